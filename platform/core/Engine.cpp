@@ -1,0 +1,355 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Input.h"
+#include "platform/core/Reflect.h"
+
+namespace m3 {
+
+namespace {
+Engine* g_current = nullptr;
+uint64_t g_serial = 0;  // Unique over the whole program run, across engines.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+namespace detail {
+bool IsAlive(const ObjectId& id) { return g_current && g_current->IsAlive(id); }
+ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
+ObjectId IdOf(const Component* component) {
+  return (component && &component->gameObject()) ? component->gameObject().id() : ObjectId{};
+}
+}  // namespace detail
+
+Engine& Component::engine() const { return object_->engine(); }
+
+// --- GameObject ----------------------------------------------------------
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->position() + local_ : local_; }
+
+void GameObject::SetPosition(const Vec3& world) { local_ = parent_ ? world - parent_->position() : world; }
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_ || parent == this) return;
+  const Vec3 world = position();
+  auto& from = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  auto& to = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
+  to.push_back(this);
+  SetPosition(world);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* c = component.get();
+  c->object_ = this;
+  components_.push_back(std::move(component));
+  if (!template_ && !engine_->building_) {
+    c->OnCreate();
+    engine_->QueueActivation(c);
+  }
+  return c;
+}
+
+// --- Engine ----------------------------------------------------------------
+
+Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
+  previous_ = g_current;
+  g_current = this;
+  input_ = std::make_unique<Input>(*this);
+  scheduler_.SetLogger(&log_);
+}
+
+Engine::~Engine() {
+  UnloadScene();
+  if (g_current == this) g_current = previous_;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::SetScreenSize(int w, int h) {
+  config_.screenWidth = w;
+  config_.screenHeight = h;
+}
+
+GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool isTemplate) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  auto object = std::unique_ptr<GameObject>(new GameObject(this));
+  GameObject* o = object.get();
+  o->id_ = {index, ++g_serial};
+  o->name = std::string(name);
+  o->template_ = isTemplate || (parent && parent->template_);
+  o->inScene_ = !o->template_;
+  slots_[index].object = std::move(object);
+  slots_[index].serial = o->id_.serial;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+  } else {
+    (o->template_ ? templateRoots_ : roots_).push_back(o);
+  }
+  ++liveObjects_;
+  return o;
+}
+
+GameObject* Engine::CreateObject(std::string_view name, GameObject* parent) { return NewObject(name, parent, false); }
+
+GameObject* Engine::CreateTemplate(std::string_view name, GameObject* parent) { return NewObject(name, parent, true); }
+
+bool Engine::IsAlive(const ObjectId& id) const {
+  return id.serial != 0 && id.slot < slots_.size() && slots_[id.slot].serial == id.serial;
+}
+
+GameObject* Engine::Resolve(const ObjectId& id) const { return IsAlive(id) ? slots_[id.slot].object.get() : nullptr; }
+
+GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
+                              std::vector<std::pair<ObjectId, ObjectId>>& map, std::vector<Component*>& made) {
+  GameObject* copy = NewObject(original.name, parent, false);
+  copy->tag = original.tag;
+  copy->active_ = original.active_;
+  copy->local_ = original.local_;
+  map.emplace_back(original.id_, copy->id_);
+  for (auto& c : original.components_) {
+    const TypeInfo* info = types_ ? types_->Of(*c) : nullptr;
+    if (!info || !info->clone) {
+      log_.Error("Cannot clone a component of an unregistered type on " + original.name);
+      continue;
+    }
+    auto clone = info->clone(*c);
+    clone->object_ = copy;
+    made.push_back(clone.get());
+    copy->components_.push_back(std::move(clone));
+  }
+  for (GameObject* child : original.children_) CloneTree(*child, copy, map, made);
+  return copy;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position, GameObject* parent) {
+  std::vector<std::pair<ObjectId, ObjectId>> ids;
+  std::vector<Component*> made;
+  GameObject* root = CloneTree(original, parent, ids, made);
+  root->SetPosition(position);
+  RefMap map;
+  for (auto& [from, to] : ids) map.objects.emplace_back(Resolve(from), Resolve(to));
+  for (Component* c : made) types_->Remap(*c, map);
+  for (Component* c : made) {
+    if (c->gameObject().isDestroying()) continue;
+    c->OnCreate();
+  }
+  for (Component* c : made) QueueActivation(c);
+  return root;
+}
+
+void Engine::Destroy(GameObject* object, float delaySeconds) {
+  if (!object) return;
+  if (delaySeconds > 0) {
+    delayedDestroy_.push_back({clock_.time + delaySeconds, object->id_});
+    return;
+  }
+  if (object->destroying_) return;
+  object->destroying_ = true;
+  destroyQueue_.push_back(object->id_);
+}
+
+void Engine::DestroyNow(GameObject* object) {
+  const std::vector<GameObject*> children = object->children_;
+  for (GameObject* child : children) DestroyNow(child);
+  scheduler_.StopAllOf(object->id_);
+  if (object->parent_) {
+    auto& siblings = object->parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+  } else {
+    auto& list = object->template_ ? templateRoots_ : roots_;
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+  }
+  const uint32_t index = object->id_.slot;
+  slots_[index].serial = 0;
+  slots_[index].object.reset();
+  freeSlots_.push_back(index);
+  --liveObjects_;
+}
+
+void Engine::Sweep() {
+  if (!delayedDestroy_.empty()) {
+    size_t keep = 0;
+    for (size_t i = 0; i < delayedDestroy_.size(); ++i) {
+      const DelayedDestroy d = delayedDestroy_[i];
+      if (d.due <= clock_.time + kTimeEpsilon) {
+        if (GameObject* o = Resolve(d.id)) Destroy(o);
+      } else {
+        delayedDestroy_[keep++] = d;
+      }
+    }
+    delayedDestroy_.resize(keep);
+  }
+  for (size_t i = 0; i < destroyQueue_.size(); ++i)
+    if (GameObject* o = Resolve(destroyQueue_[i])) DestroyNow(o);
+  destroyQueue_.clear();
+}
+
+void Engine::QueueActivation(Component* c) { pendingActivation_.emplace_back(c); }
+
+void Engine::RunActivations() {
+  std::vector<Ref<Component>> batch;
+  while (!pendingActivation_.empty()) {
+    batch.swap(pendingActivation_);
+    pendingActivation_.clear();
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+      const int oa = a ? a->ExecutionOrder() : 0, ob = b ? b->ExecutionOrder() : 0;
+      return oa < ob;
+    });
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c || c->activated_) continue;
+      bool doomed = false;
+      for (const GameObject* o = &c->gameObject(); o; o = o->parent()) doomed |= o->isDestroying();
+      if (doomed) continue;
+      c->activated_ = true;
+      c->OnActivate();
+    }
+    batch.clear();
+  }
+}
+
+void Engine::RemoveObserver(EngineObserver* o) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void Engine::AddAnimated(Animated* a) {
+  if (std::find(animated_.begin(), animated_.end(), a) == animated_.end()) animated_.push_back(a);
+}
+
+void Engine::RemoveAnimated(Animated* a) { animated_.erase(std::remove(animated_.begin(), animated_.end(), a), animated_.end()); }
+
+void Engine::Frame(float dt, float realDt) {
+  if (realDt < 0) realDt = dt;
+  clock_.deltaTime = dt * clock_.timeScale;
+  clock_.unscaledDeltaTime = realDt;
+  clock_.time += clock_.deltaTime;
+  clock_.realTime += realDt;
+  ++clock_.frameCount;
+
+  RunActivations();
+  input_->Deliver();
+  scheduler_.Resume(clock_.time, clock_.realTime, clock_.frameCount);
+  for (size_t i = 0; i < animated_.size();) {
+    if (animated_[i]->Animate(clock_))
+      ++i;
+    else
+      animated_.erase(animated_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  Sweep();
+  if (!pendingScene_.empty()) {
+    const std::string name = pendingScene_;
+    pendingScene_.clear();
+    LoadSceneNow(name);
+  }
+}
+
+RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {
+  return scheduler_.Start(std::move(routine), owner.gameObject().id());
+}
+
+namespace {
+bool VisitTree(GameObject& o, const std::function<bool(GameObject&)>& visit) {
+  if (o.isDestroying()) return true;
+  if (!visit(o)) return false;
+  // Index loop: a visit may add children.
+  for (size_t i = 0; i < o.children().size(); ++i)
+    if (!VisitTree(*o.children()[i], visit)) return false;
+  return true;
+}
+}  // namespace
+
+void Engine::VisitScene(const std::function<bool(GameObject&)>& visit) const {
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (!VisitTree(*roots_[i], visit)) return;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  VisitScene([&](GameObject& o) {
+    if (o.activeInHierarchy() && o.tag == tag) {
+      found = &o;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+GameObject* Engine::FindByName(std::string_view name) const {
+  GameObject* found = nullptr;
+  VisitScene([&](GameObject& o) {
+    if (o.name == name) {
+      found = &o;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+void Engine::UnloadScene() {
+  scheduler_.StopAll();
+  while (!roots_.empty()) DestroyNow(roots_.back());
+  while (!templateRoots_.empty()) DestroyNow(templateRoots_.back());
+  pendingActivation_.clear();
+  destroyQueue_.clear();
+  delayedDestroy_.clear();
+  animated_.clear();
+  input_->Reset();
+}
+
+bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
+    const std::string message = "No scene is registered under the name \"" + name + "\"";
+    log_.Error(message);
+    if (error) *error = message;
+    return false;
+  }
+  UnloadScene();
+  activeScene_ = name;
+  std::string message;
+  building_ = true;
+  const bool ok = it->second(*this, message);
+  building_ = false;
+  if (!ok) {
+    UnloadScene();
+    log_.Error(message);
+    if (error) *error = message;
+    return false;
+  }
+  // Every creation step of the scene runs before any activation step.
+  std::vector<Ref<Component>> made;
+  VisitScene([&](GameObject& o) {
+    for (auto& c : o.components()) made.emplace_back(c.get());
+    return true;
+  });
+  for (auto& ref : made)
+    if (Component* c = ref.get(); c && !c->gameObject().isDestroying()) c->OnCreate();
+  for (auto& ref : made)
+    if (Component* c = ref.get()) QueueActivation(c);
+  for (auto& listener : sceneListeners_) listener(*this);
+  return true;
+}
+
+}  // namespace m3

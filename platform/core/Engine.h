@@ -1,0 +1,206 @@
+#pragma once
+// The engine: one live scene of objects, the frame, and the services that game
+// code reaches through it (clock, random, log, routines, input, audio).
+//
+// One frame, in order:
+//   1. pending activation steps (objects loaded, cloned or added since the
+//      last frame), lowest ExecutionOrder first, otherwise in creation order;
+//   2. pointer events delivered;
+//   3. routines resumed (see Routine.h for the two groups);
+//   4. timed widget effects advance (fades over real time, particles);
+//   5. destructions that are due take effect, then a requested scene load;
+//   6. the back end draws.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+
+namespace m3 {
+
+class Input;
+class AudioSource;
+class TypeRegistry;
+
+// Back ends hear about sounds through this; the headless one records them.
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  virtual void Play(const AudioSource& source) = 0;
+};
+
+class Text;
+
+// Tools (traces, tests) that want to hear what the game shows and plays.
+class EngineObserver {
+ public:
+  virtual ~EngineObserver() = default;
+  virtual void OnLabelChanged(const Text&) {}
+  virtual void OnSoundPlayed(const AudioSource&) {}
+};
+
+// Widgets with effects that advance by themselves each frame (step 4).
+class Animated {
+ public:
+  virtual ~Animated() = default;
+  // Answers false once nothing is left to animate.
+  virtual bool Animate(const FrameClock& clock) = 0;
+};
+
+struct EngineConfig {
+  uint64_t seed = 1;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+};
+
+// Builds a scene into the engine. Answers false with a message when the scene
+// cannot be built; it must then have built nothing.
+using SceneBuilder = std::function<bool(Engine&, std::string& error)>;
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that game code talks to. The newest live engine.
+  static Engine* Current();
+
+  // --- Objects -------------------------------------------------------------
+  GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
+  // A stored object outside the scene: never activated, never found by the
+  // queries, only cloned.
+  GameObject* CreateTemplate(std::string_view name, GameObject* parent = nullptr);
+  // Deep copy of an object tree at a world position, with the references that
+  // point inside the tree re-pointed into the copy. Creation steps run at once.
+  GameObject* Instantiate(const GameObject& original, const Vec3& position, GameObject* parent = nullptr);
+  // Destroys with every child, at the end of this frame or after a delay.
+  void Destroy(GameObject* object, float delaySeconds = 0);
+  GameObject* Resolve(const ObjectId& id) const;
+  bool IsAlive(const ObjectId& id) const;
+
+  // --- Queries (scene objects only, hierarchy order) ----------------------
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    VisitScene([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return true;
+      if (auto* t = o.GetComponent<T>()) {
+        found = t;
+        return false;
+      }
+      return true;
+    });
+    return found;
+  }
+  GameObject* FindWithTag(std::string_view tag) const;
+  GameObject* FindByName(std::string_view name) const;
+  // Visits every scene object depth first; stop by answering false.
+  void VisitScene(const std::function<bool(GameObject&)>& visit) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  size_t ObjectCount() const { return liveObjects_; }
+
+  // --- Routines -------------------------------------------------------------
+  RoutineHandle StartRoutine(const Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle) { scheduler_.Stop(handle); }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- Frame ----------------------------------------------------------------
+  // Runs one frame of dt game seconds (realDt real seconds; default the same).
+  void Frame(float dt, float realDt = -1);
+  const FrameClock& clock() const { return clock_; }
+  void SetTimeScale(float scale) { clock_.timeScale = scale; }
+  void AddAnimated(Animated* a);
+  void RemoveAnimated(Animated* a);
+
+  // --- Services ---------------------------------------------------------------
+  Random& random() { return random_; }
+  Logger& log() { return log_; }
+  Input& input() { return *input_; }
+  AudioOutput* audio() const { return audio_; }
+  void AddObserver(EngineObserver* o) { observers_.push_back(o); }
+  void RemoveObserver(EngineObserver* o);
+  const std::vector<EngineObserver*>& observers() const { return observers_; }
+  void SetAudioOutput(AudioOutput* out) { audio_ = out; }
+  int screenWidth() const { return config_.screenWidth; }
+  int screenHeight() const { return config_.screenHeight; }
+  void SetScreenSize(int w, int h);
+  const TypeRegistry* types() const { return types_; }
+  void SetTypes(const TypeRegistry* types) { types_ = types; }
+
+  // --- Scenes -----------------------------------------------------------------
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+  // Unloads the current scene and builds the named one now.
+  bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+  // Asks for a load at the end of this frame (step 5).
+  void LoadScene(const std::string& name) { pendingScene_ = name; }
+  const std::string& activeSceneName() const { return activeScene_; }
+  // Ends every routine and destroys every scene object and template now.
+  void UnloadScene();
+  bool building() const { return building_; }
+  // Called after every scene load (trace writers, tests).
+  void OnSceneLoaded(std::function<void(Engine&)> listener) { sceneListeners_.push_back(std::move(listener)); }
+
+ private:
+  friend class GameObject;
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    uint64_t serial = 0;
+  };
+  struct DelayedDestroy {
+    double due;
+    ObjectId id;
+  };
+
+  GameObject* NewObject(std::string_view name, GameObject* parent, bool isTemplate);
+  GameObject* CloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<ObjectId, ObjectId>>& map,
+                        std::vector<Component*>& made);
+  void QueueActivation(Component* c);
+  void RunActivations();
+  void Sweep();
+  void DestroyNow(GameObject* object);
+
+  EngineConfig config_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> templateRoots_;
+  size_t liveObjects_ = 0;
+  std::vector<Ref<Component>> pendingActivation_;
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroy_;
+  std::vector<Animated*> animated_;
+
+  FrameClock clock_;
+  Random random_;
+  Logger log_;
+  Scheduler scheduler_;
+  std::unique_ptr<Input> input_;
+  AudioOutput* audio_ = nullptr;
+  std::vector<EngineObserver*> observers_;
+  const TypeRegistry* types_ = nullptr;
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  std::vector<std::function<void(Engine&)>> sceneListeners_;
+  Engine* previous_ = nullptr;
+  bool building_ = false;  // A scene builder is running: creation steps wait.
+};
+
+// Starts a routine owned by a component's object:
+//   StartRoutine(*this, MoveRoutine(destination, time));
+inline RoutineHandle StartRoutine(const Component& owner, Routine routine) {
+  return owner.engine().StartRoutine(owner, std::move(routine));
+}
+
+}  // namespace m3

@@ -1,0 +1,117 @@
+#include "platform/core/Input.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+namespace {
+bool HasHandler(const GameObject& o) {
+  for (auto& c : o.components())
+    if (c->enabled && dynamic_cast<PointerHandler*>(c.get())) return true;
+  return false;
+}
+}  // namespace
+
+GameObject* Input::HitTestUi(float x, float y) const {
+  GameObject* hit = nullptr;
+  // Later objects draw on top, so the last hit in hierarchy order wins.
+  engine_.VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy() || !HasHandler(o)) return true;
+    auto* rect = o.GetComponent<RectTransform>();
+    if (!rect) return true;
+    const Canvas* canvas = nullptr;
+    for (GameObject* p = &o; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
+    if (!canvas) return true;
+    const float s = canvas->Scale();
+    const float cx = x / s, cy = (static_cast<float>(engine_.screenHeight()) - y) / s;
+    if (rect->WorldRect().Contains(cx, cy)) hit = &o;
+    return true;
+  });
+  return hit;
+}
+
+GameObject* Input::HitTestWorld(float x, float y) const {
+  const Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 world = camera->ScreenToWorld(x, y);
+  GameObject* hit = nullptr;
+  float nearest = 0;
+  engine_.VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    auto* box = o.GetComponent<BoxCollider2D>();
+    if (!box || !box->enabled || !box->Contains(world)) return true;
+    const float z = o.position().z;
+    if (!hit || z <= nearest) {
+      hit = &o;
+      nearest = z;
+    }
+    return true;
+  });
+  return hit;
+}
+
+GameObject* Input::HitTest(float x, float y) const {
+  if (GameObject* ui = HitTestUi(x, y)) return ui;
+  return HitTestWorld(x, y);
+}
+
+void Input::Send(GameObject* target, PointerType type, bool click) {
+  if (!target) return;
+  // Handlers may change the scene; walk a copy of the list.
+  std::vector<Ref<Component>> handlers;
+  for (auto& c : target->components())
+    if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+  for (auto& ref : handlers) {
+    Component* c = ref.get();
+    if (!c || !c->enabled) continue;
+    auto* h = dynamic_cast<PointerHandler*>(c);
+    switch (type) {
+      case PointerType::Down: h->OnPointerDown(); break;
+      case PointerType::Move: h->OnPointerEnter(); break;
+      case PointerType::Up:
+        h->OnPointerUp();
+        if (click) h->OnPointerClick();
+        break;
+    }
+  }
+}
+
+void Input::Deliver() {
+  if (queue_.empty()) return;
+  std::vector<PointerEvent> events;
+  events.swap(queue_);
+  for (const PointerEvent& e : events) {
+    GameObject* hit = HitTest(e.x, e.y);
+    switch (e.type) {
+      case PointerType::Down:
+        if (hit != hovered_.get()) {
+          hovered_ = hit;
+          Send(hit, PointerType::Move);
+        }
+        pressed_ = hit;
+        Send(hit, PointerType::Down);
+        break;
+      case PointerType::Move:
+        if (hit != hovered_.get()) {
+          hovered_ = hit;
+          Send(hit, PointerType::Move);
+        }
+        break;
+      case PointerType::Up: {
+        GameObject* target = pressed_.get();
+        pressed_ = nullptr;
+        Send(target, PointerType::Up, target && hit == target);
+        break;
+      }
+    }
+  }
+}
+
+void Input::Reset() {
+  queue_.clear();
+  pressed_ = nullptr;
+  hovered_ = nullptr;
+}
+
+}  // namespace m3

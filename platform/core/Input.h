@@ -1,0 +1,54 @@
+#pragma once
+// Pointer input. Back ends (and the simulator) push screen-space events; at
+// step 2 of the next frame each goes to the object under the pointer: user-
+// interface controls first, then world colliders such as a tile's 1 x 1 box.
+// A release goes to the object that received the press, wherever it happens.
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace m3 {
+
+class Engine;
+
+// Components that take pointer events implement this.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown() {}
+  virtual void OnPointerEnter() {}
+  virtual void OnPointerUp() {}
+  // The release came over the same object that took the press.
+  virtual void OnPointerClick() {}
+};
+
+enum class PointerType { Down, Move, Up };
+
+// Screen pixels, origin at the top left, y down (as windows report them).
+struct PointerEvent {
+  PointerType type;
+  float x = 0, y = 0;
+};
+
+class Input {
+ public:
+  explicit Input(Engine& engine) : engine_(engine) {}
+  void Push(const PointerEvent& e) { queue_.push_back(e); }
+  void Deliver();
+  void Reset();
+  bool pending() const { return !queue_.empty(); }
+
+  // The object that a pointer at this screen point would reach, or null.
+  GameObject* HitTest(float x, float y) const;
+  GameObject* HitTestUi(float x, float y) const;
+  GameObject* HitTestWorld(float x, float y) const;
+
+ private:
+  void Send(GameObject* target, PointerType type, bool click = false);
+  Engine& engine_;
+  std::vector<PointerEvent> queue_;
+  Ref<GameObject> pressed_, hovered_;
+};
+
+}  // namespace m3

@@ -1,0 +1,198 @@
+#pragma once
+// Scene objects, components and references.
+//
+// A Ref<T> names an object (or a component on one) by slot and by a serial
+// number that is unique for the whole run of the program. Destroying an
+// object is a request: the object stays readable until the end of the frame,
+// when the sweep frees its slot. From then on every Ref to it compares equal
+// to an empty Ref, even a Ref held in a static (the single-instance managers
+// keep one across scene reloads).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace m3 {
+
+class Engine;
+class GameObject;
+class Component;
+class Routine;
+
+struct ObjectId {
+  uint32_t slot = 0;
+  uint64_t serial = 0;  // 0: no object
+  friend bool operator==(const ObjectId&, const ObjectId&) = default;
+};
+
+namespace detail {
+bool IsAlive(const ObjectId& id);
+ObjectId IdOf(const GameObject* object);
+ObjectId IdOf(const Component* component);
+}  // namespace detail
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : ptr_(p) {
+    if (p) id_ = detail::IdOf(p);
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : id_(other.id()), ptr_(other.raw()) {}
+
+  T* get() const { return (ptr_ && detail::IsAlive(id_)) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+  // Identity: two refs are equal when they name the same live thing; every
+  // empty or dead ref equals every other.
+  template <class U>
+  bool operator==(const Ref<U>& o) const {
+    const void* a = static_cast<const void*>(ToBase(get()));
+    const void* b = static_cast<const void*>(Ref<U>::ToBase(o.get()));
+    return a == b;
+  }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+
+  const ObjectId& id() const { return id_; }
+  T* raw() const { return ptr_; }  // Without the liveness test; for remapping only.
+  void Reset() { *this = Ref(); }
+
+  // Comparisons across types go through the most basic type.
+  static const void* ToBase(const T* p) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<const Component*>(p);
+    else
+      return static_cast<const void*>(p);
+  }
+
+ private:
+  ObjectId id_;
+  T* ptr_ = nullptr;
+};
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component& other) : enabled(other.enabled) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  // Runs when the component is made: with its scene, when it is cloned, or when
+  // it is added. No creation step may read another object's state that its own
+  // creation step sets up.
+  virtual void OnCreate() {}
+  // Runs once, before the object's first frame.
+  virtual void OnActivate() {}
+  // Lower runs first among activation steps that are due in the same frame.
+  virtual int ExecutionOrder() const { return 0; }
+
+  bool enabled = true;
+
+  GameObject& gameObject() const { return *object_; }
+  Engine& engine() const;
+  bool activated() const { return activated_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+ protected:
+  // Null only for a component that was never added to an object.
+  GameObject* owner() const { return object_; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* object_ = nullptr;
+  bool activated_ = false;
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  std::string name;
+  std::string tag;
+
+  const ObjectId& id() const { return id_; }
+  Engine& engine() const { return *engine_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active) { active_ = active; }
+  bool isTemplate() const { return template_; }
+  // Destruction has been requested; the object is still readable.
+  bool isDestroying() const { return destroying_; }
+
+  // Positions are world positions; the local one is relative to the parent.
+  Vec3 position() const;
+  void SetPosition(const Vec3& world);
+  const Vec3& localPosition() const { return local_; }
+  void SetLocalPosition(const Vec3& local) { local_ = local; }
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Keeps the world position, as attaching a piece under the board must.
+  void SetParent(GameObject* parent);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // The enabled components of type T on active objects of this subtree, in
+  // hierarchy order (this object first, then each child's subtree in turn).
+  template <class T>
+  std::vector<T*> GetActiveComponentsInChildren() const {
+    std::vector<T*> out;
+    CollectActive<T>(out);
+    return out;
+  }
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+  // Adds the component and runs its creation step at once; its activation
+  // step runs before the next frame.
+  Component* AddComponent(std::unique_ptr<Component> component);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Engine;
+  explicit GameObject(Engine* engine) : engine_(engine) {}
+  template <class T>
+  void CollectActive(std::vector<T*>& out) const {
+    if (!activeInHierarchy()) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled) out.push_back(t);
+    for (auto* child : children_) child->CollectActive<T>(out);
+  }
+
+  Engine* engine_;
+  ObjectId id_;
+  Vec3 local_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool template_ = false;
+  bool destroying_ = false;
+  bool inScene_ = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+}  // namespace m3

@@ -1,0 +1,217 @@
+#include "platform/core/Routine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+
+namespace m3 {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+}
+
+// --- Routine ---------------------------------------------------------------
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    Release();
+    h_ = o.h_;
+    o.h_ = nullptr;
+  }
+  return *this;
+}
+
+void Routine::Release() {
+  if (!h_) return;
+  auto& p = h_.promise();
+  if (p.scheduler && p.slot) p.scheduler->Free(p.slot);
+  h_.destroy();
+  h_ = nullptr;
+}
+
+bool Routine::StartAsChild(Scheduler* scheduler, uint32_t rootSlot, coro::coroutine_handle<> parent) {
+  auto& p = h_.promise();
+  p.scheduler = scheduler;
+  p.rootSlot = rootSlot;
+  p.continuation = parent;
+  p.slot = scheduler->Allocate(h_, scheduler->slots_[rootSlot].owner, false, rootSlot);
+  p.starting = true;
+  h_.resume();
+  p.starting = false;
+  // Finished within its first step: the parent goes on without suspending.
+  return !h_.done();
+}
+
+coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation && !p.starting) return p.continuation;
+  return coro::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() noexcept {
+  if (scheduler && scheduler->log_) scheduler->log_->Error("A routine threw an exception and was stopped.");
+}
+
+void NextFrame::await_suspend(Routine::Handle h) { h.promise().scheduler->PushNextFrame(h.promise().slot); }
+
+void WaitSeconds::await_suspend(Routine::Handle h) {
+  h.promise().scheduler->PushTimed(h.promise().slot, seconds, false);
+}
+
+void WaitSecondsRealtime::await_suspend(Routine::Handle h) {
+  h.promise().scheduler->PushTimed(h.promise().slot, seconds, true);
+}
+
+// --- Scheduler -------------------------------------------------------------
+
+Scheduler::~Scheduler() { StopAll(); }
+
+uint32_t Scheduler::Allocate(coro::coroutine_handle<> h, const ObjectId& owner, bool isRoot, uint32_t rootSlot) {
+  if (slots_.empty()) slots_.emplace_back();  // Slot 0 is never used.
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s.handle = h;
+  s.owner = owner;
+  s.used = true;
+  s.isRoot = isRoot;
+  s.rootSlot = isRoot ? index : rootSlot;
+  s.running = false;
+  s.stopRequested = false;
+  ++live_;
+  return index;
+}
+
+void Scheduler::Free(uint32_t index) {
+  Slot& s = slots_[index];
+  if (!s.used) return;
+  s.used = false;
+  s.handle = nullptr;
+  if (++s.generation == 0) s.generation = 1;
+  free_.push_back(index);
+  --live_;
+}
+
+RoutineHandle Scheduler::Start(Routine routine, const ObjectId& owner) {
+  Routine::Handle h = routine.h_;
+  routine.h_ = nullptr;
+  if (!h) return {};
+  auto& p = h.promise();
+  p.scheduler = this;
+  p.slot = Allocate(h, owner, true, 0);
+  p.rootSlot = p.slot;
+  const RoutineHandle handle{p.slot, slots_[p.slot].generation};
+  ResumeSlot(p.slot);
+  return handle;
+}
+
+bool Scheduler::IsRunning(RoutineHandle handle) const {
+  return handle && handle.slot < slots_.size() && slots_[handle.slot].used &&
+         slots_[handle.slot].generation == handle.generation;
+}
+
+void Scheduler::Stop(RoutineHandle handle) {
+  if (!IsRunning(handle)) return;
+  Slot& s = slots_[handle.slot];
+  if (!s.isRoot) return;
+  if (s.running)
+    s.stopRequested = true;  // Ends when its current step suspends.
+  else
+    DestroyRoot(handle.slot);
+}
+
+void Scheduler::StopAllOf(const ObjectId& owner) {
+  for (uint32_t i = 1; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (s.used && s.isRoot && s.owner == owner) Stop({i, s.generation});
+  }
+}
+
+void Scheduler::StopAll() {
+  for (uint32_t i = 1; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (s.used && s.isRoot) Stop({i, s.generation});
+  }
+  nextFrame_.clear();
+  timedGame_.clear();
+  timedReal_.clear();
+}
+
+void Scheduler::DestroyRoot(uint32_t index) {
+  coro::coroutine_handle<> h = slots_[index].handle;
+  Free(index);
+  // Destroying the frame destroys the child it awaits, which frees its slot.
+  h.destroy();
+}
+
+void Scheduler::ResumeSlot(uint32_t index) {
+  const uint32_t root = slots_[index].rootSlot;
+  const uint32_t rootGeneration = slots_[root].generation;
+  coro::coroutine_handle<> rootHandle = slots_[root].handle;
+  slots_[root].running = true;
+  slots_[index].handle.resume();
+  Slot& r = slots_[root];
+  if (!r.used || r.generation != rootGeneration) return;
+  r.running = false;
+  if (rootHandle.done() || r.stopRequested) DestroyRoot(root);
+}
+
+void Scheduler::PushNextFrame(uint32_t index) { nextFrame_.push_back({index, slots_[index].generation}); }
+
+void Scheduler::PushTimed(uint32_t index, float seconds, bool realtime) {
+  const double now = realtime ? realTime_ : gameTime_;
+  Timed t{now + static_cast<double>(seconds), seq_++, frame_, index, slots_[index].generation};
+  auto& heap = realtime ? timedReal_ : timedGame_;
+  heap.push_back(t);
+}
+
+void Scheduler::PopDue(std::vector<Timed>& waits, double now, std::vector<Timed>& out) {
+  size_t keep = 0;
+  for (size_t i = 0; i < waits.size(); ++i) {
+    const Timed& t = waits[i];
+    if (t.frame < frame_ && t.due <= now + kTimeEpsilon)
+      out.push_back(t);
+    else
+      waits[keep++] = t;
+  }
+  waits.resize(keep);
+}
+
+void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
+  gameTime_ = gameTime;
+  realTime_ = realTime;
+  frame_ = frame;
+
+  resuming_.swap(nextFrame_);
+  nextFrame_.clear();
+  for (size_t i = 0; i < resuming_.size(); ++i) {
+    const Waiting w = resuming_[i];
+    if (slots_[w.slot].used && slots_[w.slot].generation == w.generation) ResumeSlot(w.slot);
+  }
+  resuming_.clear();
+
+  due_.clear();
+  PopDue(timedGame_, gameTime, due_);
+  PopDue(timedReal_, realTime, due_);
+  // Ends closer than a microsecond count as the same instant, so rounding in
+  // the sums of frame times cannot reorder waits that end together.
+  std::sort(due_.begin(), due_.end(), [](const Timed& a, const Timed& b) {
+    const long long ua = std::llround(a.due * 1e6), ub = std::llround(b.due * 1e6);
+    return ua != ub ? ua < ub : a.seq < b.seq;
+  });
+  // Index loop: resuming may start routines and grow the wait lists.
+  for (size_t i = 0; i < due_.size(); ++i) {
+    const Timed t = due_[i];
+    if (slots_[t.slot].used && slots_[t.slot].generation == t.generation) ResumeSlot(t.slot);
+  }
+  due_.clear();
+}
+
+}  // namespace m3

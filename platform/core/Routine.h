@@ -1,0 +1,177 @@
+#pragma once
+// Routines: behaviour that spans frames, written as C++20 coroutines.
+//
+// A routine starts eagerly: StartRoutine runs its first step inside the call.
+// It then suspends on one of the waits below. Each frame the scheduler resumes
+// two groups in turn: first every routine waiting for the next frame, in the
+// order in which they suspended; then every routine whose timed wait has
+// ended, in the order in which those waits end (ties in suspension order).
+// That order is what lets a piece's last move step (a frame wait) land before
+// an equally long timed wait, started in the same frame, ends: the swap's
+// match test then sees both pieces in their new cells, at 30 as at 60 frames
+// a second. A timed wait always lasts at least until the next frame.
+//
+// A routine belongs to the object of the component that started it. It ends,
+// and never resumes again, when that object is destroyed, when the scene is
+// unloaded, or when it is stopped through its handle. `co_await Child()` runs
+// a child routine on the same owner and resumes the parent in the same frame
+// in which the child finishes. Routine parameters are taken by value; never
+// write a coroutine as a capturing lambda.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Coro.h"
+#include "platform/core/Object.h"
+
+namespace m3 {
+
+class Scheduler;
+
+struct RoutineHandle {
+  uint32_t slot = 0;
+  uint32_t generation = 0;  // 0: no routine
+  explicit operator bool() const { return generation != 0; }
+  friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
+};
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = coro::coroutine_handle<promise_type>;
+
+  struct FinalAwaiter {
+    bool await_ready() const noexcept { return false; }
+    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_resume() const noexcept {}
+  };
+
+  struct promise_type {
+    Scheduler* scheduler = nullptr;
+    uint32_t slot = 0;
+    uint32_t rootSlot = 0;
+    coro::coroutine_handle<> continuation;  // The parent awaiting this child.
+    bool starting = false;                  // Inside the call that starts it.
+
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+  };
+
+  Routine() = default;
+  Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine() { Release(); }
+
+  // Awaiting a routine starts it as a child and waits until it has finished.
+  bool await_ready() const noexcept { return !h_; }
+  template <class P>
+  bool await_suspend(coro::coroutine_handle<P> parent) {
+    return StartAsChild(parent.promise().scheduler, parent.promise().rootSlot, parent);
+  }
+  void await_resume() { Release(); }
+
+ private:
+  friend class Scheduler;
+  explicit Routine(Handle h) : h_(h) {}
+  bool StartAsChild(Scheduler* scheduler, uint32_t rootSlot, coro::coroutine_handle<> parent);
+  void Release();
+  Handle h_;
+};
+
+// Waits. Use as `co_await NextFrame();`, `co_await WaitSeconds(0.5f);`.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+
+struct WaitSeconds {
+  explicit WaitSeconds(float s) : seconds(s) {}
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+
+// Real (unscaled) time, for effects that must not follow the game's speed.
+struct WaitSecondsRealtime {
+  explicit WaitSecondsRealtime(float s) : seconds(s) {}
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+
+class Logger;
+
+class Scheduler {
+ public:
+  Scheduler() = default;
+  Scheduler(const Scheduler&) = delete;
+  ~Scheduler();
+
+  // Runs the routine's first step now. The handle may already be finished.
+  RoutineHandle Start(Routine routine, const ObjectId& owner);
+  void Stop(RoutineHandle handle);
+  bool IsRunning(RoutineHandle handle) const;
+  // Ends every routine of an owner (its object is being destroyed).
+  void StopAllOf(const ObjectId& owner);
+  void StopAll();
+
+  // One frame's resumption: the frame-wait group, then the timed group.
+  void Resume(double gameTime, double realTime, uint64_t frame);
+
+  size_t LiveCount() const { return live_; }
+  void SetLogger(Logger* log) { log_ = log; }
+
+ private:
+  friend class Routine;
+  friend struct NextFrame;
+  friend struct WaitSeconds;
+  friend struct WaitSecondsRealtime;
+
+  struct Slot {
+    coro::coroutine_handle<> handle;
+    ObjectId owner;
+    uint32_t generation = 1;
+    uint32_t rootSlot = 0;
+    bool used = false;
+    bool isRoot = false;
+    bool running = false;
+    bool stopRequested = false;
+  };
+  struct Timed {
+    double due;
+    uint64_t seq;
+    uint64_t frame;  // Frame in which the wait began; it ends in a later one.
+    uint32_t slot, generation;
+  };
+  struct Waiting {
+    uint32_t slot, generation;
+  };
+
+  uint32_t Allocate(coro::coroutine_handle<> h, const ObjectId& owner, bool isRoot, uint32_t rootSlot);
+  void Free(uint32_t slot);
+  void ResumeSlot(uint32_t slot);
+  void DestroyRoot(uint32_t slot);
+  void PushNextFrame(uint32_t slot);
+  void PushTimed(uint32_t slot, float seconds, bool realtime);
+  void PopDue(std::vector<Timed>& heap, double now, std::vector<Timed>& out);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  std::vector<Waiting> nextFrame_, resuming_;
+  std::vector<Timed> timedGame_, timedReal_, due_;
+  uint64_t seq_ = 0;
+  double gameTime_ = 0, realTime_ = 0;
+  uint64_t frame_ = 0;
+  size_t live_ = 0;
+  Logger* log_ = nullptr;
+};
+
+Scheduler* CurrentScheduler();
+
+}  // namespace m3

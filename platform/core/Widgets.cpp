@@ -1,0 +1,313 @@
+#include "platform/core/Widgets.h"
+
+#include <algorithm>
+
+namespace m3 {
+
+// --- World -------------------------------------------------------------------
+
+Camera* Camera::Main() {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  if (GameObject* tagged = e->FindWithTag("MainCamera"))
+    if (auto* c = tagged->GetComponent<Camera>()) return c;
+  return e->FindObjectOfType<Camera>();
+}
+
+Vec2 Camera::WorldToScreen(const Vec3& world) const {
+  const Engine& e = engine();
+  const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+  const float unitsToPixels = (h * 0.5f) / orthographicSize;
+  const Vec3 c = gameObject().position();
+  return {w * 0.5f + (world.x - c.x) * unitsToPixels, h * 0.5f - (world.y - c.y) * unitsToPixels};
+}
+
+Vec3 Camera::ScreenToWorld(float x, float y) const {
+  const Engine& e = engine();
+  const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+  const float pixelsToUnits = orthographicSize / (h * 0.5f);
+  const Vec3 c = gameObject().position();
+  return {c.x + (x - w * 0.5f) * pixelsToUnits, c.y + (h * 0.5f - y) * pixelsToUnits, 0};
+}
+
+bool BoxCollider2D::Contains(const Vec3& world) const {
+  const Vec3 p = gameObject().position();
+  const float cx = p.x + offset.x, cy = p.y + offset.y;
+  return world.x >= cx - size.x * 0.5f && world.x <= cx + size.x * 0.5f && world.y >= cy - size.y * 0.5f &&
+         world.y <= cy + size.y * 0.5f;
+}
+
+// --- User interface ----------------------------------------------------------
+
+float Canvas::Scale() const {
+  return static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+}
+
+Rect Canvas::CanvasRect() const {
+  const float s = Scale();
+  return {0, 0, static_cast<float>(engine().screenWidth()) / s, static_cast<float>(engine().screenHeight()) / s};
+}
+
+Rect RectTransform::ParentRect() const {
+  for (GameObject* p = gameObject().parent(); p; p = p->parent()) {
+    if (auto* r = p->GetComponent<RectTransform>()) return r->WorldRect();
+    if (auto* c = p->GetComponent<Canvas>()) return c->CanvasRect();
+  }
+  if (auto* c = gameObject().GetComponent<Canvas>()) return c->CanvasRect();
+  return {0, 0, static_cast<float>(engine().screenWidth()), static_cast<float>(engine().screenHeight())};
+}
+
+Rect RectTransform::WorldRect() const {
+  const Rect p = ParentRect();
+  const float w = p.w * (anchorMax.x - anchorMin.x) + sizeDelta.x;
+  const float h = p.h * (anchorMax.y - anchorMin.y) + sizeDelta.y;
+  const float refX = p.x + p.w * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x);
+  const float refY = p.y + p.h * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
+  const float px = refX + anchoredPosition.x, py = refY + anchoredPosition.y;
+  return {px - pivot.x * w, py - pivot.y * h, w, h};
+}
+
+void RectTransform::SetWidth(float w) {
+  const Rect p = ParentRect();
+  sizeDelta.x = w - p.w * (anchorMax.x - anchorMin.x);
+}
+
+Graphic::Graphic(const Graphic& o) : Component(o), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget) {}
+
+Graphic::~Graphic() {
+  if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
+}
+
+void Graphic::OnCreate() {}
+
+void Graphic::StartAnimating() { engine().AddAnimated(this); }
+
+void Graphic::CrossFadeAlpha(float target, float duration, bool ignoreTimeScale) {
+  if (duration <= 0) {
+    fade_.active = false;
+    alpha = target;
+    return;
+  }
+  fade_ = {true, alpha, target, duration, 0, ignoreTimeScale};
+  StartAnimating();
+}
+
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+  Color to = target;
+  if (!useAlpha) to.a = tint_.a;
+  if (duration <= 0) {
+    tintFade_.active = false;
+    tint_ = to;
+    return;
+  }
+  tintFade_ = {true, tint_, to, duration, 0, ignoreTimeScale};
+  StartAnimating();
+}
+
+Color Graphic::DrawnColor() const {
+  Color c = color * tint_;
+  c.a *= alpha;
+  return c;
+}
+
+bool Graphic::Animate(const FrameClock& clock) {
+  if (fade_.active) {
+    fade_.elapsed += fade_.realtime ? clock.unscaledDeltaTime : clock.deltaTime;
+    const float t = Clamp01(fade_.elapsed / fade_.duration);
+    alpha = fade_.from + (fade_.to - fade_.from) * t;
+    if (t >= 1) fade_.active = false;
+  }
+  if (tintFade_.active) {
+    tintFade_.elapsed += tintFade_.realtime ? clock.unscaledDeltaTime : clock.deltaTime;
+    const float t = Clamp01(tintFade_.elapsed / tintFade_.duration);
+    tint_ = Lerp(tintFade_.from, tintFade_.to, t);
+    if (t >= 1) tintFade_.active = false;
+  }
+  return fade_.active || tintFade_.active;
+}
+
+void Text::SetText(const std::string& value) {
+  if (value == text) return;
+  text = value;
+  if (GameObject* o = owner())
+    for (EngineObserver* obs : o->engine().observers()) obs->OnLabelChanged(*this);
+}
+
+float Slider::NormalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return Clamp01((value - minValue) / (maxValue - minValue));
+}
+
+void Button::Click() {
+  if (!interactable) return;
+  const TypeRegistry* types = engine().types();
+  if (!types) return;
+  // A bound operation may reload the scene; copy the bindings first.
+  const std::vector<ActionBinding> bindings = onClick;
+  for (auto& b : bindings) types->Invoke(b);
+}
+
+// --- Sound ---------------------------------------------------------------------
+
+void AudioSource::Play() {
+  if (!clip) return;
+  isPlaying = true;
+  Engine& e = engine();
+  if (e.audio()) e.audio()->Play(*this);
+  for (EngineObserver* obs : e.observers()) obs->OnSoundPlayed(*this);
+}
+
+// --- Particles -----------------------------------------------------------------
+
+ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
+    : Component(o),
+      material(o.material),
+      color(o.color),
+      burstCount(o.burstCount),
+      duration(o.duration),
+      speed(o.speed),
+      size(o.size),
+      playOnAwake(o.playOnAwake),
+      loop(o.loop) {}
+
+ParticleEmitter::~ParticleEmitter() {
+  if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
+}
+
+void ParticleEmitter::OnActivate() {
+  if (playOnAwake && !playing_) Play();
+}
+
+void ParticleEmitter::Play() {
+  if (playCount_ == 0) random_.Seed(gameObject().id().serial);
+  playing_ = true;
+  ++playCount_;
+  particles_.clear();
+  Burst();
+  engine().AddAnimated(this);
+}
+
+void ParticleEmitter::Stop() {
+  playing_ = false;
+  particles_.clear();
+}
+
+void ParticleEmitter::Burst() {
+  const Vec3 origin = gameObject().position();
+  for (int i = 0; i < burstCount; ++i) {
+    const float angle = random_.Range(0.0f, 2 * kPi);
+    const float v = speed * random_.Range(0.4f, 1.0f);
+    particles_.push_back({origin, {std::cos(angle) * v, std::sin(angle) * v, 0}, 0});
+  }
+  emitTimer_ = 0;
+}
+
+bool ParticleEmitter::Animate(const FrameClock& clock) {
+  const float dt = clock.deltaTime;
+  for (auto& p : particles_) {
+    p.age += dt;
+    p.position = p.position + p.velocity * dt;
+    p.velocity = p.velocity * 0.96f;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [&](const Particle& p) { return p.age >= duration; }),
+                   particles_.end());
+  if (playing_ && loop) {
+    emitTimer_ += dt;
+    if (emitTimer_ >= duration * 0.5f) Burst();
+  } else if (particles_.empty()) {
+    playing_ = false;
+  }
+  return playing_ || !particles_.empty();
+}
+
+// --- Registration ----------------------------------------------------------------
+
+FieldType Codec<Vec2>::Make() {
+  FieldType t{FieldKind::Vec3, "vec2"};
+  t.read = [](const Json& j, void* v, ReadContext& ctx, const std::string& path) {
+    float f[2];
+    if (!detail::ReadFloats(j, f, 2, ctx, path, "[x, y]")) return false;
+    *static_cast<Vec2*>(v) = {f[0], f[1]};
+    return true;
+  };
+  t.remap = [](void*, const RefMap&) {};
+  t.toJson = [](const void* v) {
+    auto* p = static_cast<const Vec2*>(v);
+    return Json::array({p->x, p->y});
+  };
+  return t;
+}
+
+void RegisterEngineTypes(TypeRegistry& types) {
+  types.Add<SpriteRenderer>("SpriteRenderer", "Shows a sprite in the world.", [](auto& t) {
+    t.Field("sprite", &SpriteRenderer::sprite, "The picture.");
+    t.Field("color", &SpriteRenderer::color, "Tint, red, green, blue, alpha in 0 to 1.");
+    t.Field("sortingOrder", &SpriteRenderer::sortingOrder, "Higher draws on top.");
+  });
+  types.Add<Camera>("Camera", "An orthographic camera; tag it MainCamera.", [](auto& t) {
+    t.Field("orthographicSize", &Camera::orthographicSize, "Half the visible height in world units.");
+    t.Field("backgroundColor", &Camera::backgroundColor, "Colour behind everything.");
+  });
+  types.Add<BoxCollider2D>("BoxCollider2D", "Makes the object reachable by the pointer.", [](auto& t) {
+    t.Field("size", &BoxCollider2D::size, "Width and height in world units.");
+    t.Field("offset", &BoxCollider2D::offset, "Centre relative to the object.");
+  });
+  types.Add<Canvas>("Canvas", "The root of a user-interface tree.", [](auto& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution, "Canvas units of the reference screen.");
+    t.Field("sortingOrder", &Canvas::sortingOrder, "Higher draws on top.");
+  });
+  types.Add<RectTransform>("RectTransform", "A user-interface rectangle.", [](auto& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin, "Lower left anchor, as a fraction of the parent.");
+    t.Field("anchorMax", &RectTransform::anchorMax, "Upper right anchor, as a fraction of the parent.");
+    t.Field("pivot", &RectTransform::pivot, "The point that the anchored position places, as a fraction of itself.");
+    t.Field("anchoredPosition", &RectTransform::anchoredPosition, "From the anchors to the pivot, canvas units.");
+    t.Field("sizeDelta", &RectTransform::sizeDelta, "Size beyond the anchors, canvas units.");
+  });
+  types.Add<Graphic>("Graphic", "A plain coloured user-interface rectangle.", [](auto& t) {
+    t.Field("color", &Graphic::color, "Colour.");
+    t.Field("alpha", &Graphic::alpha, "Opacity factor before the first fade.");
+    t.Field("raycastTarget", &Graphic::raycastTarget, "Unused by the pointer; kept for designers.");
+  });
+  types.Add<Image>("Image", "A user-interface picture, simple or filled.", [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("sprite", &Image::sprite, "The picture.");
+    t.Field("type", &Image::type, "Simple or Filled.");
+    t.Field("fillMethod", &Image::fillMethod, "How a filled image fills.");
+    t.Field("fillOrigin", &Image::fillOrigin, "Where the fill starts.");
+    t.Field("fillClockwise", &Image::fillClockwise, "Direction of a radial fill.");
+    t.Field("fillAmount", &Image::fillAmount, "Filled fraction, 0 to 1.");
+  });
+  types.Add<Text>("Text", "A text label.", [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("text", &Text::text, "The text; \\n breaks the line.");
+    t.Field("fontSize", &Text::fontSize, "Canvas units.");
+    t.Field("alignment", &Text::alignment, "Left, Center or Right.");
+  });
+  types.Add<Slider>("Slider", "A bar that fills from minValue to maxValue.", [](auto& t) {
+    t.Field("minValue", &Slider::minValue, "Value of an empty bar.");
+    t.Field("maxValue", &Slider::maxValue, "Value of a full bar.");
+    t.Field("value", &Slider::value, "Current value; kept unclamped, drawn clamped.");
+    t.Field("fillRect", &Slider::fillRect, "The rectangle drawn as the filled part.");
+  });
+  types.Add<Button>("Button", "A control that runs its actions when clicked.", [](auto& t) {
+    t.Field("onClick", &Button::onClick, "Actions, each {\"target\": \"#id\", \"action\": \"Type.Operation\"}.");
+    t.Field("interactable", &Button::interactable, "Whether clicks count.");
+  });
+  types.Add<AudioSource>("AudioSource", "Plays a sound clip.", [](auto& t) {
+    t.Field("clip", &AudioSource::clip, "The clip.");
+    t.Field("volume", &AudioSource::volume, "0 to 1.");
+    t.Field("pitch", &AudioSource::pitch, "Playback speed factor.");
+  });
+  types.Add<ParticleEmitter>("ParticleEmitter", "A burst of particles.", [](auto& t) {
+    t.Field("material", &ParticleEmitter::material, "Picture the particles are drawn with.");
+    t.Field("color", &ParticleEmitter::color, "Particle colour.");
+    t.Field("burstCount", &ParticleEmitter::burstCount, "Particles per burst.");
+    t.Field("duration", &ParticleEmitter::duration, "Seconds a particle lives.");
+    t.Field("speed", &ParticleEmitter::speed, "World units per second.");
+    t.Field("size", &ParticleEmitter::size, "World units.");
+    t.Field("playOnAwake", &ParticleEmitter::playOnAwake, "Bursts when activated.");
+    t.Field("loop", &ParticleEmitter::loop, "Keeps bursting while playing.");
+  });
+}
+
+}  // namespace m3

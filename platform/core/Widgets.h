@@ -1,0 +1,249 @@
+#pragma once
+// The drawing and user-interface models: plain data that game code sets and
+// back ends draw. Only the timed effects (opacity fades, tint cross-fades,
+// particle bursts) advance by themselves, at step 4 of the frame.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
+
+namespace m3 {
+
+// --- World -------------------------------------------------------------------
+
+class SpriteRenderer : public Component {
+ public:
+  SpriteRef sprite;
+  Color color;
+  int sortingOrder = 0;
+};
+
+// Orthographic: orthographicSize is half the visible height in world units.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5;
+  Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+
+  // The camera of the object tagged "MainCamera", else the first camera.
+  static Camera* Main();
+  // Screen pixels (origin top left, y down) <-> world.
+  Vec2 WorldToScreen(const Vec3& world) const;
+  Vec3 ScreenToWorld(float x, float y) const;
+};
+
+class BoxCollider2D : public Component {
+ public:
+  Vec2 size{1, 1};
+  Vec2 offset;
+  bool Contains(const Vec3& world) const;
+};
+
+// --- User interface ----------------------------------------------------------
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;  // Canvas units, origin bottom left.
+  bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+// The root of a user-interface tree. Canvas units match the reference height;
+// the width follows the screen's aspect.
+class Canvas : public Component {
+ public:
+  Vec2 referenceResolution{1080, 1920};
+  int sortingOrder = 0;
+  float Scale() const;  // Screen pixels per canvas unit.
+  Rect CanvasRect() const;
+};
+
+// A rectangle placed against its parent's: anchors as fractions of the
+// parent, the pivot as a fraction of itself, the anchored position from the
+// anchors' reference point to the pivot, and the size beyond the anchors.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
+
+  Rect ParentRect() const;
+  Rect WorldRect() const;
+  float width() const { return WorldRect().w; }
+  float height() const { return WorldRect().h; }
+  void SetWidth(float w);
+};
+
+// Anything drawn on the user interface: a colour, plus the engine's timed
+// opacity fade and tint cross-fade, which multiply the colour when drawn.
+class Graphic : public Component, public Animated {
+ public:
+  Graphic() = default;
+  Graphic(const Graphic& o);
+  ~Graphic() override;
+
+  Color color;
+  float alpha = 1;  // Opacity factor of the fades; its scene value is the start.
+  bool raycastTarget = false;
+
+  void OnCreate() override;
+  // Fades `alpha` to the target over the duration (real time when told to
+  // ignore the game's time scale).
+  void CrossFadeAlpha(float target, float duration, bool ignoreTimeScale);
+  // Cross-fades the tint to the target colour (its alpha too, if asked).
+  void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha);
+  const Color& tint() const { return tint_; }
+  Color DrawnColor() const;
+  bool Animate(const FrameClock& clock) override;
+
+ private:
+  struct Fade {
+    bool active = false;
+    float from = 0, to = 0, duration = 0, elapsed = 0;
+    bool realtime = true;
+  };
+  struct Tint {
+    bool active = false;
+    Color from, to;
+    float duration = 0, elapsed = 0;
+    bool realtime = true;
+  };
+  void StartAnimating();
+  Color tint_;
+  Fade fade_;
+  Tint tintFade_;
+};
+
+enum class ImageType { Simple, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+enum class FillOrigin { Bottom, Right, Top, Left };
+
+class Image : public Graphic {
+ public:
+  SpriteRef sprite;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  FillOrigin fillOrigin = FillOrigin::Top;
+  bool fillClockwise = true;
+  float fillAmount = 1;
+  // The widget keeps its fraction within 0 to 1.
+  void SetFillAmount(float f) { fillAmount = Clamp01(f); }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 48;
+  TextAlign alignment = TextAlign::Center;
+  void SetText(const std::string& value);
+};
+
+class Slider : public Component {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  // Kept as given; the drawn fill is clamped to the range.
+  float value = 0;
+  Ref<RectTransform> fillRect;
+  void SetValue(float v) { value = v; }
+  float NormalizedValue() const;
+};
+
+class Button : public Component, public PointerHandler {
+ public:
+  std::vector<ActionBinding> onClick;
+  bool interactable = true;
+  void Click();
+  void OnPointerClick() override { Click(); }
+};
+
+// --- Sound ---------------------------------------------------------------------
+
+class AudioSource : public Component {
+ public:
+  AudioClipRef clip;
+  float volume = 1;
+  float pitch = 1;
+  bool isPlaying = false;
+  void Play();
+};
+
+// --- Particles -----------------------------------------------------------------
+
+// A small burst emitter that simulates itself. Its particles are drawn with
+// the renderer's material. It draws from its own generator, seeded from its
+// object, so effects never change the game's random sequence.
+class ParticleEmitter : public Component, public Animated {
+ public:
+  ParticleEmitter() = default;
+  ParticleEmitter(const ParticleEmitter& o);
+  ~ParticleEmitter() override;
+
+  MaterialRef material;  // The renderer's material.
+  Color color;
+  int burstCount = 12;
+  float duration = 0.6f;  // Lifetime of a particle.
+  float speed = 2.5f;
+  float size = 0.15f;
+  bool playOnAwake = true;
+  bool loop = false;
+
+  struct Particle {
+    Vec3 position, velocity;
+    float age = 0;
+  };
+  void OnActivate() override;
+  void Play();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+  int playCount() const { return playCount_; }
+  const std::vector<Particle>& particles() const { return particles_; }
+  bool Animate(const FrameClock& clock) override;
+
+ private:
+  void Burst();
+  std::vector<Particle> particles_;
+  Random random_;
+  bool playing_ = false;
+  int playCount_ = 0;
+  float emitTimer_ = 0;
+};
+
+template <>
+struct EnumNames<ImageType> {
+  static constexpr std::pair<const char*, ImageType> values[] = {{"Simple", ImageType::Simple},
+                                                                 {"Filled", ImageType::Filled}};
+};
+template <>
+struct EnumNames<FillMethod> {
+  static constexpr std::pair<const char*, FillMethod> values[] = {
+      {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}};
+};
+template <>
+struct EnumNames<FillOrigin> {
+  static constexpr std::pair<const char*, FillOrigin> values[] = {
+      {"Bottom", FillOrigin::Bottom}, {"Right", FillOrigin::Right}, {"Top", FillOrigin::Top}, {"Left", FillOrigin::Left}};
+};
+template <>
+struct EnumNames<TextAlign> {
+  static constexpr std::pair<const char*, TextAlign> values[] = {
+      {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
+};
+
+template <>
+struct Codec<Vec2> {
+  static FieldType Make();
+};
+
+// Registers the engine's own component types.
+void RegisterEngineTypes(TypeRegistry& types);
+
+}  // namespace m3
