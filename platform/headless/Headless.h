@@ -1,0 +1,44 @@
+#pragma once
+// The headless back end: a fixed time step, no window, no sound device. Tests
+// and the simulator drive the engine through it.
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace m3 {
+
+// Remembers every sound that the game plays.
+class RecordingAudio : public AudioOutput {
+ public:
+  struct Played {
+    std::string clip;
+    float volume, pitch, length;
+    double time;
+  };
+  void Play(const AudioSource& source) override;
+  std::vector<Played> played;
+  bool keep = true;
+};
+
+class HeadlessRunner {
+ public:
+  explicit HeadlessRunner(Engine& engine, float dt = 1.0f / 60.0f);
+  ~HeadlessRunner();
+  Engine& engine() { return engine_; }
+  float dt() const { return dt_; }
+  void Frame() { engine_.Frame(dt_); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // Runs frames until at least the given game seconds have passed.
+  void Seconds(double seconds);
+  RecordingAudio& audio() { return audio_; }
+
+ private:
+  Engine& engine_;
+  float dt_;
+  RecordingAudio audio_;
+};
+
+}  // namespace m3
