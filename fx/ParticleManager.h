@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+
+namespace m3 {
+
+// Effect templates for what happens on the board, cloned at board positions.
+class ParticleManager : public Component {
+ public:
+  Prefab breakFXPrefab;
+  Prefab clearFXPrefab;
+  Prefab doubleBreakFXPrefab;
+  Prefab bombFXPrefab;
+
+  void ClearPieceFXAt(int x, int y, int z = 0);
+  void BombFXAt(int x, int y, int z = 0);
+  void BreakTileFXAt(int breakableValue, int x, int y, int z = 0);
+};
+
+}  // namespace m3

@@ -1,0 +1,32 @@
+#pragma once
+#include <vector>
+
+#include "game/Singleton.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+// Plays every sound as a one-shot on a temporary object of its own.
+class SoundManager : public Singleton<SoundManager> {
+ public:
+  std::vector<AudioClipRef> musicClips;
+  std::vector<AudioClipRef> winClips;
+  std::vector<AudioClipRef> loseClips;
+  std::vector<AudioClipRef> bonusClips;
+  float musicVolume = 0.5f;
+  float fxVolume = 1.0f;
+  float lowPitch = 0.95f;
+  float highPitch = 1.05f;
+
+  void OnActivate() override;
+  AudioSource* PlayClipAtPoint(const AudioClipRef& clip, const Vec3& position, float volume = 1.0f,
+                               bool randomizePitch = true);
+  AudioSource* PlayRandom(const std::vector<AudioClipRef>& clips, const Vec3& position, float volume = 1.0f);
+  void PlayRandomMusic();
+  void PlayWinSound();
+  void PlayLoseSound();
+  void PlayBonusSound();
+};
+
+}  // namespace m3

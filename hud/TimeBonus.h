@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Engine.h"
+
+namespace m3 {
+
+// Seconds that a piece adds to the clock when it is cleared, decided at random
+// when the piece is made.
+class TimeBonus : public Component {
+ public:
+  int bonusValue = 5;
+  float chanceForBonus = 0.1f;
+  Ref<GameObject> bonusGlow;
+  Ref<GameObject> ringGlow;
+  std::vector<MaterialRef> bonusMaterials;
+
+  void OnActivate() override;
+
+ private:
+  void SetActive(bool state);
+  void SetupMaterial(int value, GameObject* glow);
+};
+
+}  // namespace m3

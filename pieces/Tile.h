@@ -1,0 +1,38 @@
+#pragma once
+#include <vector>
+
+#include "game/SharedTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+class Board;
+
+// The background square of one cell. It takes the pointer for its cell and
+// hands it to the board; a breakable tile counts down its hits.
+class Tile : public Component, public PointerHandler {
+ public:
+  int xIndex = 0;
+  int yIndex = 0;
+  TileType tileType = TileType::Normal;
+  Ref<Board> board;
+  Ref<SpriteRenderer> spriteRenderer;
+  int breakableValue = 0;
+  std::vector<SpriteRef> breakableSprites;
+  Color normalColor;
+
+  void OnCreate() override;
+  void Init(int x, int y, Board* owner);
+  void BreakTile();
+
+  void OnPointerDown() override;
+  void OnPointerEnter() override;
+  void OnPointerUp() override;
+
+ private:
+  Routine BreakTileRoutine();
+};
+
+}  // namespace m3
