@@ -1,15 +1,9 @@
 #pragma once
-// A board scene built in code, with a layout written as text.
-//
-// Layout: rows from the top down, cells separated by spaces.
-//   R G B Y P O W   pieces (Red, Green, Blue, Yellow, Purple, Orange, Wild)
-//   R- R| R+        row, column and adjacent bomb of that colour
-//   *               colour bomb
-//   c C k           collectibles: c collected at the bottom only, C also by
-//                   bombs, k by neither
-//   .               empty cell     #   obstacle tile (no piece)
-//   suffix :n       the cell's tile is breakable with n hits left (R:2, .:1)
-// Dump() writes the board back in the same notation (without tile suffixes).
+// A board scene built in code, with its layout in the board text of the
+// simulator (tools/sim/BoardText.h): rows from the top, R G B Y P O W pieces,
+// R- R| R+ bombs, * the colour bomb, . empty, # obstacle, :n breakable tile.
+// Collectibles: @ (or @0) is collected at the bottom only, @1 also by bombs,
+// @2 by neither. Dump() writes the board back in the same notation.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,37 +17,43 @@
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
+#include "tools/sim/BoardText.h"
 
 namespace m3::test {
 
-inline const std::vector<std::pair<char, MatchValue>>& ColourLetters() {
-  static const std::vector<std::pair<char, MatchValue>> letters = {
-      {'R', MatchValue::Red},    {'G', MatchValue::Green},  {'B', MatchValue::Blue}, {'Y', MatchValue::Yellow},
-      {'P', MatchValue::Purple}, {'O', MatchValue::Orange}, {'W', MatchValue::Wild}};
-  return letters;
+// The colours the fixture makes templates for.
+inline const std::vector<MatchValue>& FixtureColours() {
+  static const std::vector<MatchValue> colours = {MatchValue::Red,    MatchValue::Green,  MatchValue::Blue,
+                                                  MatchValue::Yellow, MatchValue::Purple, MatchValue::Orange,
+                                                  MatchValue::Wild};
+  return colours;
 }
 
-inline char LetterOf(MatchValue v) {
-  for (auto& [c, m] : ColourLetters())
-    if (m == v) return c;
-  return v == MatchValue::None ? 'n' : '?';
-}
-
-inline std::string KeyOf(const GamePiece* piece) {
-  if (!piece) return ".";
-  if (auto* c = dynamic_cast<const Collectible*>(piece)) return c->clearedAtBottom ? (c->clearedByBomb ? "C" : "c") : "k";
-  std::string key(1, LetterOf(piece->matchValue));
+inline sim::CellText CellOf(const GamePiece* piece) {
+  using K = sim::CellText::Kind;
+  sim::CellText cell;
+  if (!piece) return cell;
+  if (auto* c = dynamic_cast<const Collectible*>(piece)) {
+    cell.kind = K::Collectible;
+    cell.collectible = c->clearedAtBottom ? (c->clearedByBomb ? 1 : -1) : 2;
+    return cell;
+  }
+  cell.kind = K::Piece;
+  cell.color = piece->matchValue;
   if (auto* b = dynamic_cast<const Bomb*>(piece)) {
     switch (b->bombType) {
-      case BombType::Row: return key + "-";
-      case BombType::Column: return key + "|";
-      case BombType::Adjacent: return key + "+";
-      case BombType::Color: return "*";
-      case BombType::None: return key + "?";
+      case BombType::Row: cell.kind = K::RowBomb; break;
+      case BombType::Column: cell.kind = K::ColumnBomb; break;
+      case BombType::Adjacent: cell.kind = K::AdjacentBomb; break;
+      case BombType::Color: cell.kind = K::ColorBomb; break;
+      case BombType::None: break;
     }
   }
-  return key;
+  return cell;
 }
+
+// The piece in board text: "R", "G|", "*", "@1", "." for none.
+inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
 
 struct BoardScene {
   Engine engine;
@@ -85,7 +85,7 @@ struct BoardScene {
       board->adjacentBombPrefabs.push_back(templates[k + "+"]);
     }
     board->colorBombPrefab = templates["*"];
-    board->collectiblePrefabs = {templates["c"]};
+    board->collectiblePrefabs = {templates["@"]};
     run.Frame();  // The board's activation step makes its grids.
   }
 
@@ -97,13 +97,13 @@ struct BoardScene {
   }
 
   void MakeTemplates() {
-    for (auto& [letter, value] : ColourLetters()) {
-      const std::string k(1, letter);
-      MakeTemplate(k, std::string("Piece") + letter)->AddComponent<GamePiece>()->matchValue = value;
+    for (MatchValue value : FixtureColours()) {
+      const std::string k(1, sim::ColorLetter(value));
+      MakeTemplate(k, "Piece" + k)->AddComponent<GamePiece>()->matchValue = value;
       const std::pair<const char*, BombType> kinds[] = {
           {"-", BombType::Row}, {"|", BombType::Column}, {"+", BombType::Adjacent}};
       for (auto& [suffix, type] : kinds) {
-        auto* bomb = MakeTemplate(k + suffix, std::string("Bomb") + letter + suffix)->AddComponent<Bomb>();
+        auto* bomb = MakeTemplate(k + suffix, "Bomb" + k + suffix)->AddComponent<Bomb>();
         bomb->matchValue = value;
         bomb->bombType = type;
       }
@@ -113,12 +113,13 @@ struct BoardScene {
     auto* colorBomb = MakeTemplate("*", "ColorBomb")->AddComponent<Bomb>();
     colorBomb->bombType = BombType::Color;
     colorBomb->matchValue = MatchValue::None;
-    const std::tuple<const char*, bool, bool> collectibles[] = {{"c", false, true}, {"C", true, true}, {"k", false, false}};
+    const std::tuple<const char*, bool, bool> collectibles[] = {{"@", false, true}, {"@1", true, true}, {"@2", false, false}};
     for (auto& [key, byBomb, atBottom] : collectibles) {
-      auto* c = MakeTemplate(key, std::string("Collectible_") + key)->AddComponent<Collectible>();
+      auto* c = MakeTemplate(key, std::string("Collectible") + key)->AddComponent<Collectible>();
       c->clearedByBomb = byBomb;
       c->clearedAtBottom = atBottom;
     }
+    templates["@0"] = templates["@"];
     MakeTile("tile", TileType::Normal, 0);
     MakeTile("#", TileType::Obstacle, 0);
     for (int n = 0; n <= 3; ++n) MakeTile("b" + std::to_string(n), TileType::Breakable, n);
@@ -135,32 +136,22 @@ struct BoardScene {
   // Places tiles and pieces as the text says; every other cell gets a normal
   // tile. Pieces are put straight into their cells.
   void Layout(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream cells(line);
-      std::vector<std::string> row;
-      for (std::string cell; cells >> cell;) row.push_back(cell);
-      if (!row.empty()) rows.push_back(row);
-    }
-    ASSERT_EQ(static_cast<int>(rows.size()), board->height) << "layout rows";
-    for (int r = 0; r < board->height; ++r) {
-      ASSERT_EQ(static_cast<int>(rows[static_cast<size_t>(r)].size()), board->width) << "layout row " << r;
-      const int y = board->height - 1 - r;
-      for (int x = 0; x < board->width; ++x) {
-        std::string cell = rows[static_cast<size_t>(r)][static_cast<size_t>(x)];
-        if (auto colon = cell.find(':'); colon != std::string::npos) {
-          board->MakeTile(templates["b" + cell.substr(colon + 1)], x, y);
-          cell = cell.substr(0, colon);
-        }
-        if (cell == "#") {
-          board->MakeTile(templates["#"], x, y);
-        } else if (cell != ".") {
-          ASSERT_TRUE(templates.count(cell)) << "unknown cell " << cell;
-          Put(cell, x, y);
-        }
+    sim::BoardText layout;
+    std::string error;
+    ASSERT_TRUE(sim::ParseBoardText(text, layout, error)) << error;
+    ASSERT_EQ(layout.width, board->width);
+    ASSERT_EQ(layout.height, board->height);
+    for (int x = 0; x < layout.width; ++x)
+      for (int y = 0; y < layout.height; ++y) {
+        sim::CellText cell = layout.at(x, y);
+        if (cell.breakable >= 0) board->MakeTile(templates["b" + std::to_string(cell.breakable)], x, y);
+        if (cell.kind == sim::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
+        if (cell.kind == sim::CellText::Kind::Empty || cell.kind == sim::CellText::Kind::Obstacle) continue;
+        cell.breakable = -1;
+        const std::string key = sim::FormatCell(cell);
+        ASSERT_TRUE(templates.count(key)) << "no template for " << key;
+        Put(key, x, y);
       }
-    }
     board->SetupTiles();
     run.Frame();  // Activation steps: collectibles take the colour None.
   }
@@ -174,20 +165,21 @@ struct BoardScene {
   GamePiece* At(int x, int y) const { return board->allGamePieces.at(x, y).get(); }
   Tile* TileAt(int x, int y) const { return board->allTiles.at(x, y).get(); }
 
+  // Pieces, obstacles and breakable tiles, top row first.
   std::string Dump() const {
-    std::string out;
-    for (int y = board->height - 1; y >= 0; --y) {
-      for (int x = 0; x < board->width; ++x) {
-        if (x) out += ' ';
-        const Tile* tile = TileAt(x, y);
-        if (!At(x, y) && tile && tile->tileType == TileType::Obstacle)
-          out += '#';
-        else
-          out += KeyOf(At(x, y));
+    sim::BoardText text;
+    text.width = board->width;
+    text.height = board->height;
+    text.cells.resize(static_cast<size_t>(text.width * text.height));
+    for (int x = 0; x < text.width; ++x)
+      for (int y = 0; y < text.height; ++y) {
+        sim::CellText& cell = text.at(x, y) = CellOf(At(x, y));
+        if (const Tile* tile = TileAt(x, y)) {
+          if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = sim::CellText::Kind::Obstacle;
+          if (tile->tileType == TileType::Breakable) cell.breakable = tile->breakableValue;
+        }
       }
-      out += '\n';
-    }
-    return out;
+    return sim::FormatBoardText(text);
   }
 
   // Every live piece object of the scene.

@@ -52,7 +52,7 @@ TEST(BoardRunScan, StopsAtEmptyCellOtherColourAndCollectible) {
   scene.Layout(
       "R R . R R R\n"
       "R R G R R R\n"
-      "R R c R R R\n"
+      "R R @ R R R\n"
       "R R R R R R\n");
   EXPECT_TRUE(scene.board->FindMatches(0, 3, {1, 0}, 3).empty());  // Empty cell after two.
   EXPECT_TRUE(scene.board->FindMatches(0, 2, {1, 0}, 3).empty());  // Green after two.
@@ -134,14 +134,14 @@ TEST(BoardSetup, StartingPiecesFallInAndAreNotTestedForLines) {
   BoardScene scene(5, 5);
   scene.board->chanceForCollectible = 0;
   for (int x = 0; x < 3; ++x) scene.board->startingGamePieces.push_back({scene.templates["R"], x, 0, 0});
-  scene.board->startingGamePieces.push_back({scene.templates["c"], 4, 4, 0});
+  scene.board->startingGamePieces.push_back({scene.templates["@"], 4, 4, 0});
   scene.board->SetupBoard();
   // Registered at once, while still ten rows up.
   EXPECT_GT(scene.At(0, 0)->gameObject().position().y, 9.9f);
   EXPECT_EQ(scene.board->collectibleCount, 1);
   ASSERT_TRUE(scene.Settle());
   for (int x = 0; x < 3; ++x) EXPECT_EQ(KeyOf(scene.At(x, 0)), "R");
-  EXPECT_EQ(KeyOf(scene.At(4, 4)), "c");  // The starting collectible keeps its top-row cell.
+  EXPECT_EQ(KeyOf(scene.At(4, 4)), "@");  // The starting collectible keeps its top-row cell.
   EXPECT_EQ(scene.At(0, 0)->gameObject().position(), (Vec3{0, 0, 0}));
 }
 
@@ -214,11 +214,11 @@ TEST(BoardFill, CollectiblesEnterOnlyEmptyTopRowCellsUpToTheMaximum) {
   // receive collectibles and the rest ordinary pieces.
   std::string top;
   for (int x = 0; x < 6; ++x) top += KeyOf(scene.At(x, 4));
-  EXPECT_EQ(top.substr(0, 4), "Rccc");
-  EXPECT_EQ(top.find('c', 4), std::string::npos);
+  EXPECT_EQ(top.substr(0, 4), "R@@@");
+  EXPECT_EQ(top.find('@', 4), std::string::npos);
   EXPECT_EQ(scene.board->collectibleCount, 3);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_NE(KeyOf(scene.At(x, y)), "c");
+    for (int x = 0; x < 6; ++x) EXPECT_NE(KeyOf(scene.At(x, y)), "@");
 }
 
 TEST(BoardFill, NoCollectibleWithoutTemplatesEvenAtChanceOne) {
@@ -244,7 +244,7 @@ TEST(BoardFill, FullCollectibleCountStillDrawsForEveryTopRowCell) {
     return scene.Dump();
   };
   const std::string atMaximum = fill(1.0f, 3);
-  EXPECT_EQ(atMaximum.find('c'), std::string::npos);
+  EXPECT_EQ(atMaximum.find('@'), std::string::npos);
   EXPECT_EQ(atMaximum, fill(0.0f, 0));
 }
 
@@ -326,15 +326,15 @@ TEST(BoardCells, RandomObjectOnAnEmptyEntryWarnsWithItsIndex) {
 TEST(BoardCells, FindsCollectiblesByRowAndFlag) {
   BoardScene scene(4, 3);
   scene.Layout(
-      "C . R .\n"
-      ". c . .\n"
-      "k R c C\n");
+      "@1 . R .\n"
+      ". @ . .\n"
+      "@2 R @ @1\n");
   auto keys = [](const PieceList& list) {
     std::string s;
     for (auto& p : list) s += KeyOf(p.get()) + std::to_string(p->xIndex) + std::to_string(p->yIndex) + " ";
     return s;
   };
-  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, true)), "c20 C30 ");
-  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, false)), "k00 c20 C30 ");
-  EXPECT_EQ(keys(scene.board->FindAllCollectibles()), "k00 c20 C30 c11 C02 ");
+  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, true)), "@20 @130 ");
+  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, false)), "@200 @20 @130 ");
+  EXPECT_EQ(keys(scene.board->FindAllCollectibles()), "@200 @20 @130 @11 @102 ");
 }

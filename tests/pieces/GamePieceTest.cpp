@@ -120,7 +120,7 @@ TEST(GamePieceColor, ChangeColorTakesSpriteColourAndMatchValue) {
 
 TEST(GamePieceKinds, CollectibleTakesColourNoneWhenActivated) {
   BoardScene scene(3, 3);
-  GameObject* clone = scene.engine.Instantiate(*scene.templates["c"], {0, 0, 0});
+  GameObject* clone = scene.engine.Instantiate(*scene.templates["@"], {0, 0, 0});
   auto* c = clone->GetComponent<Collectible>();
   EXPECT_EQ(c->matchValue, MatchValue::Blue);  // The template's until activated.
   scene.run.Frame();
