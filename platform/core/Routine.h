@@ -159,7 +159,8 @@ class Scheduler {
 
  private:
 
-  uint32_t Allocate(coro::coroutine_handle<> h, const ObjectId& owner, bool isRoot, uint32_t rootSlot);
+  // The owner is taken by value: the slot tables may grow under a reference.
+  uint32_t Allocate(coro::coroutine_handle<> h, ObjectId owner, bool isRoot, uint32_t rootSlot);
   void Free(uint32_t slot);
   void ResumeSlot(uint32_t slot);
   void DestroyRoot(uint32_t slot);
