@@ -67,7 +67,7 @@ void WaitSecondsRealtime::await_suspend(Routine::Handle h) {
 
 Scheduler::~Scheduler() { StopAll(); }
 
-uint32_t Scheduler::Allocate(coro::coroutine_handle<> h, const ObjectId& owner, bool isRoot, uint32_t rootSlot) {
+uint32_t Scheduler::Allocate(coro::coroutine_handle<> h, ObjectId owner, bool isRoot, uint32_t rootSlot) {
   if (slots_.empty()) slots_.emplace_back();  // Slot 0 is never used.
   uint32_t index;
   if (!free_.empty()) {

@@ -153,7 +153,9 @@ class Scheduler {
     uint32_t slot, generation;
   };
 
-  uint32_t Allocate(coro::coroutine_handle<> h, const ObjectId& owner, bool isRoot, uint32_t rootSlot);
+  // The owner by value: a child's owner is read from its root's slot, which
+  // growing the slots may move.
+  uint32_t Allocate(coro::coroutine_handle<> h, ObjectId owner, bool isRoot, uint32_t rootSlot);
   void Free(uint32_t slot);
   void ResumeSlot(uint32_t slot);
   void DestroyRoot(uint32_t slot);
