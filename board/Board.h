@@ -121,6 +121,42 @@ class Board : public Component {
   PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
   PieceList FindAllCollectibles() const;
 
+  // --- Match finding (BoardMatching.cpp) ------------------------------------
+  // The line searches answer an empty list where they find no line.
+  PieceList FindVerticalMatches(int startX, int startY, int minLength = 3) const;
+  PieceList FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
+  // Horizontal line first; when not empty, led by the piece at (x, y).
+  PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
+  PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
+  PieceList FindAllMatches() const;
+  PieceList FindAllMatchValue(MatchValue matchValue) const;
+  static MatchValue FindMatchValue(const PieceList& gamePieces);
+  static Prefab FindGamePieceByMatchValue(const std::vector<Prefab>& gamePiecePrefabs, MatchValue matchValue);
+  static bool IsCornerMatch(const PieceList& gamePieces);
+
+  // --- Clearing, bombs and collectibles (BoardClearing.cpp) ----------------
+  // The scoring clear.
+  void ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPieces);
+  void BreakTileAt(int x, int y);
+  void BreakTileAt(const PieceList& gamePieces);
+  PieceList GetRowPieces(int row) const;
+  PieceList GetColumnPieces(int column) const;
+  PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
+  PieceList GetBombedPieces(const PieceList& gamePieces) const;
+  PieceList RemoveCollectibles(const PieceList& bombedPieces) const;
+  GameObject* DropBomb(int x, int y, Vec2 swapDirection, const PieceList& gamePieces);
+  GameObject* MakeBomb(const Prefab& prefab, int x, int y);
+  void ActivateBomb(GameObject* bomb);
+  static bool IsColorBomb(const GamePiece* gamePiece);
+
+  // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
+  std::vector<int> GetColumns(const PieceList& gamePieces) const;
+  // One clearing pass of a resolution: widens gamePieces by two levels of
+  // blasts and the collectibles that are due, clears and scores them, hits the
+  // tiles under them and puts the swap's bombs into the grid. Answers the
+  // columns to collapse.
+  std::vector<int> ClearingPass(PieceList& gamePieces);
+
  private:
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
