@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "game/GameEvents.h"
 #include "tests/game/LevelScene.h"
 
 using namespace m3;
@@ -305,4 +306,35 @@ TEST(GameManager, CollectionLevelLaysOutBothRowsAndCountsClearedPieces) {
   ASSERT_EQ(panels.size(), 2u) << "the third panel is hidden";
   EXPECT_EQ(panels[0]->numberLeftText->text, "1");
   EXPECT_EQ(panels[1]->numberLeftText->text, "3");
+}
+
+namespace {
+struct StageRecorder : GameEvents {
+  std::vector<std::string> stages;
+  std::string result;
+  StageRecorder() { SetListener(this); }
+  ~StageRecorder() override { SetListener(nullptr); }
+  void OnStage(const char* stage) override { stages.emplace_back(stage); }
+  void OnResult(bool winner, int score, int stars, int movesLeft, int) override {
+    result = (winner ? "won " : "lost ") + std::to_string(score) + " " + std::to_string(stars) + " " +
+             std::to_string(movesLeft);
+  }
+};
+}  // namespace
+
+TEST(GameLoop, ReportsEachStageOnceInOrderAndTheResult) {
+  StageRecorder events;
+  LevelOptions o;
+  o.movesLeft = 1;
+  Level level(o);
+  level.run.Frame();
+  level.game()->BeginGame();
+  level.run.Seconds(1);
+  level.game()->ScorePoints(Piece(level.engine, 1500), 1, 0);
+  level.game()->UpdateMoves();
+  level.run.Seconds(3);
+  level.game()->ReloadScene();
+  level.run.Frames(2);
+  EXPECT_EQ(events.stages, (std::vector<std::string>{"opening", "play", "settling", "closing", "reload", "opening"}));
+  EXPECT_EQ(events.result, "won 1500 1 0");
 }
