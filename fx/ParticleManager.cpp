@@ -1,13 +1,15 @@
 #include "fx/ParticleManager.h"
 
 #include "fx/ParticlePlayer.h"
+#include "game/GameEvents.h"
 
 namespace m3 {
 
 namespace {
 // The clone is played before its own activation step, so Play restarts the
 // emitters listed in the template (re-pointed into the clone).
-void PlayAt(const Prefab& prefab, int x, int y, int z) {
+void PlayAt(const char* kind, const Prefab& prefab, int x, int y, int z) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnFx(kind, x, y);
   GameObject* original = prefab.get();
   if (!original) return;
   GameObject* effect = original->engine().Instantiate(
@@ -16,13 +18,16 @@ void PlayAt(const Prefab& prefab, int x, int y, int z) {
 }
 }  // namespace
 
-void ParticleManager::ClearPieceFXAt(int x, int y, int z) { PlayAt(clearFXPrefab, x, y, z); }
+void ParticleManager::ClearPieceFXAt(int x, int y, int z) { PlayAt("clear", clearFXPrefab, x, y, z); }
 
-void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt(bombFXPrefab, x, y, z); }
+void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt("bomb", bombFXPrefab, x, y, z); }
 
 // breakableValue is the tile's count before this hit.
 void ParticleManager::BreakTileFXAt(int breakableValue, int x, int y, int z) {
-  PlayAt(breakableValue >= 2 ? doubleBreakFXPrefab : breakFXPrefab, x, y, z);
+  if (breakableValue >= 2)
+    PlayAt("doubleBreak", doubleBreakFXPrefab, x, y, z);
+  else
+    PlayAt("break", breakFXPrefab, x, y, z);
 }
 
 }  // namespace m3

@@ -5,6 +5,7 @@
 
 #include "board/Board.h"
 #include "fx/SoundManager.h"
+#include "game/GameEvents.h"
 #include "game/LevelGoal.h"
 #include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
@@ -17,6 +18,10 @@ namespace {
 // The window slides on at the opening and again with the result.
 void SlideOn(MessageWindow& window) {
   if (auto* mover = window.GetComponent<RectXformMover>()) mover->MoveOn();
+}
+
+void ReportStage(const char* stage) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnStage(stage);
 }
 }  // namespace
 
@@ -60,6 +65,7 @@ void GameManager::ReloadScene() { isReadyToReload = true; }
 void GameManager::UpdateMoves() {
   if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
   --levelGoal->movesLeft;
+  if (GameEvents* events = GameEvents::Listener()) events->OnMoves(levelGoal->movesLeft);
   if (UIManager* ui = UIManager::Instance(); ui && ui->movesLeftText)
     ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft));
 }
@@ -70,6 +76,8 @@ void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
     // Wraps like 32-bit arithmetic instead of overflowing.
     const auto points = static_cast<int32_t>(static_cast<int64_t>(piece->scoreValue) * multiplier + bonus);
     score->AddScore(points);
+    if (GameEvents* events = GameEvents::Listener())
+      events->OnScore(*piece, multiplier, bonus, points, score->CurrentScore());
     if (levelGoal) {
       levelGoal->UpdateScoreStars(score->CurrentScore());
       if (UIManager* ui = UIManager::Instance(); ui && ui->scoreMeter)
@@ -98,6 +106,7 @@ Routine GameManager::ExecuteGameLoop() {
 }
 
 Routine GameManager::StartGameRoutine() {
+  ReportStage("opening");
   UIManager* ui = UIManager::Instance();
   if (ui && ui->messageWindow) {
     MessageWindow& window = *ui->messageWindow;
@@ -121,6 +130,7 @@ Routine GameManager::StartGameRoutine() {
 }
 
 Routine GameManager::PlayGameRoutine() {
+  ReportStage("play");
   if (levelGoal->levelCounter == LevelCounter::Timer) levelGoal->StartCountdown();
   while (!isGameOver) {
     isWinner = levelGoal->IsWinner();
@@ -130,6 +140,7 @@ Routine GameManager::PlayGameRoutine() {
 }
 
 Routine GameManager::WaitForBoardRoutine(float delay) {
+  ReportStage("settling");
   if (levelGoal->levelCounter == LevelCounter::Timer)
     if (UIManager* ui = UIManager::Instance(); ui && ui->timer) {
       ui->timer->FadeOff();
@@ -143,7 +154,13 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
 }
 
 Routine GameManager::EndGameRoutine() {
+  ReportStage("closing");
   isReadyToReload = false;
+  if (GameEvents* events = GameEvents::Listener()) {
+    ScoreManager* score = ScoreManager::Instance();
+    events->OnResult(isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars, levelGoal->movesLeft,
+                     levelGoal->timeLeft);
+  }
   if (isWinner)
     ShowWinScreen();
   else
@@ -151,6 +168,7 @@ Routine GameManager::EndGameRoutine() {
   co_await WaitSeconds(1.0f);
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
   while (!isReadyToReload) co_await NextFrame();
+  ReportStage("reload");
   engine().LoadScene(engine().activeSceneName());
 }
 

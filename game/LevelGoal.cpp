@@ -1,5 +1,6 @@
 #include "game/LevelGoal.h"
 
+#include "game/GameEvents.h"
 #include "hud/ScoreManager.h"
 #include "hud/UIManager.h"
 
@@ -9,6 +10,10 @@ namespace {
 Timer* HudTimer() {
   UIManager* ui = UIManager::Instance();
   return ui ? ui->timer.get() : nullptr;
+}
+
+void ReportTime(int timeLeft) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnTime(timeLeft);
 }
 }  // namespace
 
@@ -41,6 +46,7 @@ Routine LevelGoal::CountdownRoutine() {
   while (timeLeft > 0) {
     co_await WaitSeconds(1.0f);
     --timeLeft;
+    ReportTime(timeLeft);
     if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
   }
 }
@@ -49,6 +55,7 @@ Routine LevelGoal::CountdownRoutine() {
 void LevelGoal::AddTime(int timeValue) {
   const long long sum = static_cast<long long>(timeLeft) + timeValue;
   timeLeft = static_cast<int>(sum < 0 ? 0 : (sum > maxTime ? maxTime : sum));
+  ReportTime(timeLeft);
   if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
 }
 
@@ -96,8 +103,14 @@ bool LevelGoalCollected::AreGoalsComplete(const std::vector<Ref<CollectionGoal>>
 
 void LevelGoalCollected::UpdateGoals(GamePiece* pieceToCheck) {
   if (pieceToCheck)
-    for (const Ref<CollectionGoal>& goal : collectionGoals)
-      if (goal) goal->CollectPiece(pieceToCheck);
+    for (size_t i = 0; i < collectionGoals.size(); ++i) {
+      CollectionGoal* goal = collectionGoals[i].get();
+      if (!goal) continue;
+      const int before = goal->numberToCollect;
+      goal->CollectPiece(pieceToCheck);
+      if (GameEvents* events = GameEvents::Listener(); events && goal->numberToCollect != before)
+        events->OnCollected(static_cast<int>(i), goal->numberToCollect);
+    }
   UpdateUI();
 }
 

@@ -4,6 +4,7 @@
 
 #include "fx/ParticleManager.h"
 #include "fx/ParticlePlayer.h"
+#include "game/GameEvents.h"
 #include "game/Types.h"
 #include "platform/headless/Headless.h"
 
@@ -60,14 +61,23 @@ TEST_F(EffectFixture, EffectIsClonedAtTheBoardPositionAndPlaysItsOwnEmitters) {
 }
 
 TEST_F(EffectFixture, BreakEffectIsChosenByTheHitsLeftBeforeTheHit) {
+  struct Kinds : GameEvents {
+    std::string last;
+    void OnFx(const char* kind, int, int) override { last = kind; }
+  } events;
+  GameEvents::SetListener(&events);
   const struct {
     int value;
     const char* effect;
-  } cases[] = {{3, "DoubleBreakFX"}, {2, "DoubleBreakFX"}, {1, "BreakFX"}, {0, "BreakFX"}, {-1, "BreakFX"}};
+    const char* kind;
+  } cases[] = {{3, "DoubleBreakFX", "doubleBreak"}, {2, "DoubleBreakFX", "doubleBreak"}, {1, "BreakFX", "break"},
+               {0, "BreakFX", "break"},             {-1, "BreakFX", "break"}};
   for (auto& c : cases) {
     particles->BreakTileFXAt(c.value, 0, 0);
     EXPECT_EQ(engine.roots().back()->name, c.effect) << c.value;
+    EXPECT_EQ(events.last, c.kind) << c.value;
   }
+  GameEvents::SetListener(nullptr);
 }
 
 TEST_F(EffectFixture, MissingTemplateShowsNothingForThatKindOnly) {
