@@ -5,6 +5,7 @@
 // collapse and cascade).
 #include <vector>
 
+#include "board/PieceList.h"
 #include "game/SharedTypes.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
@@ -95,6 +96,35 @@ class Board : public Component {
   // Bound to controls in scene data.
   void ShuffleBoard();
   void TestDeadlock();
+
+  // --- Setup and fill (Board.cpp) -----------------------------------------
+  bool IsWithinBounds(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+  void MakeTile(const Prefab& prefab, int x, int y, int z = 0);
+  // `prefab` is an already cloned piece object.
+  void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  void SetupTiles();
+  void SetupGamePieces();
+  void SetupCamera();
+  Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
+  Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
+  Prefab GetRandomCollectible() { return GetRandomObject(collectiblePrefabs); }
+  GamePiece* FillRandomGamePieceAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  bool CanAddCollectible();
+  void FillBoard(int falseYOffest = 0, float moveTime = 0.1f);
+  void FillBoardFromList(const PieceList& gamePieces);
+  bool HasMatchOnFill(int x, int y, int minLength = 3) const;
+  // The run of one colour from a cell in one direction, start piece first;
+  // empty where a run shorter than minLength answers none.
+  PieceList FindMatches(int startX, int startY, Vec2 searchDirection, int minLength = 3) const;
+  void ClearPieceAt(int x, int y);
+  PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
+  PieceList FindAllCollectibles() const;
+
+ private:
+  // Cells without a tile (before setup) count as open.
+  bool IsObstacleAt(int x, int y) const;
+  GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
 };
 
 }  // namespace m3
