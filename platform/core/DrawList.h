@@ -7,8 +7,8 @@
 //
 // - World first: sprite displays and particles of active objects, far to near
 //   (higher z first), then by sortingOrder, then in hierarchy order. A sprite
-//   is drawn one world unit on its longer side, centred on its object, so a
-//   piece or a tile fills its cell whatever the size of its picture.
+//   is drawn as a square of one world unit centred on its object, so a piece
+//   or a tile fills its cell whatever the size of its picture.
 //   Particles draw on top of the sprites at their depth and fade as they age.
 // - Then each canvas, by sortingOrder, its tree in hierarchy order (parents
 //   under children). Images are stretched to their rectangle; filled images
