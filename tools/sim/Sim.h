@@ -25,6 +25,7 @@ struct Command {
 Command CheckCommand();
 Command SchemaCommand();
 Command ReferenceCommand();
+Command PlayCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 
