@@ -33,13 +33,8 @@ bool ReadFloats(const Json& j, float* out, int n, ReadContext& ctx, const std::s
     ctx.Expected(path, what, j);
     return false;
   }
-  for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      ctx.Expected(path + "[" + std::to_string(i) + "]", "a number", j[i]);
-      return false;
-    }
-    out[i] = j[i].get<float>();
-  }
+  for (int i = 0; i < n; ++i)
+    if (!TypeOf<float>().read(j[i], &out[i], ctx, path + "[" + std::to_string(i) + "]")) return false;
   return true;
 }
 }  // namespace detail
@@ -64,6 +59,13 @@ FieldType Codec<ActionBinding>::Make() {
     }
     GameObject* target = ctx.ResolveObject(path + ".target", j["target"]);
     if (!target) return false;
+    // A target without the operation's component would make the control do
+    // nothing, silently.
+    const std::string typeName = b->action.substr(0, b->action.find('.'));
+    if (const TypeInfo* info = ctx.types().Find(typeName); info && !info->findOn(*target)) {
+      ctx.Fail(path + ".target", "the object " + j["target"].dump() + " has no " + typeName + " component");
+      return false;
+    }
     b->target = Ref<GameObject>(target);
     return true;
   };

@@ -14,7 +14,9 @@
 // object), Prefab (a template), Ref<SomeComponent>, SpriteRef, AudioClipRef,
 // MaterialRef, a record type with a static Describe(RecordBuilder<R>&), an
 // ActionBinding, or a std::vector of any of these.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -89,16 +91,25 @@ class RefMap {
 
 struct FieldType;
 
+// The values a number field (or each number of a list field) may take, ends
+// included; either end may stay open: `{.min = 1}`.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool bounded() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+};
+
 struct FieldInfo {
   std::string name;
   std::string doc;
   const FieldType* type = nullptr;
   std::function<void*(void*)> address;  // Owner (component or record) -> value.
   Json defaultValue;                    // As a newly made owner has it.
+  FieldRange range;                     // Checked by the scene loader.
 };
 
 enum class FieldKind {
-  Int, Float, Bool, String, Enum, Vec3, Color,
+  Int, Float, Bool, String, Enum, Vec2, Vec3, Color,
   Object, Template, ComponentRef, Sprite, Sound, Material, Action, Record, List
 };
 
@@ -128,10 +139,11 @@ class RecordBuilder {
  public:
   explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
   template <class V>
-  RecordBuilder& Field(const char* name, V R::*member, const char* doc = "") {
+  RecordBuilder& Field(const char* name, V R::*member, const char* doc = "", FieldRange range = {}) {
     FieldInfo f;
     f.name = name;
     f.doc = doc;
+    f.range = range;
     f.type = &TypeOf<V>();
     f.address = [member](void* owner) -> void* { return &(static_cast<R*>(owner)->*member); };
     R fresh{};
@@ -169,11 +181,12 @@ class TypeBuilder {
   TypeBuilder(TypeInfo& info, const TypeRegistry& registry) : info_(info), registry_(registry) {}
 
   template <class V, class Owner>
-  TypeBuilder& Field(const char* name, V Owner::*member, const char* doc = "") {
+  TypeBuilder& Field(const char* name, V Owner::*member, const char* doc = "", FieldRange range = {}) {
     static_assert(std::is_base_of_v<Owner, T>);
     FieldInfo f;
     f.name = name;
     f.doc = doc;
+    f.range = range;
     f.type = &TypeOf<V>();
     f.address = [member](void* owner) -> void* {
       return &(static_cast<Owner*>(static_cast<T*>(static_cast<Component*>(owner)))->*member);
@@ -280,9 +293,14 @@ struct Codec<int> {
         ctx.Expected(path, "an integer", j);
         return false;
       }
+      // A large unsigned number would wrap to a negative one in a signed read.
+      if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) {
+        ctx.Expected(path, "a 32-bit integer", j);
+        return false;
+      }
       const auto n = j.get<long long>();
       if (n < INT32_MIN || n > INT32_MAX) {
-        ctx.Fail(path, "expected a 32-bit integer, found " + j.dump());
+        ctx.Expected(path, "a 32-bit integer", j);
         return false;
       }
       *static_cast<int*>(v) = static_cast<int>(n);
@@ -303,7 +321,12 @@ struct Codec<float> {
         ctx.Expected(path, "a number", j);
         return false;
       }
-      *static_cast<float*>(v) = j.get<float>();
+      const double d = j.get<double>();
+      if (d > std::numeric_limits<float>::max() || d < -std::numeric_limits<float>::max()) {
+        ctx.Expected(path, "a number within the range of a float", j);
+        return false;
+      }
+      *static_cast<float*>(v) = static_cast<float>(d);
       return true;
     };
     t.remap = detail::NoRemap<float>;

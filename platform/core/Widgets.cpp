@@ -223,7 +223,7 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
 // --- Registration ----------------------------------------------------------------
 
 FieldType Codec<Vec2>::Make() {
-  FieldType t{FieldKind::Vec3, "vec2"};
+  FieldType t{FieldKind::Vec2, "vec2"};
   t.read = [](const Json& j, void* v, ReadContext& ctx, const std::string& path) {
     float f[2];
     if (!detail::ReadFloats(j, f, 2, ctx, path, "[x, y]")) return false;

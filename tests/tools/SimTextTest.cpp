@@ -10,20 +10,20 @@ using namespace m3;
 using namespace m3::sim;
 
 TEST(Script, ParsesEveryCommandAndSkipsComments) {
-  std::vector<Command> c;
+  std::vector<ScriptCommand> c;
   std::string error;
   ASSERT_TRUE(ParseScript("# a game\nbegin\n  swap 3 4 3 5  # up\nwait 1.5\nframes 2\npress 1 2\nenter 2 2\nrelease\n"
                           "settle\ndump\nend\nreload\nshuffle\ndeadlock\n",
                           c, error))
       << error;
   ASSERT_EQ(c.size(), 13u);
-  EXPECT_EQ(c[0].kind, CommandKind::Begin);
-  EXPECT_EQ(c[1].kind, CommandKind::Swap);
+  EXPECT_EQ(c[0].kind, ScriptKind::Begin);
+  EXPECT_EQ(c[1].kind, ScriptKind::Swap);
   EXPECT_EQ(c[1].line, 3);
   EXPECT_EQ((std::vector<int>{c[1].x1, c[1].y1, c[1].x2, c[1].y2}), (std::vector<int>{3, 4, 3, 5}));
   EXPECT_DOUBLE_EQ(c[2].seconds, 1.5);
   EXPECT_EQ(c[3].frames, 2);
-  EXPECT_EQ(c[12].kind, CommandKind::Deadlock);
+  EXPECT_EQ(c[12].kind, ScriptKind::Deadlock);
 }
 
 TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
@@ -37,7 +37,7 @@ TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
       {"release now", "script line 1: expected \"release\""},
   };
   for (auto& [script, message] : cases) {
-    std::vector<Command> c;
+    std::vector<ScriptCommand> c;
     std::string error;
     EXPECT_FALSE(ParseScript(script, c, error)) << script;
     EXPECT_EQ(error, message) << script;

@@ -11,19 +11,19 @@ namespace {
 
 struct Spec {
   const char* name;
-  CommandKind kind;
+  ScriptKind kind;
   int ints;  // Integer arguments.
   bool real; // One real argument.
 };
 
 constexpr Spec kCommands[] = {
-    {"begin", CommandKind::Begin, 0, false},       {"reload", CommandKind::Reload, 0, false},
-    {"shuffle", CommandKind::Shuffle, 0, false},   {"deadlock", CommandKind::Deadlock, 0, false},
-    {"press", CommandKind::Press, 2, false},       {"enter", CommandKind::Enter, 2, false},
-    {"release", CommandKind::Release, 0, false},   {"swap", CommandKind::Swap, 4, false},
-    {"wait", CommandKind::Wait, 0, true},          {"frames", CommandKind::Frames, 1, false},
-    {"settle", CommandKind::Settle, 0, false},     {"end", CommandKind::End, 0, false},
-    {"dump", CommandKind::Dump, 0, false},
+    {"begin", ScriptKind::Begin, 0, false},       {"reload", ScriptKind::Reload, 0, false},
+    {"shuffle", ScriptKind::Shuffle, 0, false},   {"deadlock", ScriptKind::Deadlock, 0, false},
+    {"press", ScriptKind::Press, 2, false},       {"enter", ScriptKind::Enter, 2, false},
+    {"release", ScriptKind::Release, 0, false},   {"swap", ScriptKind::Swap, 4, false},
+    {"wait", ScriptKind::Wait, 0, true},          {"frames", ScriptKind::Frames, 1, false},
+    {"settle", ScriptKind::Settle, 0, false},     {"end", ScriptKind::End, 0, false},
+    {"dump", ScriptKind::Dump, 0, false},
 };
 
 bool ParseInt(const std::string& word, long& out) {
@@ -44,24 +44,24 @@ bool ParseReal(const std::string& word, double& out) {
 
 std::string Usage(const Spec& s) {
   switch (s.kind) {
-    case CommandKind::Press:
-    case CommandKind::Enter: return std::string(s.name) + " X Y";
-    case CommandKind::Swap: return "swap X1 Y1 X2 Y2";
-    case CommandKind::Wait: return "wait SECONDS";
-    case CommandKind::Frames: return "frames N";
+    case ScriptKind::Press:
+    case ScriptKind::Enter: return std::string(s.name) + " X Y";
+    case ScriptKind::Swap: return "swap X1 Y1 X2 Y2";
+    case ScriptKind::Wait: return "wait SECONDS";
+    case ScriptKind::Frames: return "frames N";
     default: return s.name;
   }
 }
 
 }  // namespace
 
-const char* ToString(CommandKind kind) {
+const char* ToString(ScriptKind kind) {
   for (const Spec& s : kCommands)
     if (s.kind == kind) return s.name;
   return "?";
 }
 
-bool ParseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -85,7 +85,7 @@ bool ParseScript(const std::string& text, std::vector<Command>& out, std::string
       error = where + "expected \"" + Usage(*spec) + "\"";
       return false;
     }
-    Command c{spec->kind, number};
+    ScriptCommand c{spec->kind, number};
     long ints[4] = {0, 0, 0, 0};
     for (int i = 0; i < spec->ints; ++i) {
       if (!ParseInt(w[static_cast<size_t>(i) + 1], ints[i])) {
@@ -97,7 +97,7 @@ bool ParseScript(const std::string& text, std::vector<Command>& out, std::string
     c.y1 = static_cast<int>(ints[1]);
     c.x2 = static_cast<int>(ints[2]);
     c.y2 = static_cast<int>(ints[3]);
-    if (spec->kind == CommandKind::Frames) {
+    if (spec->kind == ScriptKind::Frames) {
       c.frames = ints[0];
       if (c.frames < 0) {
         error = where + "frames takes a count of 0 or more";

@@ -5,10 +5,10 @@
 
 namespace m3::sim {
 
-enum class CommandKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump };
+enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump };
 
-struct Command {
-  CommandKind kind;
+struct ScriptCommand {
+  ScriptKind kind;
   int line = 0;           // 1-based line of the script, for messages.
   int x1 = 0, y1 = 0;     // press, enter, swap
   int x2 = 0, y2 = 0;     // swap
@@ -18,8 +18,8 @@ struct Command {
 
 // Parses a whole script. On a bad line answers false and sets `error` to one
 // line: "script line N: ...".
-bool ParseScript(const std::string& text, std::vector<Command>& out, std::string& error);
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 
-const char* ToString(CommandKind kind);
+const char* ToString(ScriptKind kind);
 
 }  // namespace m3::sim

@@ -1,0 +1,220 @@
+#include "platform/core/LevelFolder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace m3 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
+
+bool IsInside(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // A trailing separator on the root.
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LevelFolder::LevelFolder(fs::path root) : root_(std::move(root)) {
+  std::error_code ec;
+  canonicalRoot_ = fs::weakly_canonical(root_, ec);
+  if (ec) canonicalRoot_ = root_.lexically_normal();
+}
+
+bool LevelFolder::Resolve(std::string_view relative, std::string& normal, std::string& error) const {
+  if (relative.empty()) {
+    error = "expected a path relative to the levels folder, found an empty string";
+    return false;
+  }
+  const fs::path given(relative);
+  if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) {
+    error = "the path " + Quoted(relative) + " is absolute; paths are relative to the levels folder";
+    return false;
+  }
+  const fs::path lexical = given.lexically_normal();
+  if (lexical.empty() || *lexical.begin() == ".." || lexical == ".") {
+    error = "the path " + Quoted(relative) + " leaves the levels folder";
+    return false;
+  }
+  normal = lexical.generic_string();
+  std::error_code ec;
+  const fs::path full = root_ / lexical;
+  const fs::path real = fs::canonical(full, ec);
+  if (ec) {
+    error = "cannot find the file " + Quoted(normal);
+    return false;
+  }
+  if (!IsInside(real, canonicalRoot_)) {
+    error = "the path " + Quoted(relative) + " leaves the levels folder through a symbolic link";
+    return false;
+  }
+  if (!fs::is_regular_file(real, ec)) {
+    error = Quoted(normal) + " is not a file";
+    return false;
+  }
+  return true;
+}
+
+bool LevelFolder::Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const {
+  std::ifstream in(root_ / fs::path(normal), std::ios::binary);
+  if (!in) {
+    error = "cannot read the file " + Quoted(normal);
+    return false;
+  }
+  bytes.clear();
+  char buffer[16384];
+  while (bytes.size() < limit && in) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    error = "cannot read the file " + Quoted(normal);
+    return false;
+  }
+  return true;
+}
+
+// --- Decoders -------------------------------------------------------------------
+
+bool IsPng(std::string_view bytes) {
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
+}
+
+namespace {
+uint32_t Le32(std::string_view b, size_t at) {
+  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
+}
+uint16_t Le16(std::string_view b, size_t at) {
+  auto u = [&](size_t i) { return static_cast<uint16_t>(static_cast<unsigned char>(b[at + i])); };
+  return static_cast<uint16_t>(u(0) | (u(1) << 8));
+}
+}  // namespace
+
+bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+    problem = "it has no RIFF/WAVE header";
+    return false;
+  }
+  uint32_t byteRate = 0;
+  uint64_t dataSize = 0;
+  bool haveFormat = false, haveData = false;
+  // Chunks are an id, a little-endian size and the body, padded to even size.
+  for (uint64_t at = 12; at + 8 <= bytes.size();) {
+    const std::string_view id = bytes.substr(static_cast<size_t>(at), 4);
+    const uint64_t size = Le32(bytes, static_cast<size_t>(at + 4));
+    const uint64_t body = at + 8;
+    if (body + size > bytes.size()) {
+      problem = "its \"" + std::string(id) + "\" chunk runs past the end of the file";
+      return false;
+    }
+    if (id == "fmt ") {
+      if (size < 16) {
+        problem = "its format chunk is too short";
+        return false;
+      }
+      const uint16_t channels = Le16(bytes, static_cast<size_t>(body + 2));
+      const uint32_t sampleRate = Le32(bytes, static_cast<size_t>(body + 4));
+      byteRate = Le32(bytes, static_cast<size_t>(body + 8));
+      if (channels == 0 || sampleRate == 0 || byteRate == 0) {
+        problem = "its format chunk gives no channels, sample rate or byte rate";
+        return false;
+      }
+      haveFormat = true;
+    } else if (id == "data") {
+      dataSize = size;
+      haveData = true;
+    }
+    at = body + size + (size & 1);
+  }
+  if (!haveFormat) {
+    problem = "it has no format chunk";
+    return false;
+  }
+  if (!haveData) {
+    problem = "it has no data chunk";
+    return false;
+  }
+  seconds = static_cast<float>(static_cast<double>(dataSize) / byteRate);
+  return true;
+}
+
+// --- Assets -------------------------------------------------------------------
+
+// Finds the cached asset for a path as written, or for another spelling of
+// the same file ("a/./b.png"), or makes it from the file's bytes.
+template <class A, class Make>
+std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache,
+                                          std::string_view path, size_t readLimit, std::string& error, Make make) {
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::string normal, bytes;
+  if (!folder_.Resolve(path, normal, error)) return nullptr;
+  std::shared_ptr<const A> asset;
+  if (auto it = cache.find(normal); it != cache.end()) {
+    asset = it->second;
+  } else {
+    if (!folder_.Read(normal, bytes, error, readLimit)) return nullptr;
+    asset = make(normal, bytes, error);
+    if (!asset) return nullptr;
+    cache[normal] = asset;
+    ++loaded_;
+  }
+  cache[std::string(path)] = asset;
+  return asset;
+}
+
+namespace {
+std::string Stem(const std::string& normal) { return fs::path(normal).stem().string(); }
+}  // namespace
+
+SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
+  return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+    if (!IsPng(bytes)) {
+      err = Quoted(normal) + " is not a PNG picture";
+      return SpriteRef();
+    }
+    return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
+  });
+}
+
+MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) {
+  return Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+    if (!IsPng(bytes)) {
+      err = Quoted(normal) + " is not a PNG picture";
+      return MaterialRef();
+    }
+    return std::make_shared<const Material>(Material{Stem(normal), normal});
+  });
+}
+
+AudioClipRef AssetCache::LoadAudioClip(std::string_view path, std::string& error) {
+  return Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+    float seconds = 0;
+    std::string problem;
+    if (!ReadWavLength(bytes, seconds, problem)) {
+      err = Quoted(normal) + " is not a usable WAV sound: " + problem;
+      return AudioClipRef();
+    }
+    return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, seconds});
+  });
+}
+
+}  // namespace m3

@@ -1,0 +1,640 @@
+#include "platform/core/SceneLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Reflect.h"
+
+namespace m3 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- The plan: what a scene file says, checked and flattened ----------------
+
+struct FieldPlan {
+  const FieldInfo* field;
+  const Json* value;
+  std::string path;
+};
+
+struct ComponentPlan {
+  const TypeInfo* type = nullptr;
+  bool enabled = true;
+  std::vector<FieldPlan> fields;
+};
+
+struct NodePlan {
+  int parent = -1;  // Index in the tree; -1 for a root.
+  std::string path;
+  std::string name = "GameObject";
+  std::string tag;
+  bool active = true;
+  Vec3 position;
+  std::vector<ComponentPlan> components;
+};
+
+// One scope of "#id" references: the scene's objects, or one template.
+struct TreePlan {
+  std::string file;      // As messages name it.
+  std::string scope;     // "this scene", "the template \"PieceRed\"".
+  std::string path;      // Of the template in its file.
+  std::vector<NodePlan> nodes;  // Parents before children.
+  std::unordered_map<std::string, int> ids;
+};
+
+struct ScenePlan {
+  std::string name;
+  std::string file;   // Normal path.
+  std::string shown;  // As messages name it.
+  std::vector<std::shared_ptr<const Json>> documents;  // Keep the values alive.
+  std::vector<TreePlan> templates;
+  std::unordered_map<std::string, int> templateIds;
+  TreePlan scene;
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Located(const std::string& file, const std::string& path, const std::string& message) {
+  return file + ": " + (path.empty() ? "" : path + ": ") + message;
+}
+
+std::string Member(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Item(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+// A close name for a typing slip: " (did you mean "Board"?)".
+std::string Suggest(const std::string& wrong, const std::vector<std::string>& names) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string w = lower(wrong);
+  size_t best = 3;
+  std::string found;
+  for (const std::string& name : names) {
+    const std::string n = lower(name);
+    std::vector<size_t> row(n.size() + 1);
+    for (size_t j = 0; j <= n.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= w.size(); ++i) {
+      size_t diagonal = row[0];
+      row[0] = i;
+      for (size_t j = 1; j <= n.size(); ++j) {
+        const size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (w[i - 1] == n[j - 1] ? 0 : 1)});
+        diagonal = up;
+      }
+    }
+    if (row[n.size()] < best && row[n.size()] < w.size()) {
+      best = row[n.size()];
+      found = name;
+    }
+  }
+  return found.empty() ? "" : " (did you mean " + Quoted(found) + "?)";
+}
+
+std::string FormatNumber(double d) {
+  if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+  std::ostringstream out;
+  out << d;
+  return out.str();
+}
+
+}  // namespace
+
+// --- The library ----------------------------------------------------------------
+
+struct LevelLibrary::Impl {
+  Impl(fs::path root, const TypeRegistry& t) : folder(std::move(root)), types(t), assets(folder) {}
+
+  std::shared_ptr<const Json> Document(const std::string& normal, const std::string& shown, std::string& error);
+  std::shared_ptr<const ScenePlan> Compile(const std::string& normal, const std::string& shown, std::string& error);
+  bool Build(Engine& engine, const ScenePlan& plan, std::string& error);
+
+  LevelFolder folder;
+  const TypeRegistry& types;
+  AssetCache assets;
+  std::map<std::string, std::shared_ptr<const Json>> documents;
+  std::map<std::string, std::shared_ptr<const ScenePlan>> plans;
+  std::map<std::string, std::string> sceneFiles;  // Scene name -> normal path.
+  size_t parsed = 0;
+};
+
+std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& normal, const std::string& shown,
+                                                         std::string& error) {
+  if (auto it = documents.find(normal); it != documents.end()) return it->second;
+  std::string text, message;
+  if (!folder.Read(normal, text, message)) {
+    error = shown + ": " + message;
+    return nullptr;
+  }
+  auto doc = std::make_shared<Json>();
+  JsonError parseError;
+  if (!ParseJsonText(text, *doc, parseError)) {
+    error = Located(shown, parseError.where, parseError.message);
+    return nullptr;
+  }
+  ++parsed;
+  documents[normal] = doc;
+  return doc;
+}
+
+namespace {
+
+// Reads the structure of scene files: objects, components, includes. Field
+// values are only located here; the build reads them, once objects exist.
+class Compiler : public ReadContext {
+ public:
+  Compiler(LevelLibrary::Impl& lib, ScenePlan& plan) : lib_(lib), plan_(plan) {}
+
+  void Fail(const std::string& path, const std::string& message) override {
+    if (error.empty()) error = Located(file_, path, message);
+  }
+  GameObject* ResolveObject(const std::string&, const Json&) override { return nullptr; }
+  SpriteRef LoadSprite(const std::string&, const Json&) override { return nullptr; }
+  AudioClipRef LoadAudioClip(const std::string&, const Json&) override { return nullptr; }
+  MaterialRef LoadMaterial(const std::string&, const Json&) override { return nullptr; }
+  const TypeRegistry& types() const override { return lib_.types; }
+
+  bool ReadFile(const std::string& normal, const std::string& shown, bool isScene);
+
+  std::string error;
+
+ private:
+  bool ok() const { return error.empty(); }
+  bool ReadInclude(const Json& list);
+  bool ReadTemplates(const Json& list);
+  bool ReadObject(const Json& j, const std::string& path, TreePlan& tree, int parent);
+  bool ReadComponent(const Json& j, const std::string& path, ComponentPlan& out);
+  template <class V>
+  bool ReadValue(const Json& j, const std::string& path, V& out) {
+    return TypeOf<V>().read(j, &out, *this, path) && ok();
+  }
+
+  LevelLibrary::Impl& lib_;
+  ScenePlan& plan_;
+  std::string file_;                 // Shown name of the file being read.
+  std::vector<std::string> chain_;   // Normal paths of the include chain.
+  std::vector<std::string> shownChain_;
+  std::set<std::string> done_;       // Files already read for this scene.
+};
+
+bool Compiler::ReadFile(const std::string& normal, const std::string& shown, bool isScene) {
+  auto doc = lib_.Document(normal, shown, error);
+  if (!doc) return false;
+  plan_.documents.push_back(doc);
+  done_.insert(normal);
+  chain_.push_back(normal);
+  shownChain_.push_back(shown);
+  const std::string outer = file_;
+  file_ = shown;
+
+  if (!doc->is_object()) {
+    Expected("", "an object with \"objects\" or \"templates\"", *doc);
+    return false;
+  }
+  static const std::set<std::string> sceneKeys = {"$schema", "name", "include", "templates", "objects"};
+  static const std::set<std::string> includedKeys = {"$schema", "include", "templates"};
+  for (auto it = doc->begin(); it != doc->end(); ++it) {
+    const std::string& key = it.key();
+    if ((isScene ? sceneKeys : includedKeys).count(key)) continue;
+    if (sceneKeys.count(key))
+      Fail(key, "an included file holds only \"include\" and \"templates\"");
+    else
+      Fail(key, "unknown key " + Quoted(key) + " (a scene file holds \"name\", \"include\", \"templates\" and \"objects\")");
+    return false;
+  }
+  if (auto it = doc->find("$schema"); it != doc->end()) {
+    std::string ignored;
+    if (!ReadValue(*it, "$schema", ignored)) return false;
+  }
+  // Includes first: their templates come before this file's own.
+  if (auto it = doc->find("include"); it != doc->end() && !ReadInclude(*it)) return false;
+  if (auto it = doc->find("templates"); it != doc->end() && !ReadTemplates(*it)) return false;
+  if (isScene) {
+    plan_.name = fs::path(normal).stem().string();
+    if (auto it = doc->find("name"); it != doc->end()) {
+      if (!ReadValue(*it, "name", plan_.name)) return false;
+      if (plan_.name.empty()) {
+        Fail("name", "expected a scene name, found an empty string");
+        return false;
+      }
+    }
+    plan_.scene.file = shown;
+    plan_.scene.scope = "this scene";
+    if (auto it = doc->find("objects"); it != doc->end()) {
+      if (!it->is_array()) {
+        Expected("objects", "a list of objects", *it);
+        return false;
+      }
+      for (size_t i = 0; i < it->size(); ++i)
+        if (!ReadObject((*it)[i], Item("objects", i), plan_.scene, -1)) return false;
+    }
+  }
+  file_ = outer;
+  chain_.pop_back();
+  shownChain_.pop_back();
+  return ok();
+}
+
+bool Compiler::ReadInclude(const Json& list) {
+  if (!list.is_array()) {
+    Expected("include", "a list of file paths", list);
+    return false;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string path = Item("include", i);
+    std::string relative, normal, message;
+    if (!ReadValue(list[i], path, relative)) return false;
+    if (!lib_.folder.Resolve(relative, normal, message)) {
+      Fail(path, message);
+      return false;
+    }
+    if (std::find(chain_.begin(), chain_.end(), normal) != chain_.end()) {
+      std::string cycle;
+      const auto from = std::find(chain_.begin(), chain_.end(), normal) - chain_.begin();
+      for (size_t k = static_cast<size_t>(from); k < chain_.size(); ++k) cycle += shownChain_[k] + " -> ";
+      Fail(path, "the includes form a cycle: " + cycle + shownChain_[static_cast<size_t>(from)]);
+      return false;
+    }
+    if (done_.count(normal)) continue;  // Reached along another branch.
+    if (!ReadFile(normal, normal, false)) return false;
+  }
+  return true;
+}
+
+bool Compiler::ReadTemplates(const Json& list) {
+  if (!list.is_array()) {
+    Expected("templates", "a list of templates", list);
+    return false;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string path = Item("templates", i);
+    const Json& j = list[i];
+    if (j.is_object() && !j.contains("id")) {
+      Fail(path, "expected an \"id\" for the template, found none");
+      return false;
+    }
+    TreePlan tree;
+    tree.file = file_;
+    tree.path = path;
+    if (!ReadObject(j, path, tree, -1)) return false;
+    const std::string id = j["id"].get<std::string>();
+    tree.scope = "the template " + Quoted(id);
+    const auto [it, fresh] = plan_.templateIds.emplace(id, static_cast<int>(plan_.templates.size()));
+    if (!fresh) {
+      const TreePlan& first = plan_.templates[static_cast<size_t>(it->second)];
+      Fail(Member(path, "id"), "the template id " + Quoted(id) + " is already used by " + first.path +
+                                   (first.file == file_ ? "" : " in " + first.file));
+      return false;
+    }
+    plan_.templates.push_back(std::move(tree));
+  }
+  return true;
+}
+
+bool Compiler::ReadObject(const Json& j, const std::string& path, TreePlan& tree, int parent) {
+  if (!j.is_object()) {
+    Expected(path, "an object", j);
+    return false;
+  }
+  const int index = static_cast<int>(tree.nodes.size());
+  tree.nodes.emplace_back();
+  tree.nodes.back().parent = parent;
+  tree.nodes.back().path = path;
+  auto node = [&]() -> NodePlan& { return tree.nodes[static_cast<size_t>(index)]; };
+
+  // The id first, so that a repeated one is reported where it repeats.
+  if (auto it = j.find("id"); it != j.end()) {
+    std::string id;
+    if (!ReadValue(*it, Member(path, "id"), id)) return false;
+    if (id.empty()) {
+      Fail(Member(path, "id"), "expected an id, found an empty string");
+      return false;
+    }
+    const auto [at, fresh] = tree.ids.emplace(id, index);
+    if (!fresh) {
+      Fail(Member(path, "id"), "the id " + Quoted(id) + " is already used by " +
+                                   tree.nodes[static_cast<size_t>(at->second)].path);
+      return false;
+    }
+    node().name = id;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string at = Member(path, key);
+    if (key == "id" || key == "children") continue;
+    if (key == "name") {
+      if (!ReadValue(*it, at, node().name)) return false;
+    } else if (key == "tag") {
+      if (!ReadValue(*it, at, node().tag)) return false;
+    } else if (key == "active") {
+      if (!ReadValue(*it, at, node().active)) return false;
+    } else if (key == "position") {
+      if (!ReadValue(*it, at, node().position)) return false;
+    } else if (key == "components") {
+      if (!it->is_array()) {
+        Expected(at, "a list of components", *it);
+        return false;
+      }
+      for (size_t i = 0; i < it->size(); ++i) {
+        ComponentPlan component;
+        if (!ReadComponent((*it)[i], Item(at, i), component)) return false;
+        node().components.push_back(std::move(component));
+      }
+    } else {
+      Fail(at, "unknown key " + Quoted(key) +
+                   " (an object holds \"id\", \"name\", \"tag\", \"active\", \"position\", \"components\" and \"children\")");
+      return false;
+    }
+  }
+  if (auto it = j.find("children"); it != j.end()) {
+    const std::string at = Member(path, "children");
+    if (!it->is_array()) {
+      Expected(at, "a list of objects", *it);
+      return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i)
+      if (!ReadObject((*it)[i], Item(at, i), tree, index)) return false;
+  }
+  return true;
+}
+
+bool Compiler::ReadComponent(const Json& j, const std::string& path, ComponentPlan& out) {
+  if (!j.is_object()) {
+    Expected(path, "an object with a \"type\"", j);
+    return false;
+  }
+  auto type = j.find("type");
+  if (type == j.end()) {
+    Fail(path, "expected a \"type\" naming the component type, found none");
+    return false;
+  }
+  std::string typeName;
+  if (!ReadValue(*type, Member(path, "type"), typeName)) return false;
+  out.type = lib_.types.Find(typeName);
+  if (!out.type) {
+    std::vector<std::string> names;
+    for (auto& info : lib_.types.all()) names.push_back(info->name);
+    Fail(Member(path, "type"), "unknown component type " + Quoted(typeName) + Suggest(typeName, names));
+    return false;
+  }
+  if (!out.type->make) {
+    Fail(Member(path, "type"), Quoted(typeName) + " is a base type and cannot be placed on an object");
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string at = Member(path, key);
+    if (key == "type") continue;
+    if (key == "enabled") {
+      if (!ReadValue(*it, at, out.enabled)) return false;
+      continue;
+    }
+    const FieldInfo* field = out.type->FindField(key);
+    if (!field) {
+      std::vector<std::string> names;
+      for (auto& f : out.type->fields) names.push_back(f.name);
+      Fail(at, "unknown field " + Quoted(key) + " of " + typeName + Suggest(key, names));
+      return false;
+    }
+    out.fields.push_back({field, &*it, at});
+  }
+  return true;
+}
+
+// Reads the field values into a scene being built; resolves references in the
+// scope of the tree being read.
+class Builder : public ReadContext {
+ public:
+  Builder(LevelLibrary::Impl& lib, const ScenePlan& plan, Engine& engine) : lib_(lib), plan_(plan), engine_(engine) {}
+
+  void Fail(const std::string& path, const std::string& message) override {
+    if (error_.empty()) error_ = Located(tree_ ? tree_->file : plan_.shown, path, message);
+  }
+
+  GameObject* ResolveObject(const std::string& path, const Json& value) override {
+    static const char* expected = "a reference \"#id\" or \"@template\"";
+    if (!value.is_string()) {
+      Expected(path, expected, value);
+      return nullptr;
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() < 2 || (text[0] != '#' && text[0] != '@')) {
+      Expected(path, expected, value);
+      return nullptr;
+    }
+    const std::string id = text.substr(1);
+    const auto local = tree_->ids.find(id);
+    const auto global = plan_.templateIds.find(id);
+    if (text[0] == '#') {
+      if (local != tree_->ids.end()) return (*objects_)[static_cast<size_t>(local->second)];
+      Fail(path, "no object with the id " + Quoted(id) + " in " + tree_->scope +
+                     (global != plan_.templateIds.end() ? " (to name the template, write \"@" + id + "\")" : ""));
+      return nullptr;
+    }
+    if (global != plan_.templateIds.end()) return templates_[static_cast<size_t>(global->second)].front();
+    Fail(path, "no template with the id " + Quoted(id) +
+                   (local != tree_->ids.end() ? " (to name the object, write \"#" + id + "\")" : ""));
+    return nullptr;
+  }
+
+  SpriteRef LoadSprite(const std::string& path, const Json& value) override {
+    return Load(path, value, "a path to a PNG picture",
+                [&](const std::string& p, std::string& e) { return lib_.assets.LoadSprite(p, e); });
+  }
+  AudioClipRef LoadAudioClip(const std::string& path, const Json& value) override {
+    return Load(path, value, "a path to a WAV sound",
+                [&](const std::string& p, std::string& e) { return lib_.assets.LoadAudioClip(p, e); });
+  }
+  MaterialRef LoadMaterial(const std::string& path, const Json& value) override {
+    return Load(path, value, "a path to a PNG picture",
+                [&](const std::string& p, std::string& e) { return lib_.assets.LoadMaterial(p, e); });
+  }
+  const TypeRegistry& types() const override { return lib_.types; }
+
+  bool Build(std::string& error);
+
+ private:
+  template <class Loader>
+  auto Load(const std::string& path, const Json& value, const char* expected, Loader load) -> decltype(load(path, std::declval<std::string&>())) {
+    if (!value.is_string()) {
+      Expected(path, expected, value);
+      return nullptr;
+    }
+    std::string message;
+    auto asset = load(value.get_ref<const std::string&>(), message);
+    if (!asset) Fail(path, message);
+    return asset;
+  }
+
+  void MakeObjects(const TreePlan& tree, bool isTemplate, std::vector<GameObject*>& out);
+  bool ReadFields(const TreePlan& tree, const std::vector<GameObject*>& objects);
+  bool CheckRange(const FieldInfo& field, const Json& value, const std::string& path);
+
+  LevelLibrary::Impl& lib_;
+  const ScenePlan& plan_;
+  Engine& engine_;
+  std::vector<std::vector<GameObject*>> templates_;
+  std::vector<GameObject*> scene_;
+  const TreePlan* tree_ = nullptr;
+  const std::vector<GameObject*>* objects_ = nullptr;
+  std::string error_;
+};
+
+void Builder::MakeObjects(const TreePlan& tree, bool isTemplate, std::vector<GameObject*>& out) {
+  out.reserve(tree.nodes.size());
+  for (const NodePlan& node : tree.nodes) {
+    GameObject* parent = node.parent < 0 ? nullptr : out[static_cast<size_t>(node.parent)];
+    GameObject* o = isTemplate ? engine_.CreateTemplate(node.name, parent) : engine_.CreateObject(node.name, parent);
+    o->tag = node.tag;
+    o->SetActive(node.active);
+    o->SetLocalPosition(node.position);
+    out.push_back(o);
+  }
+}
+
+bool Builder::ReadFields(const TreePlan& tree, const std::vector<GameObject*>& objects) {
+  tree_ = &tree;
+  objects_ = &objects;
+  for (size_t n = 0; n < tree.nodes.size(); ++n) {
+    const auto& made = objects[n]->components();
+    for (size_t c = 0; c < tree.nodes[n].components.size(); ++c) {
+      Component* component = made[c].get();
+      for (const FieldPlan& f : tree.nodes[n].components[c].fields) {
+        const bool read = f.field->type->read(*f.value, f.field->address(component), *this, f.path);
+        if (!read || !error_.empty() || !CheckRange(*f.field, *f.value, f.path)) {
+          if (error_.empty()) Fail(f.path, "cannot read this value");
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool Builder::CheckRange(const FieldInfo& field, const Json& value, const std::string& path) {
+  const FieldRange& r = field.range;
+  if (!r.bounded()) return true;
+  if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i)
+      if (!CheckRange(field, value[i], Item(path, i))) return false;
+    return true;
+  }
+  if (!value.is_number()) return true;
+  const double v = value.get<double>();
+  if (v >= r.min && v <= r.max) return true;
+  const bool whole = field.type->kind == FieldKind::Int ||
+                     (field.type->element && field.type->element->kind == FieldKind::Int);
+  std::string bounds;
+  if (r.min > -std::numeric_limits<double>::infinity() && r.max < std::numeric_limits<double>::infinity())
+    bounds = " from " + FormatNumber(r.min) + " to " + FormatNumber(r.max);
+  else if (r.min > -std::numeric_limits<double>::infinity())
+    bounds = " of at least " + FormatNumber(r.min);
+  else
+    bounds = " of at most " + FormatNumber(r.max);
+  Expected(path, std::string(whole ? "an integer" : "a number") + bounds, value);
+  return false;
+}
+
+bool Builder::Build(std::string& error) {
+  // Objects of every tree first, then every component, then the values: a
+  // reference may name any object of its scope or any template.
+  templates_.resize(plan_.templates.size());
+  for (size_t t = 0; t < plan_.templates.size(); ++t) MakeObjects(plan_.templates[t], true, templates_[t]);
+  MakeObjects(plan_.scene, false, scene_);
+  auto addComponents = [](const TreePlan& tree, const std::vector<GameObject*>& objects) {
+    for (size_t n = 0; n < tree.nodes.size(); ++n)
+      for (const ComponentPlan& c : tree.nodes[n].components) objects[n]->AddComponent(c.type->make())->enabled = c.enabled;
+  };
+  for (size_t t = 0; t < plan_.templates.size(); ++t) addComponents(plan_.templates[t], templates_[t]);
+  addComponents(plan_.scene, scene_);
+
+  bool ok = true;
+  for (size_t t = 0; ok && t < plan_.templates.size(); ++t) ok = ReadFields(plan_.templates[t], templates_[t]);
+  ok = ok && ReadFields(plan_.scene, scene_);
+  if (!ok) error = error_;
+  return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<const ScenePlan> LevelLibrary::Impl::Compile(const std::string& normal, const std::string& shown,
+                                                             std::string& error) {
+  auto plan = std::make_shared<ScenePlan>();
+  plan->file = normal;
+  plan->shown = shown;
+  Compiler compiler(*this, *plan);
+  if (!compiler.ReadFile(normal, shown, true)) {
+    error = compiler.error.empty() ? Located(shown, "", "cannot be read") : compiler.error;
+    return nullptr;
+  }
+  return plan;
+}
+
+bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::string& error) {
+  if (!engine.building()) {
+    // Outside a scene load, each component's creation step would run before
+    // its fields were read.
+    error = Located(plan.shown, "", "scenes are built only through Engine::LoadSceneNow");
+    return false;
+  }
+  Builder builder(*this, plan, engine);
+  return builder.Build(error);
+}
+
+LevelLibrary::LevelLibrary(fs::path root, const TypeRegistry& types)
+    : impl_(std::make_unique<Impl>(std::move(root), types)) {}
+
+LevelLibrary::~LevelLibrary() = default;
+
+const LevelFolder& LevelLibrary::folder() const { return impl_->folder; }
+AssetCache& LevelLibrary::assets() { return impl_->assets; }
+const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
+size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
+
+bool LevelLibrary::Register(Engine& engine, const std::string& file, std::string* error, std::string* sceneName,
+                            const std::string& shownAs) {
+  const std::string shown = shownAs.empty() ? file : shownAs;
+  std::string normal, message;
+  auto fail = [&](const std::string& text) {
+    if (error) *error = text;
+    return false;
+  };
+  if (!impl_->folder.Resolve(file, normal, message)) return fail(shown + ": " + message);
+
+  std::shared_ptr<const ScenePlan> plan;
+  if (auto it = impl_->plans.find(normal); it != impl_->plans.end() && it->second->shown == shown) plan = it->second;
+  if (!plan) {
+    plan = impl_->Compile(normal, shown, message);
+    if (!plan) return fail(message);
+    impl_->plans[normal] = plan;
+  }
+  if (auto it = impl_->sceneFiles.find(plan->name);
+      it != impl_->sceneFiles.end() && it->second != normal && engine.HasScene(plan->name))
+    return fail(Located(shown, "", "the scene name " + Quoted(plan->name) + " is already taken by " + it->second));
+  impl_->sceneFiles[plan->name] = normal;
+
+  if (!engine.types()) engine.SetTypes(&impl_->types);
+  Impl* impl = impl_.get();
+  engine.RegisterScene(plan->name, [impl, plan](Engine& e, std::string& err) { return impl->Build(e, *plan, err); });
+  if (sceneName) *sceneName = plan->name;
+  return true;
+}
+
+bool LevelLibrary::Load(Engine& engine, const std::string& file, std::string* error, const std::string& shownAs) {
+  std::string name;
+  if (!Register(engine, file, error, &name, shownAs)) return false;
+  return engine.LoadSceneNow(name, error);
+}
+
+}  // namespace m3

@@ -1,0 +1,56 @@
+#pragma once
+// Scene files: the level format that designers write (levels/README.md), read
+// into a plan once and built from that plan on every load.
+//
+// The tricky part is the order of building. Fields name objects by id
+// ("#board"), templates by id ("@PieceRed"), and a field typed as a component
+// needs that component to exist already. So a load first makes every object
+// (the templates, then the scene), then every component, and only then reads
+// the fields. Nothing of the game runs meanwhile: the engine holds back
+// creation steps while a scene builds and, if the build fails, unloads all
+// that was made, so a bad file leaves nothing behind.
+//
+// Parsed files, plans and assets stay cached in the library, so reloading a
+// level (the bot does it thousands of times) only makes objects and reads
+// values. The library must outlive every engine it has registered scenes with.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/LevelFolder.h"
+
+namespace m3 {
+
+class Engine;
+class TypeRegistry;
+
+class LevelLibrary {
+ public:
+  LevelLibrary(std::filesystem::path root, const TypeRegistry& types);
+  ~LevelLibrary();
+  LevelLibrary(const LevelLibrary&) = delete;
+  LevelLibrary& operator=(const LevelLibrary&) = delete;
+
+  // Reads a scene file (a path relative to the levels folder) with its
+  // includes and registers it with the engine under its scene name: the
+  // file's "name", else the file's stem. `shownAs` is how messages name the
+  // file (default: the path as given). Answers false with one line:
+  //   <file>: <json.path>: <what was expected>, found <what was found>
+  bool Register(Engine& engine, const std::string& file, std::string* error = nullptr,
+                std::string* sceneName = nullptr, const std::string& shownAs = {});
+  // Registers the file, then loads it now.
+  bool Load(Engine& engine, const std::string& file, std::string* error = nullptr, const std::string& shownAs = {});
+
+  const LevelFolder& folder() const;
+  AssetCache& assets();
+  const TypeRegistry& types() const;
+  // Files read and parsed so far (each at most once).
+  size_t parsedFileCount() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace m3

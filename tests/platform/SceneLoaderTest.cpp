@@ -1,0 +1,520 @@
+#include "platform/core/SceneLoader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Routine.h"
+#include "platform/headless/Headless.h"
+#include "tests/platform/SceneTestSupport.h"
+
+using namespace m3;
+using m3::test::TempLevels;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::vector<std::string> g_events;  // Creation and activation steps, in order.
+
+enum class Mode { Calm, Busy };
+
+struct Spot {
+  Prefab prefab;
+  int x = 0;
+  static void Describe(RecordBuilder<Spot>& r) {
+    r.Field("prefab", &Spot::prefab);
+    r.Field("x", &Spot::x);
+  }
+};
+
+class Probe : public Component {
+ public:
+  int count = 7;
+  float speed = 1.5f;
+  bool flag = false;
+  std::string label = "probe";
+  Mode mode = Mode::Calm;
+  Vec3 offset;
+  Color tint;
+  int small = 0;
+  Ref<GameObject> target;
+  Prefab prefab;
+  std::vector<Prefab> prefabs;
+  Ref<Probe> partner;
+  SpriteRef sprite;
+  AudioClipRef sound;
+  MaterialRef material;
+  std::vector<Spot> spots;
+  std::vector<ActionBinding> onPoke;
+  int pokes = 0;
+
+  void OnCreate() override { g_events.push_back("create " + gameObject().name); }
+  void OnActivate() override { g_events.push_back("activate " + gameObject().name); }
+  void Poke() { ++pokes; }
+};
+
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+  void OnActivate() override { StartRoutine(*this, Tick()); }
+  Routine Tick() {
+    for (;;) {
+      co_await NextFrame();
+      ++ticks;
+    }
+  }
+};
+
+class Shape : public Component {
+ public:
+  virtual float Area() const = 0;
+};
+
+}  // namespace
+
+template <>
+struct m3::EnumNames<Mode> {
+  static constexpr std::pair<const char*, Mode> values[] = {{"Calm", Mode::Calm}, {"Busy", Mode::Busy}};
+};
+
+namespace {
+
+const TypeRegistry& TestTypes() {
+  static const TypeRegistry* types = [] {
+    auto* t = new TypeRegistry();
+    t->Add<Probe>("Probe", "A component with a field of every kind.", [](TypeBuilder<Probe>& b) {
+      b.Field("count", &Probe::count);
+      b.Field("speed", &Probe::speed);
+      b.Field("flag", &Probe::flag);
+      b.Field("label", &Probe::label);
+      b.Field("mode", &Probe::mode);
+      b.Field("offset", &Probe::offset);
+      b.Field("tint", &Probe::tint);
+      b.Field("small", &Probe::small, "", {.min = 0, .max = 10});
+      b.Field("target", &Probe::target);
+      b.Field("prefab", &Probe::prefab);
+      b.Field("prefabs", &Probe::prefabs);
+      b.Field("partner", &Probe::partner);
+      b.Field("sprite", &Probe::sprite);
+      b.Field("sound", &Probe::sound);
+      b.Field("material", &Probe::material);
+      b.Field("spots", &Probe::spots);
+      b.Field("onPoke", &Probe::onPoke);
+      b.Action("Poke", &Probe::Poke);
+    });
+    t->Add<Ticker>("Ticker", "Counts frames in a routine.");
+    t->Add<Shape>("Shape", "An abstract base.");
+    return t;
+  }();
+  return *types;
+}
+
+// A scene file with one object holding one component with the given fields.
+std::string OneProbe(const std::string& fields, const std::string& more = "") {
+  return R"({"objects": [{"id": "a", "components": [{"type": "Probe")" + std::string(fields.empty() ? "" : ", ") +
+         fields + "}]}" + more + "]}";
+}
+
+struct LoadFixture : ::testing::Test {
+  TempLevels levels;
+  Engine engine;
+  LoadFixture() {
+    g_events.clear();
+    engine.SetTypes(&TestTypes());
+  }
+};
+
+// --- Bad scene files ---------------------------------------------------------------
+
+struct BadScene {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // The scene is bad.json.
+  std::vector<std::string> fragments;
+  std::function<void(const TempLevels&)> setup = {};
+};
+
+std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+
+std::vector<BadScene> BadScenes() {
+  const std::string plain = R"(, {"id": "plain"})";
+  return {
+      {"MalformedJson", {{"bad.json", "{\"objects\": [\n  }"}}, {"bad.json: line 2, column 3: malformed JSON"}},
+      {"EmptyFile", {{"bad.json", ""}}, {"bad.json: line 1, column 1: malformed JSON"}},
+      {"TopLevelNotAnObject", {{"bad.json", "[1]"}}, {"bad.json: expected an object", "found a list"}},
+      {"DuplicateKey", {{"bad.json", R"({"objects": [{"name": "x", "name": "y"}]})"}},
+       {"bad.json: objects[0].name: the key \"name\" appears twice"}},
+      {"NestedTooDeep", {{"bad.json", "{\"objects\": " + Nested(100000) + "}"}},
+       {"bad.json: line 1, column 140: lists and objects are nested more than 128 levels deep"}},
+      {"UnknownTopKey", {{"bad.json", R"({"objets": []})"}}, {"bad.json: objets: unknown key \"objets\""}},
+      {"UnknownObjectKey", {{"bad.json", R"({"objects": [{"positon": [0, 0]}]})"}},
+       {"bad.json: objects[0].positon: unknown key \"positon\""}},
+      {"ObjectsNotAList", {{"bad.json", R"({"objects": {}})"}}, {"objects: expected a list of objects, found an object"}},
+      {"PositionOfOneNumber", {{"bad.json", R"({"objects": [{"position": [1]}]})"}},
+       {"objects[0].position: expected [x, y] or [x, y, z], found a list"}},
+      {"EmptyId", {{"bad.json", R"({"objects": [{"id": ""}]})"}}, {"objects[0].id: expected an id, found an empty string"}},
+      {"EmptySceneName", {{"bad.json", R"({"name": "", "objects": []})"}}, {"bad.json: name: expected a scene name"}},
+      {"MissingComponentType", {{"bad.json", R"({"objects": [{"components": [{"count": 1}]}]})"}},
+       {"objects[0].components[0]: expected a \"type\" naming the component type, found none"}},
+      {"UnknownComponentType", {{"bad.json", R"({"objects": [{"components": [{"type": "Prob"}]}]})"}},
+       {"bad.json: objects[0].components[0].type: unknown component type \"Prob\" (did you mean \"Probe\"?)"}},
+      {"AbstractComponentType", {{"bad.json", R"({"objects": [{"components": [{"type": "Shape"}]}]})"}},
+       {"components[0].type: \"Shape\" is a base type"}},
+      {"UnknownField", {{"bad.json", OneProbe(R"("cuont": 1)")}},
+       {"bad.json: objects[0].components[0].cuont: unknown field \"cuont\" of Probe (did you mean \"count\"?)"}},
+      {"WrongValueType", {{"bad.json", OneProbe(R"("count": "three")")}},
+       {"bad.json: objects[0].components[0].count: expected an integer, found the string \"three\""}},
+      {"FractionForInteger", {{"bad.json", OneProbe(R"("count": 2.5)")}}, {"count: expected an integer, found the number 2.5"}},
+      {"HugeUnsignedInteger", {{"bad.json", OneProbe(R"("count": 18446744073709551615)")}},
+       {"count: expected a 32-bit integer, found the number 18446744073709551615"}},
+      {"FloatBeyondRange", {{"bad.json", OneProbe(R"("speed": 1e300)")}}, {"speed: expected a number within the range of a float"}},
+      {"UnknownEnumName", {{"bad.json", OneProbe(R"("mode": "Sleepy")")}},
+       {"mode: expected one of Calm, Busy, found the string \"Sleepy\""}},
+      {"WrongElementInList", {{"bad.json", OneProbe(R"("prefabs": [null, 5])")}},
+       {"objects[0].components[0].prefabs[1]: expected a reference \"#id\" or \"@template\", found the number 5"}},
+      {"UnknownRecordField", {{"bad.json", OneProbe(R"("spots": [{"y": 1}])")}}, {"spots[0].y: unknown field \"y\""}},
+      {"ValueAboveItsRange", {{"bad.json", OneProbe(R"("small": 11)")}},
+       {"bad.json: objects[0].components[0].small: expected an integer from 0 to 10, found the number 11"}},
+      {"DanglingObjectReference", {{"bad.json", OneProbe(R"("target": "#nobody")")}},
+       {"bad.json: objects[0].components[0].target: no object with the id \"nobody\" in this scene"}},
+      {"DanglingTemplateReference", {{"bad.json", OneProbe(R"("prefab": "@Nope")")}},
+       {"objects[0].components[0].prefab: no template with the id \"Nope\""}},
+      {"ObjectNamedAsTemplate", {{"bad.json", OneProbe(R"("prefab": "@a")")}},
+       {"no template with the id \"a\" (to name the object, write \"#a\")"}},
+      {"TemplateReachingIntoTheScene",
+       {{"bad.json", R"({"templates": [{"id": "T", "components": [{"type": "Probe", "target": "#a"}]}],
+                        "objects": [{"id": "a"}]})"}},
+       {"bad.json: templates[0].components[0].target: no object with the id \"a\" in the template \"T\""}},
+      {"ComponentReferenceToObjectWithout", {{"bad.json", OneProbe(R"("partner": "#plain")", plain)}},
+       {"components[0].partner: the object \"#plain\" has no Probe component"}},
+      {"UnknownAction", {{"bad.json", OneProbe(R"("onPoke": [{"target": "#a", "action": "Probe.Nope"}])")}},
+       {"onPoke[0].action: unknown action \"Probe.Nope\""}},
+      {"ActionTargetWithoutItsComponent",
+       {{"bad.json", OneProbe(R"("onPoke": [{"target": "#plain", "action": "Probe.Poke"}])", plain)}},
+       {"onPoke[0].target: the object \"#plain\" has no Probe component"}},
+      {"DuplicateId", {{"bad.json", R"({"objects": [{"id": "a"}, {"id": "a"}]})"}},
+       {"bad.json: objects[1].id: the id \"a\" is already used by objects[0]"}},
+      {"ChildRepeatsItsParentsId", {{"bad.json", R"({"objects": [{"id": "a", "children": [{"id": "a"}]}]})"}},
+       {"objects[0].children[0].id: the id \"a\" is already used by objects[0]"}},
+      {"TemplateWithoutId", {{"bad.json", R"({"templates": [{"name": "T"}]})"}},
+       {"bad.json: templates[0]: expected an \"id\" for the template, found none"}},
+      {"DuplicateTemplateAcrossIncludes",
+       {{"templates/a.json", R"({"templates": [{"id": "T"}]})"},
+        {"bad.json", R"({"include": ["templates/a.json"], "templates": [{"id": "T"}]})"}},
+       {"bad.json: templates[0].id: the template id \"T\" is already used by templates[0] in templates/a.json"}},
+      {"IncludeCycle",
+       {{"templates/a.json", R"({"include": ["templates/b.json"]})"},
+        {"templates/b.json", R"({"include": ["templates/./a.json"]})"},
+        {"bad.json", R"({"include": ["templates/a.json"]})"}},
+       {"templates/b.json: include[0]: the includes form a cycle: templates/a.json -> templates/b.json -> templates/a.json"}},
+      {"SceneIncludingItself", {{"bad.json", R"({"include": ["bad.json"]})"}},
+       {"bad.json: include[0]: the includes form a cycle: bad.json -> bad.json"}},
+      {"IncludedFileWithObjects",
+       {{"templates/a.json", R"({"objects": []})"}, {"bad.json", R"({"include": ["templates/a.json"]})"}},
+       {"templates/a.json: objects: an included file holds only \"include\" and \"templates\""}},
+      {"MissingInclude", {{"bad.json", R"({"include": ["templates/none.json"]})"}},
+       {"bad.json: include[0]: cannot find the file \"templates/none.json\""}},
+      {"MalformedInclude", {{"t.json", "{\"templates\": [}"}, {"bad.json", R"({"include": ["t.json"]})"}},
+       {"t.json: line 1, column 16: malformed JSON"}},
+      {"ErrorInsideAnIncludedTemplate",
+       {{"t.json", R"({"templates": [{"id": "T", "components": [{"type": "Probe", "count": true}]}]})"},
+        {"bad.json", R"({"include": ["t.json"]})"}},
+       {"t.json: templates[0].components[0].count: expected an integer, found true"}},
+      {"IncludeLeavingTheFolder", {{"bad.json", R"({"include": ["templates/../../outside.json"]})"}},
+       {"bad.json: include[0]: the path \"templates/../../outside.json\" leaves the levels folder"}},
+      {"AbsoluteInclude", {{"bad.json", R"({"include": ["/etc/hostname"]})"}},
+       {"include[0]: the path \"/etc/hostname\" is absolute"}},
+      {"AssetThroughASymlinkOut", {{"bad.json", OneProbe(R"("sprite": "assets/out.png")")}},
+       {"sprite: the path \"assets/out.png\" leaves the levels folder through a symbolic link"},
+       [](const TempLevels& l) {
+         TempLevels::WriteAt(l.base / "secret.png", m3::test::PngBytes());
+         std::filesystem::create_directories(l.root / "assets");
+         std::filesystem::create_symlink(l.base / "secret.png", l.root / "assets" / "out.png");
+       }},
+      {"IncludeThroughASymlinkedFolderOut", {{"bad.json", R"({"include": ["shared/t.json"]})"}},
+       {"include[0]: the path \"shared/t.json\" leaves the levels folder through a symbolic link"},
+       [](const TempLevels& l) {
+         TempLevels::WriteAt(l.base / "elsewhere" / "t.json", R"({"templates": []})");
+         std::filesystem::create_directory_symlink(l.base / "elsewhere", l.root / "shared");
+       }},
+      {"MissingAsset", {{"bad.json", OneProbe(R"("sprite": "assets/none.png")")}},
+       {"bad.json: objects[0].components[0].sprite: cannot find the file \"assets/none.png\""}},
+      {"AssetPathNotAString", {{"bad.json", OneProbe(R"("sound": 3)")}},
+       {"sound: expected a path to a WAV sound, found the number 3"}},
+      {"PictureThatIsNotAPng", {{"assets/fake.png", "GIF89a"}, {"bad.json", OneProbe(R"("material": "assets/fake.png")")}},
+       {"material: \"assets/fake.png\" is not a PNG picture"}},
+      {"SoundWithoutRiffHeader", {{"a.wav", "hello"}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
+       {"sound: \"a.wav\" is not a usable WAV sound: it has no RIFF/WAVE header"}},
+      {"SoundWithoutChunks",
+       {{"a.wav", "RIFF" + m3::test::Le32(4) + "WAVE"}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
+       {"\"a.wav\" is not a usable WAV sound: it has no format chunk"}},
+      {"SoundCutShort",
+       {{"a.wav", m3::test::WavBytes(8000, 1, 8, 100).substr(0, 60)}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
+       {"\"a.wav\" is not a usable WAV sound: its \"data\" chunk runs past the end of the file"}},
+      {"SoundWithZeroByteRate",
+       {{"a.wav", m3::test::WavBytes(0, 1, 8, 10)}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
+       {"its format chunk gives no channels, sample rate or byte rate"}},
+  };
+}
+
+class BadSceneTest : public LoadFixture, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
+  const BadScene& c = GetParam();
+  for (auto& [path, text] : c.files) levels.Write(path, text);
+  if (c.setup) c.setup(levels);
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  EXPECT_FALSE(library.Load(engine, "bad.json", &error));
+  for (const std::string& fragment : c.fragments) EXPECT_THAT(error, HasSubstr(fragment));
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_TRUE(g_events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneLoader, BadSceneTest, ::testing::ValuesIn(BadScenes()),
+                         [](const ::testing::TestParamInfo<BadScene>& p) { return std::string(p.param.name); });
+
+TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
+  levels.Write("good.json", R"({"objects": [{"id": "a", "components": [{"type": "Ticker"}]}]})");
+  levels.Write("bad.json", OneProbe(R"("target": "#nobody")", R"(, {"id": "b"}, {"id": "c"})"));
+  LevelLibrary library(levels.root, TestTypes());
+  ASSERT_TRUE(library.Load(engine, "good.json"));
+  HeadlessRunner run(engine);
+  run.Frame();
+  ASSERT_EQ(engine.scheduler().LiveCount(), 1u);
+  std::string error;
+  EXPECT_FALSE(library.Load(engine, "bad.json", &error));
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
+  run.Frame();  // Nothing left to run or activate.
+  EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(LoadFixture, FileOutsideTheFolderIsRefusedAsTheSceneItself) {
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  EXPECT_FALSE(library.Load(engine, "../x.json", &error, "x.json"));
+  EXPECT_EQ(error, "x.json: the path \"../x.json\" leaves the levels folder");
+}
+
+// --- Good scenes ---------------------------------------------------------------------
+
+TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut) {
+  levels.Write("assets/a.png", m3::test::PngBytes());
+  levels.Write("good.json", R"({
+    "name": "proving ground",
+    "objects": [
+      {"id": "root", "tag": "Player", "position": [1, 2], "components": [
+         {"type": "Probe", "count": -3, "speed": 0.25, "flag": true, "label": "hi", "mode": "Busy",
+          "offset": [1, 2, 3], "tint": [0.5, 0.5, 0.5], "target": "#leaf", "partner": "#leaf",
+          "sprite": "assets/a.png", "spots": [{"prefab": null, "x": 4}],
+          "onPoke": [{"target": "#leaf", "action": "Probe.Poke"}]}],
+       "children": [
+         {"id": "leaf", "name": "Leaf", "active": false, "position": [10, 0, -1],
+          "components": [{"type": "Probe", "enabled": false}]},
+         {}
+       ]}
+    ]})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error, name;
+  ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
+  EXPECT_EQ(name, "proving ground");
+  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+
+  GameObject* root = engine.FindByName("root");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->tag, "Player");
+  EXPECT_EQ(root->position(), (Vec3{1, 2, 0}));
+  ASSERT_EQ(root->children().size(), 2u);
+  GameObject* leaf = root->children()[0];
+  EXPECT_EQ(leaf->name, "Leaf");
+  EXPECT_FALSE(leaf->activeSelf());
+  EXPECT_EQ(leaf->position(), (Vec3{11, 2, -1}));
+  EXPECT_EQ(root->children()[1]->name, "GameObject");
+
+  auto* p = root->GetComponent<Probe>();
+  EXPECT_EQ(p->count, -3);
+  EXPECT_FLOAT_EQ(p->speed, 0.25f);
+  EXPECT_TRUE(p->flag);
+  EXPECT_EQ(p->label, "hi");
+  EXPECT_EQ(p->mode, Mode::Busy);
+  EXPECT_EQ(p->offset, (Vec3{1, 2, 3}));
+  EXPECT_EQ(p->tint, (Color{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(p->target.get(), leaf);
+  EXPECT_EQ(p->partner.get(), leaf->GetComponent<Probe>());
+  ASSERT_TRUE(p->sprite);
+  EXPECT_EQ(p->sprite->name, "a");
+  EXPECT_EQ(p->sprite->path, "assets/a.png");
+  ASSERT_EQ(p->spots.size(), 1u);
+  EXPECT_EQ(p->spots[0].x, 4);
+  ASSERT_EQ(p->onPoke.size(), 1u);
+  EXPECT_TRUE(TestTypes().Invoke(p->onPoke[0]));
+  EXPECT_EQ(leaf->GetComponent<Probe>()->pokes, 1);
+
+  auto* untouched = leaf->GetComponent<Probe>();
+  EXPECT_FALSE(untouched->enabled);
+  EXPECT_EQ(untouched->count, 7);
+  EXPECT_EQ(untouched->label, "probe");
+  EXPECT_FLOAT_EQ(untouched->speed, 1.5f);
+}
+
+TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
+  levels.Write("test/plain.json", R"({"objects": []})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string name;
+  ASSERT_TRUE(library.Register(engine, "test/plain.json", nullptr, &name));
+  EXPECT_EQ(name, "plain");
+  EXPECT_TRUE(engine.HasScene("plain"));
+}
+
+TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {
+  levels.Write("a.json", R"({"name": "same"})");
+  levels.Write("b.json", R"({"name": "same"})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  ASSERT_TRUE(library.Register(engine, "a.json"));
+  EXPECT_FALSE(library.Register(engine, "b.json", &error));
+  EXPECT_EQ(error, "b.json: the scene name \"same\" is already taken by a.json");
+}
+
+TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
+  levels.Write("good.json", R"({
+    "templates": [
+      {"id": "Pair", "components": [
+         {"type": "Probe", "target": "#arm", "partner": "#arm", "prefab": "@Other", "spots": [{"prefab": "@Pair"}],
+          "onPoke": [{"target": "#arm", "action": "Probe.Poke"}]}],
+       "children": [{"id": "arm", "position": [0, 1], "components": [{"type": "Probe", "target": "#Pair"}]}]},
+      {"id": "Other"}
+    ],
+    "objects": [{"id": "spawner", "components": [{"type": "Probe", "prefab": "@Pair"}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  EXPECT_EQ(engine.FindByName("Pair"), nullptr) << "templates stay out of the scene";
+
+  GameObject* pair = engine.FindByName("spawner")->GetComponent<Probe>()->prefab.get();
+  ASSERT_NE(pair, nullptr);
+  EXPECT_TRUE(pair->isTemplate());
+  GameObject* other = pair->GetComponent<Probe>()->prefab.get();
+  g_events.clear();
+
+  for (float x : {3.0f, 5.0f}) {
+    GameObject* clone = engine.Instantiate(*pair, {x, 0, 0});
+    GameObject* arm = clone->children().at(0);
+    auto* p = clone->GetComponent<Probe>();
+    EXPECT_EQ(p->target.get(), arm);
+    EXPECT_EQ(p->partner.get(), arm->GetComponent<Probe>());
+    EXPECT_EQ(p->onPoke.at(0).target.get(), arm);
+    EXPECT_EQ(arm->GetComponent<Probe>()->target.get(), clone);
+    EXPECT_EQ(arm->position(), (Vec3{x, 1, 0}));
+    EXPECT_EQ(p->prefab.get(), other) << "a reference to another template stays on it";
+    EXPECT_EQ(p->spots.at(0).prefab.get(), clone) << "a self reference points at the clone";
+  }
+  EXPECT_EQ(g_events.size(), 4u) << "clones get their creation steps, templates never do";
+  EXPECT_EQ(pair->GetComponent<Probe>()->target.get(), pair->children().at(0));
+}
+
+TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {
+  levels.Write("templates/common.json", R"({"templates": [{"id": "Common"}]})");
+  levels.Write("templates/a.json", R"({"include": ["templates/common.json"], "templates": [{"id": "A"}]})");
+  levels.Write("templates/b.json", R"({"$schema": "../scene.schema.json", "include": ["templates/common.json"],
+                                      "templates": [{"id": "B", "components": [{"type": "Probe", "prefab": "@Common"}]}]})");
+  levels.Write("good.json", R"({"include": ["templates/a.json", "templates/b.json"],
+    "objects": [{"components": [{"type": "Probe", "prefabs": ["@A", "@B", "@Common"]}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  auto* p = engine.FindObjectOfType<Probe>();
+  ASSERT_EQ(p->prefabs.size(), 3u);
+  EXPECT_EQ(p->prefabs[0]->name, "A");
+  EXPECT_EQ(p->prefabs[1]->name, "B");
+  EXPECT_EQ(p->prefabs[2]->name, "Common");
+  EXPECT_EQ(p->prefabs[1]->GetComponent<Probe>()->prefab, p->prefabs[2]);
+  EXPECT_EQ(library.parsedFileCount(), 4u);
+}
+
+TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
+  levels.Write("assets/a.png", m3::test::PngBytes());
+  levels.Write("assets/beep.wav", m3::test::WavBytes(22050, 2, 16, 22050 * 4 / 2));  // Half a second.
+  levels.Write("good.json", R"({"objects": [
+    {"components": [{"type": "Probe", "sprite": "assets/a.png", "material": "assets/a.png", "sound": "assets/beep.wav"}]},
+    {"components": [{"type": "Probe", "sprite": "assets/./a.png", "sound": "assets/../assets/beep.wav"}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error, name;
+  ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
+  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  auto probes = [&] {
+    std::vector<Probe*> out;
+    for (GameObject* o : engine.roots()) out.push_back(o->GetComponent<Probe>());
+    return out;
+  };
+  const auto first = probes();
+  ASSERT_EQ(first.size(), 2u);
+  const SpriteRef sprite = first[0]->sprite;
+  EXPECT_EQ(first[1]->sprite, sprite);
+  EXPECT_EQ(first[1]->sound, first[0]->sound);
+  EXPECT_FLOAT_EQ(first[0]->sound->length, 0.5f);
+  EXPECT_EQ(first[0]->sound->name, "beep");
+  EXPECT_EQ(first[0]->material->path, "assets/a.png");
+
+  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  EXPECT_EQ(probes()[0]->sprite, sprite);
+  EXPECT_EQ(library.assets().loadedCount(), 3u);  // One sprite, one material, one sound.
+}
+
+TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
+  levels.Write("assets/a.png", m3::test::PngBytes());
+  levels.Write("t.json", R"({"templates": [{"id": "T"}]})");
+  levels.Write("good.json", R"({"include": ["t.json"], "objects": [{"id": "x", "components": [
+    {"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  ASSERT_TRUE(library.Load(engine, "good.json"));
+  std::filesystem::remove_all(levels.root);
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow("good", &error)) << error;
+    ASSERT_NE(engine.FindByName("x"), nullptr);
+    EXPECT_TRUE(engine.FindByName("x")->GetComponent<Probe>()->prefab);
+  }
+  EXPECT_EQ(library.parsedFileCount(), 2u);
+}
+
+TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
+  levels.Write("good.json", R"({"objects": [
+    {"id": "a", "components": [{"type": "Probe"}], "children": [{"id": "b", "components": [{"type": "Probe"}]}]},
+    {"id": "c", "components": [{"type": "Probe"}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  ASSERT_TRUE(library.Load(engine, "good.json"));
+  EXPECT_THAT(g_events, ::testing::ElementsAre("create a", "create b", "create c"));
+  HeadlessRunner run(engine);
+  run.Frame();
+  EXPECT_THAT(g_events, ::testing::ElementsAre("create a", "create b", "create c", "activate a", "activate b",
+                                               "activate c"));
+}
+
+TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
+  levels.Write("good.json", R"({"name": "ticking", "objects": [
+    {"components": [{"type": "Ticker"}]}, {"components": [{"type": "Ticker"}]}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  ASSERT_TRUE(library.Load(engine, "good.json"));
+  HeadlessRunner run(engine);
+  run.Frames(3);
+  Ref<Ticker> old(engine.FindObjectOfType<Ticker>());
+  const int ticksOfAFreshSceneAfterThreeFrames = old->ticks;
+  EXPECT_EQ(engine.scheduler().LiveCount(), 2u);
+
+  engine.LoadScene("ticking");
+  run.Frame();  // The load takes effect at the end of this frame.
+  EXPECT_FALSE(old);
+  EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
+  run.Frames(3);
+  EXPECT_EQ(engine.scheduler().LiveCount(), 2u);
+  EXPECT_EQ(engine.FindObjectOfType<Ticker>()->ticks, ticksOfAFreshSceneAfterThreeFrames);
+}
+
+}  // namespace
