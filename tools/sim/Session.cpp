@@ -209,7 +209,8 @@ void Session::ReleasePointer() { engine_->input().Push({PointerType::Up, pointer
 bool Session::Settled() const {
   Board* b = board();
   if (!b) return true;
-  return !b->isRefilling && b->playerInputEnabled && !AnyPieceMoving(*b);
+  return !b->isRefilling && b->playerInputEnabled && !b->IsSwapping() && !b->IsShuffling() &&
+         b->RunningResolutions() == 0 && !AnyPieceMoving(*b);
 }
 
 bool Session::AcceptsSwap() const {
