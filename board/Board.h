@@ -5,6 +5,7 @@
 // collapse and cascade).
 #include <vector>
 
+#include "board/PieceList.h"
 #include "game/SharedTypes.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
@@ -95,6 +96,71 @@ class Board : public Component {
   // Bound to controls in scene data.
   void ShuffleBoard();
   void TestDeadlock();
+
+  // --- Setup and fill (Board.cpp) -----------------------------------------
+  bool IsWithinBounds(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+  void MakeTile(const Prefab& prefab, int x, int y, int z = 0);
+  // `prefab` is an already cloned piece object.
+  void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  void SetupTiles();
+  void SetupGamePieces();
+  void SetupCamera();
+  Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
+  Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
+  Prefab GetRandomCollectible() { return GetRandomObject(collectiblePrefabs); }
+  GamePiece* FillRandomGamePieceAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  bool CanAddCollectible();
+  void FillBoard(int falseYOffest = 0, float moveTime = 0.1f);
+  void FillBoardFromList(const PieceList& gamePieces);
+  bool HasMatchOnFill(int x, int y, int minLength = 3) const;
+  // The run of one colour from a cell in one direction, start piece first;
+  // empty where a run shorter than minLength answers none.
+  PieceList FindMatches(int startX, int startY, Vec2 searchDirection, int minLength = 3) const;
+  void ClearPieceAt(int x, int y);
+  PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
+  PieceList FindAllCollectibles() const;
+
+  // --- Match finding (BoardMatching.cpp) ------------------------------------
+  // The line searches answer an empty list where they find no line.
+  PieceList FindVerticalMatches(int startX, int startY, int minLength = 3) const;
+  PieceList FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
+  // Horizontal line first; when not empty, led by the piece at (x, y).
+  PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
+  PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
+  PieceList FindAllMatches() const;
+  PieceList FindAllMatchValue(MatchValue matchValue) const;
+  static MatchValue FindMatchValue(const PieceList& gamePieces);
+  static Prefab FindGamePieceByMatchValue(const std::vector<Prefab>& gamePiecePrefabs, MatchValue matchValue);
+  static bool IsCornerMatch(const PieceList& gamePieces);
+
+  // --- Clearing, bombs and collectibles (BoardClearing.cpp) ----------------
+  // The scoring clear.
+  void ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPieces);
+  void BreakTileAt(int x, int y);
+  void BreakTileAt(const PieceList& gamePieces);
+  PieceList GetRowPieces(int row) const;
+  PieceList GetColumnPieces(int column) const;
+  PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
+  PieceList GetBombedPieces(const PieceList& gamePieces) const;
+  PieceList RemoveCollectibles(const PieceList& bombedPieces) const;
+  GameObject* DropBomb(int x, int y, Vec2 swapDirection, const PieceList& gamePieces);
+  GameObject* MakeBomb(const Prefab& prefab, int x, int y);
+  void ActivateBomb(GameObject* bomb);
+  static bool IsColorBomb(const GamePiece* gamePiece);
+
+  // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
+  std::vector<int> GetColumns(const PieceList& gamePieces) const;
+  // One clearing pass of a resolution: widens gamePieces by two levels of
+  // blasts and the collectibles that are due, clears and scores them, hits the
+  // tiles under them and puts the swap's bombs into the grid. Answers the
+  // columns to collapse.
+  std::vector<int> ClearingPass(PieceList& gamePieces);
+
+ private:
+  // Cells without a tile (before setup) count as open.
+  bool IsObstacleAt(int x, int y) const;
+  GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
 };
 
 }  // namespace m3

@@ -1,7 +1,41 @@
+#include "fx/ParticleManager.h"
+#include "fx/ParticlePlayer.h"
+#include "fx/SoundManager.h"
 #include "game/Types.h"
 
 namespace m3 {
 
-void RegisterFxTypes(TypeRegistry& types) { (void)types; }
+void RegisterFxTypes(TypeRegistry& types) {
+  types.Add<SoundManager>("SoundManager", "Plays music and sound effects as one-shots.", [](TypeBuilder<SoundManager>& t) {
+    t.Field("musicClips", &SoundManager::musicClips, "Music; one is picked at random when the level starts.");
+    t.Field("winClips", &SoundManager::winClips, "Played when the level is won.");
+    t.Field("loseClips", &SoundManager::loseClips, "Played when the level is lost (at half the effects volume).");
+    t.Field("bonusClips", &SoundManager::bonusClips, "Played on each further clearing pass of a cascade.");
+    t.Field("musicVolume", &SoundManager::musicVolume, "Volume of the music, 0 to 1.");
+    t.Field("fxVolume", &SoundManager::fxVolume, "Volume of the sound effects, 0 to 1.");
+    t.Field("lowPitch", &SoundManager::lowPitch, "Lowest random pitch.");
+    t.Field("highPitch", &SoundManager::highPitch, "Highest random pitch.");
+  });
+  types.Add<ParticlePlayer>("ParticlePlayer", "Restarts an effect's emitters and removes the effect after its lifetime.",
+                            [](TypeBuilder<ParticlePlayer>& t) {
+                              t.Field("allParticles", &ParticlePlayer::allParticles,
+                                      "Emitters that Play restarts; refilled with the active ones at activation.");
+                              t.Field("lifetime", &ParticlePlayer::lifetime, "Seconds until the effect is removed.");
+                              t.Field("destroyImmediately", &ParticlePlayer::destroyImmediately,
+                                      "Remove the effect lifetime seconds after activation even without Play; turn "
+                                      "off for effects that wait in the scene.");
+                            });
+  types.Add<ParticleManager>("ParticleManager", "Effect templates for the board; tag its object ParticleManager.",
+                             [](TypeBuilder<ParticleManager>& t) {
+                               t.Field("breakFXPrefab", &ParticleManager::breakFXPrefab,
+                                       "Effect of a breakable tile hit with at most one hit left.");
+                               t.Field("clearFXPrefab", &ParticleManager::clearFXPrefab,
+                                       "Effect of a piece cleared by a match.");
+                               t.Field("doubleBreakFXPrefab", &ParticleManager::doubleBreakFXPrefab,
+                                       "Effect of a breakable tile hit with two or more hits left.");
+                               t.Field("bombFXPrefab", &ParticleManager::bombFXPrefab,
+                                       "Effect of a piece cleared by a bomb.");
+                             });
+}
 
 }  // namespace m3

@@ -1,10 +1,33 @@
 #include "fx/ParticleManager.h"
 
+#include "fx/ParticlePlayer.h"
+#include "game/GameEvents.h"
+
 namespace m3 {
 
-// Placeholders until the effects land.
-void ParticleManager::ClearPieceFXAt(int, int, int) {}
-void ParticleManager::BombFXAt(int, int, int) {}
-void ParticleManager::BreakTileFXAt(int, int, int, int) {}
+namespace {
+// The clone is played before its own activation step, so Play restarts the
+// emitters listed in the template (re-pointed into the clone).
+void PlayAt(const char* kind, const Prefab& prefab, int x, int y, int z) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnFx(kind, x, y);
+  GameObject* original = prefab.get();
+  if (!original) return;
+  GameObject* effect = original->engine().Instantiate(
+      *original, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+  if (auto* player = effect->GetComponent<ParticlePlayer>()) player->Play();
+}
+}  // namespace
+
+void ParticleManager::ClearPieceFXAt(int x, int y, int z) { PlayAt("clear", clearFXPrefab, x, y, z); }
+
+void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt("bomb", bombFXPrefab, x, y, z); }
+
+// breakableValue is the tile's count before this hit.
+void ParticleManager::BreakTileFXAt(int breakableValue, int x, int y, int z) {
+  if (breakableValue >= 2)
+    PlayAt("doubleBreak", doubleBreakFXPrefab, x, y, z);
+  else
+    PlayAt("break", breakFXPrefab, x, y, z);
+}
 
 }  // namespace m3

@@ -2,13 +2,35 @@
 
 namespace m3 {
 
-// Placeholders until the sound manager lands.
-void SoundManager::OnActivate() {}
-AudioSource* SoundManager::PlayClipAtPoint(const AudioClipRef&, const Vec3&, float, bool) { return nullptr; }
-AudioSource* SoundManager::PlayRandom(const std::vector<AudioClipRef>&, const Vec3&, float) { return nullptr; }
-void SoundManager::PlayRandomMusic() {}
-void SoundManager::PlayWinSound() {}
-void SoundManager::PlayLoseSound() {}
-void SoundManager::PlayBonusSound() {}
+void SoundManager::OnActivate() { PlayRandomMusic(); }
+
+AudioSource* SoundManager::PlayClipAtPoint(const AudioClipRef& clip, const Vec3& position, float volume,
+                                           bool randomizePitch) {
+  if (!clip) return nullptr;
+  GameObject* object = engine().CreateObject("SoundFX" + clip->name);
+  object->SetPosition(position);
+  auto* source = object->AddComponent<AudioSource>();
+  source->clip = clip;
+  if (randomizePitch) source->pitch = engine().random().Range(lowPitch, highPitch);
+  source->volume = volume;
+  source->Play();
+  engine().Destroy(object, clip->length);
+  return source;
+}
+
+AudioSource* SoundManager::PlayRandom(const std::vector<AudioClipRef>& clips, const Vec3& position, float volume) {
+  if (clips.empty()) return nullptr;
+  const int index = engine().random().Range(0, static_cast<int>(clips.size()));
+  // An empty slot makes this call silent; retrying would change how often
+  // each clip is heard.
+  const AudioClipRef& clip = clips[static_cast<size_t>(index)];
+  if (!clip) return nullptr;
+  return PlayClipAtPoint(clip, position, volume, true);
+}
+
+void SoundManager::PlayRandomMusic() { PlayRandom(musicClips, {}, musicVolume); }
+void SoundManager::PlayWinSound() { PlayRandom(winClips, {}, fxVolume); }
+void SoundManager::PlayLoseSound() { PlayRandom(loseClips, {}, fxVolume * 0.5f); }
+void SoundManager::PlayBonusSound() { PlayRandom(bonusClips, {}, fxVolume); }
 
 }  // namespace m3

@@ -1,16 +1,202 @@
 #include "game/GameManager.h"
 
+#include <cstdint>
+#include <string>
+
+#include "board/Board.h"
+#include "fx/SoundManager.h"
+#include "game/GameEvents.h"
+#include "game/LevelGoal.h"
+#include "hud/RectXformMover.h"
+#include "hud/ScoreManager.h"
+#include "hud/UIManager.h"
+#include "pieces/GamePiece.h"
+
 namespace m3 {
 
-// Placeholders until the game loop lands.
-void GameManager::OnCreate() { Singleton<GameManager>::OnCreate(); }
-void GameManager::OnActivate() {}
-LevelGoal* GameManager::GetLevelGoal() const { return nullptr; }
+namespace {
+// The window slides on at the opening and again with the result.
+void SlideOn(MessageWindow& window) {
+  if (auto* mover = window.GetComponent<RectXformMover>()) mover->MoveOn();
+}
+
+void ReportStage(const char* stage) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnStage(stage);
+}
+}  // namespace
+
+void GameManager::OnCreate() {
+  Singleton<GameManager>::OnCreate();
+  levelGoal = GetComponent<LevelGoal>();
+  levelGoalCollected = GetComponent<LevelGoalCollected>();
+  board = engine().FindObjectOfType<Board>();
+}
+
+// Without a level goal on its object there is no level to run: the manager
+// then answers the board's calls and does nothing else.
+void GameManager::OnActivate() {
+  if (!levelGoal) return;
+  const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
+  if (UIManager* ui = UIManager::Instance()) {
+    if (ui->scoreMeter) ui->scoreMeter->SetupStars(levelGoal.get());
+    if (ui->levelNameText) ui->levelNameText->SetText(engine().activeSceneName());
+    if (levelGoalCollected) {
+      ui->EnableColletionGoalLayout(true);
+      ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals);
+    } else {
+      ui->EnableColletionGoalLayout(false);
+    }
+    ui->EnableTimer(isTimed);
+    ui->EnableMovesCounter(!isTimed);
+  }
+  // UpdateMoves takes this move back in a level counted by moves, so the label
+  // shows the stored count.
+  ++levelGoal->movesLeft;
+  UpdateMoves();
+  StartRoutine(*this, ExecuteGameLoop());
+}
+
+LevelGoal* GameManager::GetLevelGoal() const { return levelGoal.get(); }
+
 void GameManager::BeginGame() { isReadyToBegin = true; }
+
 void GameManager::ReloadScene() { isReadyToReload = true; }
-void GameManager::UpdateMoves() {}
-void GameManager::ScorePoints(GamePiece*, int, int) {}
-void GameManager::AddTime(int) {}
-void GameManager::UpdateCollectionGoals(GamePiece*) {}
+
+void GameManager::UpdateMoves() {
+  if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
+  --levelGoal->movesLeft;
+  if (GameEvents* events = GameEvents::Listener()) events->OnMoves(levelGoal->movesLeft);
+  if (UIManager* ui = UIManager::Instance(); ui && ui->movesLeftText)
+    ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft));
+}
+
+void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
+  if (!piece) return;
+  if (ScoreManager* score = ScoreManager::Instance()) {
+    // Wraps like 32-bit arithmetic instead of overflowing.
+    const auto points = static_cast<int32_t>(static_cast<int64_t>(piece->scoreValue) * multiplier + bonus);
+    score->AddScore(points);
+    if (GameEvents* events = GameEvents::Listener())
+      events->OnScore(*piece, multiplier, bonus, points, score->CurrentScore());
+    if (levelGoal) {
+      levelGoal->UpdateScoreStars(score->CurrentScore());
+      if (UIManager* ui = UIManager::Instance(); ui && ui->scoreMeter)
+        ui->scoreMeter->UpdateScoreMeter(score->CurrentScore(), levelGoal->scoreStars);
+    }
+  }
+  if (SoundManager* sound = SoundManager::Instance(); sound && piece->clearSound)
+    sound->PlayClipAtPoint(piece->clearSound, {}, sound->fxVolume, true);
+}
+
+void GameManager::AddTime(int timeValue) {
+  if (levelGoal && levelGoal->levelCounter == LevelCounter::Timer) levelGoal->AddTime(timeValue);
+}
+
+void GameManager::UpdateCollectionGoals(GamePiece* pieceToCheck) {
+  if (levelGoalCollected) levelGoalCollected->UpdateGoals(pieceToCheck);
+}
+
+// --- The loop -------------------------------------------------------------------
+
+Routine GameManager::ExecuteGameLoop() {
+  co_await StartGameRoutine();
+  co_await PlayGameRoutine();
+  co_await WaitForBoardRoutine(0.5f);
+  co_await EndGameRoutine();
+}
+
+Routine GameManager::StartGameRoutine() {
+  ReportStage("opening");
+  UIManager* ui = UIManager::Instance();
+  if (ui && ui->messageWindow) {
+    MessageWindow& window = *ui->messageWindow;
+    SlideOn(window);
+    const std::vector<int>& goals = levelGoal->scoreGoals;
+    window.ShowScoreMessage(goals.empty() ? 0 : goals.back());
+    if (levelGoal->levelCounter == LevelCounter::Timer)
+      window.ShowTimedGoal(levelGoal->timeLeft);
+    else
+      window.ShowMovesGoal(levelGoal->movesLeft);
+    if (levelGoalCollected) {
+      window.ShowCollectionGoal(true);
+      if (window.collectionGoalLayout)
+        ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals, window.collectionGoalLayout.get(), 80);
+    }
+  }
+  while (!isReadyToBegin) co_await NextFrame();
+  if (UIManager* hud = UIManager::Instance(); hud && hud->screenFader) hud->screenFader->FadeOff();
+  co_await WaitSeconds(0.5f);
+  if (board) board->SetupBoard();
+}
+
+Routine GameManager::PlayGameRoutine() {
+  ReportStage("play");
+  if (levelGoal->levelCounter == LevelCounter::Timer) levelGoal->StartCountdown();
+  while (!isGameOver) {
+    isWinner = levelGoal->IsWinner();
+    isGameOver = levelGoal->IsGameOver();
+    co_await NextFrame();
+  }
+}
+
+Routine GameManager::WaitForBoardRoutine(float delay) {
+  ReportStage("settling");
+  if (levelGoal->levelCounter == LevelCounter::Timer)
+    if (UIManager* ui = UIManager::Instance(); ui && ui->timer) {
+      ui->timer->FadeOff();
+      ui->timer->paused = true;
+    }
+  if (board) {
+    co_await WaitSeconds(board->swapTime);
+    while (board && board->isRefilling) co_await NextFrame();
+  }
+  co_await WaitSeconds(delay);
+}
+
+Routine GameManager::EndGameRoutine() {
+  ReportStage("closing");
+  isReadyToReload = false;
+  if (GameEvents* events = GameEvents::Listener()) {
+    ScoreManager* score = ScoreManager::Instance();
+    events->OnResult(isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars, levelGoal->movesLeft,
+                     levelGoal->timeLeft);
+  }
+  if (isWinner)
+    ShowWinScreen();
+  else
+    ShowLoseScreen();
+  co_await WaitSeconds(1.0f);
+  if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
+  while (!isReadyToReload) co_await NextFrame();
+  ReportStage("reload");
+  engine().LoadScene(engine().activeSceneName());
+}
+
+void GameManager::ShowWinScreen() {
+  UIManager* ui = UIManager::Instance();
+  if (ui && ui->messageWindow) {
+    MessageWindow& window = *ui->messageWindow;
+    SlideOn(window);
+    window.ShowWinMessage();
+    window.ShowCollectionGoal(false);
+    if (ScoreManager* score = ScoreManager::Instance())
+      window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
+    if (window.goalCompleteIcon) window.ShowGoalImage(window.goalCompleteIcon);
+  }
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayWinSound();
+}
+
+void GameManager::ShowLoseScreen() {
+  UIManager* ui = UIManager::Instance();
+  if (ui && ui->messageWindow) {
+    MessageWindow& window = *ui->messageWindow;
+    SlideOn(window);
+    window.ShowLoseMessage();
+    window.ShowCollectionGoal(false);
+    window.ShowGoalCaption(levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!", 0, 70);
+    if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);
+  }
+  if (SoundManager* sound = SoundManager::Instance()) sound->PlayLoseSound();
+}
 
 }  // namespace m3

@@ -1,6 +1,11 @@
 #pragma once
-#include "game/Singleton.h"
+// The game loop of one level runs as four routines in a row: the opening
+// stage waits for the begin control, the play stage polls the level goal once
+// a frame, the settling stage lets a running swap or cascade finish, and the
+// closing stage shows the result and waits for the reload control. A level is
+// never restarted in place: the reload loads the active scene anew.
 #include "game/SharedTypes.h"
+#include "game/Singleton.h"
 
 namespace m3 {
 
@@ -29,6 +34,14 @@ class GameManager : public Singleton<GameManager> {
   void UpdateCollectionGoals(GamePiece* pieceToCheck);
 
  private:
+  Routine ExecuteGameLoop();
+  Routine StartGameRoutine();
+  Routine PlayGameRoutine();
+  Routine WaitForBoardRoutine(float delay);
+  Routine EndGameRoutine();
+  void ShowWinScreen();
+  void ShowLoseScreen();
+
   Ref<Board> board;
   bool isReadyToBegin = false;
   bool isReadyToReload = false;

@@ -1,7 +1,118 @@
 #include "game/Types.h"
+#include "hud/CollectionGoalPanel.h"
+#include "hud/MessageWindow.h"
+#include "hud/RectXformMover.h"
+#include "hud/ScoreManager.h"
+#include "hud/ScoreMeter.h"
+#include "hud/ScoreStar.h"
+#include "hud/ScreenFader.h"
+#include "hud/TimeBonus.h"
+#include "hud/Timer.h"
+#include "hud/UIManager.h"
 
 namespace m3 {
 
-void RegisterHudTypes(TypeRegistry& types) { (void)types; }
+void RegisterHudTypes(TypeRegistry& types) {
+  types.Add<ScoreManager>("ScoreManager", "The level's score and its counting label.", [](TypeBuilder<ScoreManager>& t) {
+    t.Field("currentScore", &ScoreManager::currentScore, "The true score.");
+    t.Field("counterValue", &ScoreManager::counterValue, "The value the label shows; trails the score while counting.");
+    t.Field("increment", &ScoreManager::increment, "Points each running count-up adds per frame.");
+    t.Field("scoreText", &ScoreManager::scoreText, "Label that shows the score; may be absent.");
+  });
+  types.Add<RectXformMover>("RectXformMover", "Slides the UI rectangle on its object on and off the screen.",
+                            [](TypeBuilder<RectXformMover>& t) {
+                              t.Field("startPosition", &RectXformMover::startPosition,
+                                      "Anchored position where a slide-in starts (depth 0).");
+                              t.Field("onscreenPosition", &RectXformMover::onscreenPosition,
+                                      "Where a slide-in ends and a slide-out starts.");
+                              t.Field("endPosition", &RectXformMover::endPosition, "Where a slide-out ends.");
+                              t.Field("timeToMove", &RectXformMover::timeToMove, "Seconds of one slide.");
+                              t.Action("MoveOff", &RectXformMover::MoveOff);
+                            });
+  types.Add<MessageWindow>("MessageWindow", "The panel of the opening and result messages; needs a RectXformMover.",
+                           [](TypeBuilder<MessageWindow>& t) {
+                             t.Field("messageImage", &MessageWindow::messageImage, "The large picture.");
+                             t.Field("messageText", &MessageWindow::messageText, "The message.");
+                             t.Field("buttonText", &MessageWindow::buttonText, "The label of the window's button.");
+                             t.Field("loseIcon", &MessageWindow::loseIcon, "Large picture of the lose message.");
+                             t.Field("winIcon", &MessageWindow::winIcon, "Large picture of the win message.");
+                             t.Field("goalIcon", &MessageWindow::goalIcon, "Large picture of the opening message.");
+                             t.Field("goalCompleteIcon", &MessageWindow::goalCompleteIcon,
+                                     "Goal picture of the win message.");
+                             t.Field("goalFailedIcon", &MessageWindow::goalFailedIcon,
+                                     "Goal picture of the lose message.");
+                             t.Field("collectIcon", &MessageWindow::collectIcon, "Goal picture of a collection goal.");
+                             t.Field("timerIcon", &MessageWindow::timerIcon, "Goal picture of a time goal.");
+                             t.Field("movesIcon", &MessageWindow::movesIcon, "Goal picture of a moves goal.");
+                             t.Field("goalImage", &MessageWindow::goalImage,
+                                     "The goal picture, shown and hidden through its own object.");
+                             t.Field("goalText", &MessageWindow::goalText, "The goal caption; its rectangle shifts.");
+                             t.Field("collectionGoalLayout", &MessageWindow::collectionGoalLayout,
+                                     "The window's own row of collection goal panels.");
+                           });
+  types.Add<ScreenFader>("ScreenFader", "Fades the graphic on its object to solid or clear.",
+                         [](TypeBuilder<ScreenFader>& t) {
+                           t.Field("solidAlpha", &ScreenFader::solidAlpha, "Opacity of FadeOn.");
+                           t.Field("clearAlpha", &ScreenFader::clearAlpha, "Opacity of FadeOff.");
+                           t.Field("delay", &ScreenFader::delay, "Seconds before each fade starts.");
+                           t.Field("timeToFade", &ScreenFader::timeToFade, "Seconds of each fade, in real time.");
+                         });
+  types.Add<ScoreStar>("ScoreStar", "A star marker of the score meter.", [](TypeBuilder<ScoreStar>& t) {
+    t.Field("star", &ScoreStar::star, "The lit star picture, on an object of its own.");
+    t.Field("starFX", &ScoreStar::starFX, "Effect played when the star lights (destroyImmediately off).");
+    t.Field("delay", &ScoreStar::delay, "Seconds from effect and sound to the star picture.");
+    t.Field("starSound", &ScoreStar::starSound, "Sound played when the star lights.");
+  });
+  types.Add<ScoreMeter>("ScoreMeter", "Fills the slider on its object towards the top score goal.",
+                        [](TypeBuilder<ScoreMeter>& t) {
+                          t.Field("scoreStars", &ScoreMeter::scoreStars,
+                                  "Slot i is the star of score goal i; anchor them at the slider's centre.");
+                        });
+  types.Add<Timer>("Timer", "The countdown clock of a timed level.", [](TypeBuilder<Timer>& t) {
+    t.Field("timeLeftText", &Timer::timeLeftText, "Label with the seconds left.");
+    t.Field("clockImage", &Timer::clockImage, "Clock face, filled radially with the share of time left.");
+    t.Field("flashTimeLimit", &Timer::flashTimeLimit, "Seconds left at or below which each update flashes and beeps.");
+    t.Field("flashInterval", &Timer::flashInterval, "Seconds of one flash.");
+    t.Field("flashBeep", &Timer::flashBeep, "Beep of each flash.");
+    t.Field("flashColor", &Timer::flashColor, "Colour the clock flashes to.");
+  });
+  types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
+                       [](TypeBuilder<TimeBonus>& t) {
+                         t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added (0 to 5).");
+                         t.Field("chanceForBonus", &TimeBonus::chanceForBonus,
+                                 "Chance that a new piece keeps its bonus (0 to 1).");
+                         t.Field("bonusGlow", &TimeBonus::bonusGlow,
+                                 "Glow shown on a bonus piece; its emitter takes the bonus's material.");
+                         t.Field("ringGlow", &TimeBonus::ringGlow, "A second effect shown on a bonus piece.");
+                         t.Field("bonusMaterials", &TimeBonus::bonusMaterials,
+                                 "Entry i is the look of a bonus of i + 1 seconds.");
+                       });
+  types.Add<CollectionGoalPanel>("CollectionGoalPanel", "Shows one collection goal's picture and number.",
+                                 [](TypeBuilder<CollectionGoalPanel>& t) {
+                                   t.Field("collectionGoal", &CollectionGoalPanel::collectionGoal,
+                                           "The goal shown; the layout binds it, or scene data does.");
+                                   t.Field("numberLeftText", &CollectionGoalPanel::numberLeftText,
+                                           "Label with the number still to collect.");
+                                   t.Field("prefabImage", &CollectionGoalPanel::prefabImage,
+                                           "Picture of the piece to collect.");
+                                 });
+  types.Add<UIManager>("UIManager", "Holds the heads-up display's elements for the game flow.",
+                       [](TypeBuilder<UIManager>& t) {
+                         t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,
+                                 "The display's row of collection goal panels (with a RectTransform).");
+                         t.Field("collectionGoalBaseWidth", &UIManager::collectionGoalBaseWidth,
+                                 "Width per goal of that row, in UI units.");
+                         t.Field("collectionGoalPanels", &UIManager::collectionGoalPanels,
+                                 "For designers only; the layout finds the row's panels itself.");
+                         t.Field("screenFader", &UIManager::screenFader, "The full-screen fader.");
+                         t.Field("levelNameText", &UIManager::levelNameText, "Label with the level's name.");
+                         t.Field("movesLeftText", &UIManager::movesLeftText, "Label with the moves left.");
+                         t.Field("messageWindow", &UIManager::messageWindow, "The sliding message window.");
+                         t.Field("scoreMeter", &UIManager::scoreMeter, "The score meter.");
+                         t.Field("movesCounter", &UIManager::movesCounter,
+                                 "The moves display group, shown only in levels counted by moves.");
+                         t.Field("timer", &UIManager::timer, "The clock, shown only in levels counted by time.");
+                       });
+}
 
 }  // namespace m3

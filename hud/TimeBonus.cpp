@@ -1,10 +1,34 @@
 #include "hud/TimeBonus.h"
 
+#include <algorithm>
+
+#include "game/GameManager.h"
+#include "game/LevelGoal.h"
+#include "platform/core/Widgets.h"
+
 namespace m3 {
 
-// Placeholders until the clock's bonus lands.
-void TimeBonus::OnActivate() {}
-void TimeBonus::SetActive(bool) {}
-void TimeBonus::SetupMaterial(int, GameObject*) {}
+void TimeBonus::OnActivate() {
+  if (engine().random().Value() > chanceForBonus) bonusValue = 0;
+  if (GameManager* game = GameManager::Instance())
+    if (LevelGoal* goal = game->GetLevelGoal(); goal && goal->levelCounter == LevelCounter::Moves) bonusValue = 0;
+  SetActive(bonusValue != 0);
+  if (bonusValue != 0) SetupMaterial(bonusValue - 1, bonusGlow.get());
+}
+
+void TimeBonus::SetActive(bool state) {
+  if (bonusGlow) bonusGlow->SetActive(state);
+  if (ringGlow) ringGlow->SetActive(state);
+}
+
+// Entry i is the look of a bonus of i + 1 seconds; larger bonuses take the
+// last entry. With no entries the glow keeps the look it was given.
+void TimeBonus::SetupMaterial(int value, GameObject* glow) {
+  if (bonusMaterials.empty()) return;
+  value = std::clamp(value, 0, static_cast<int>(bonusMaterials.size()) - 1);
+  const MaterialRef& material = bonusMaterials[static_cast<size_t>(value)];
+  if (!material || !glow) return;
+  if (auto* emitter = glow->GetComponent<ParticleEmitter>()) emitter->material = material;
+}
 
 }  // namespace m3

@@ -28,6 +28,9 @@ class GamePiece : public Component {
   void Move(int destinationX, int destinationY, float timeToMove);
   void ChangeColor(GamePiece* pieceToMatch);
 
+  // The share of the way covered at time fraction t of a move.
+  static float TravelledFraction(InterpolationType type, float t);
+
  private:
   Routine MoveRoutine(Vec3 destination, float timeToMove);
 };

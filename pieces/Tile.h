@@ -33,6 +33,7 @@ class Tile : public Component, public PointerHandler {
 
  private:
   Routine BreakTileRoutine();
+  void ShowBreakableSprite();
 };
 
 }  // namespace m3

@@ -118,8 +118,9 @@ bool Engine::IsAlive(const ObjectId& id) const {
 GameObject* Engine::Resolve(const ObjectId& id) const { return IsAlive(id) ? slots_[id.slot].object.get() : nullptr; }
 
 GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
-                              std::vector<std::pair<ObjectId, ObjectId>>& map, std::vector<Component*>& made) {
-  GameObject* copy = NewObject(original.name, parent, false);
+                              std::vector<std::pair<ObjectId, ObjectId>>& map, std::vector<Component*>& made,
+                              bool asTemplate) {
+  GameObject* copy = NewObject(original.name, parent, asTemplate);
   copy->tag = original.tag;
   copy->active_ = original.active_;
   copy->local_ = original.local_;
@@ -135,8 +136,23 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
     made.push_back(clone.get());
     copy->components_.push_back(std::move(clone));
   }
-  for (GameObject* child : original.children_) CloneTree(*child, copy, map, made);
+  for (GameObject* child : original.children_) CloneTree(*child, copy, map, made, asTemplate);
   return copy;
+}
+
+void Engine::RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made) {
+  if (!types_) return;
+  RefMap map;
+  for (auto& [from, to] : ids) map.objects.emplace_back(Resolve(from), Resolve(to));
+  for (Component* c : made) types_->Remap(*c, map);
+}
+
+GameObject* Engine::CopyTemplate(const GameObject& original) {
+  std::vector<std::pair<ObjectId, ObjectId>> ids;
+  std::vector<Component*> made;
+  GameObject* root = CloneTree(original, nullptr, ids, made, true);
+  RemapClones(ids, made);
+  return root;
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position, GameObject* parent) {
@@ -144,9 +160,7 @@ GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position
   std::vector<Component*> made;
   GameObject* root = CloneTree(original, parent, ids, made);
   root->SetPosition(position);
-  RefMap map;
-  for (auto& [from, to] : ids) map.objects.emplace_back(Resolve(from), Resolve(to));
-  for (Component* c : made) types_->Remap(*c, map);
+  RemapClones(ids, made);
   for (Component* c : made) {
     if (c->gameObject().isDestroying()) continue;
     c->OnCreate();

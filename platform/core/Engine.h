@@ -82,6 +82,9 @@ class Engine {
   // Deep copy of an object tree at a world position, with the references that
   // point inside the tree re-pointed into the copy. Creation steps run at once.
   GameObject* Instantiate(const GameObject& original, const Vec3& position, GameObject* parent = nullptr);
+  // A new template made as a deep copy of another (tools derive variants of a
+  // level's templates this way). No steps run.
+  GameObject* CopyTemplate(const GameObject& original);
   // Destroys with every child, at the end of this frame or after a delay.
   void Destroy(GameObject* object, float delaySeconds = 0);
   GameObject* Resolve(const ObjectId& id) const;
@@ -163,7 +166,8 @@ class Engine {
 
   GameObject* NewObject(std::string_view name, GameObject* parent, bool isTemplate);
   GameObject* CloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<ObjectId, ObjectId>>& map,
-                        std::vector<Component*>& made);
+                        std::vector<Component*>& made, bool asTemplate = false);
+  void RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made);
   void QueueActivation(Component* c);
   void RunActivations();
   void Sweep();

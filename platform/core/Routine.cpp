@@ -35,7 +35,8 @@ bool Routine::StartAsChild(Scheduler* scheduler, uint32_t rootSlot, coro::corout
   p.scheduler = scheduler;
   p.rootSlot = rootSlot;
   p.continuation = parent;
-  p.slot = scheduler->Allocate(h_, scheduler->slots_[rootSlot].owner, false, rootSlot);
+  p.slot = scheduler->Allocate(h_, scheduler->owners_[rootSlot], false, rootSlot);
+  p.generation = scheduler->slots_[p.slot].generation;
   p.starting = true;
   h_.resume();
   p.starting = false;
@@ -53,7 +54,6 @@ void Routine::promise_type::unhandled_exception() noexcept {
   if (scheduler && scheduler->log_) scheduler->log_->Error("A routine threw an exception and was stopped.");
 }
 
-void NextFrame::await_suspend(Routine::Handle h) { h.promise().scheduler->PushNextFrame(h.promise().slot); }
 
 void WaitSeconds::await_suspend(Routine::Handle h) {
   h.promise().scheduler->PushTimed(h.promise().slot, seconds, false);
@@ -68,7 +68,10 @@ void WaitSecondsRealtime::await_suspend(Routine::Handle h) {
 Scheduler::~Scheduler() { StopAll(); }
 
 uint32_t Scheduler::Allocate(coro::coroutine_handle<> h, ObjectId owner, bool isRoot, uint32_t rootSlot) {
-  if (slots_.empty()) slots_.emplace_back();  // Slot 0 is never used.
+  if (slots_.empty()) {  // Slot 0 is never used.
+    slots_.emplace_back();
+    owners_.emplace_back();
+  }
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -76,10 +79,11 @@ uint32_t Scheduler::Allocate(coro::coroutine_handle<> h, ObjectId owner, bool is
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    owners_.emplace_back();
   }
   Slot& s = slots_[index];
   s.handle = h;
-  s.owner = owner;
+  owners_[index] = owner;
   s.used = true;
   s.isRoot = isRoot;
   s.rootSlot = isRoot ? index : rootSlot;
@@ -106,6 +110,7 @@ RoutineHandle Scheduler::Start(Routine routine, const ObjectId& owner) {
   auto& p = h.promise();
   p.scheduler = this;
   p.slot = Allocate(h, owner, true, 0);
+  p.generation = slots_[p.slot].generation;
   p.rootSlot = p.slot;
   const RoutineHandle handle{p.slot, slots_[p.slot].generation};
   ResumeSlot(p.slot);
@@ -130,7 +135,7 @@ void Scheduler::Stop(RoutineHandle handle) {
 void Scheduler::StopAllOf(const ObjectId& owner) {
   for (uint32_t i = 1; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    if (s.used && s.isRoot && s.owner == owner) Stop({i, s.generation});
+    if (s.used && s.isRoot && owners_[i] == owner) Stop({i, s.generation});
   }
 }
 
@@ -152,36 +157,50 @@ void Scheduler::DestroyRoot(uint32_t index) {
 }
 
 void Scheduler::ResumeSlot(uint32_t index) {
+  // Slots may be reallocated while the routine runs (it may start others), so
+  // nothing below holds a reference into slots_ across the resume.
   const uint32_t root = slots_[index].rootSlot;
   const uint32_t rootGeneration = slots_[root].generation;
-  coro::coroutine_handle<> rootHandle = slots_[root].handle;
+  const coro::coroutine_handle<> rootHandle = slots_[root].handle;
+  const coro::coroutine_handle<> handle = slots_[index].handle;
   slots_[root].running = true;
-  slots_[index].handle.resume();
+  handle.resume();
   Slot& r = slots_[root];
-  if (!r.used || r.generation != rootGeneration) return;
+  if (r.generation != rootGeneration) return;
   r.running = false;
-  if (rootHandle.done() || r.stopRequested) DestroyRoot(root);
+  if (r.stopRequested || rootHandle.done()) DestroyRoot(root);
 }
 
-void Scheduler::PushNextFrame(uint32_t index) { nextFrame_.push_back({index, slots_[index].generation}); }
+namespace {
+// Min-heap on the end time, then on the order of suspension.
+bool LaterThan(const Scheduler::Timed& a, const Scheduler::Timed& b) {
+  return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+}  // namespace
 
 void Scheduler::PushTimed(uint32_t index, float seconds, bool realtime) {
   const double now = realtime ? realTime_ : gameTime_;
-  Timed t{now + static_cast<double>(seconds), seq_++, frame_, index, slots_[index].generation};
   auto& heap = realtime ? timedReal_ : timedGame_;
-  heap.push_back(t);
+  heap.push_back({now + static_cast<double>(seconds), seq_++, frame_, index, slots_[index].generation});
+  std::push_heap(heap.begin(), heap.end(), LaterThan);
 }
 
-void Scheduler::PopDue(std::vector<Timed>& waits, double now, std::vector<Timed>& out) {
-  size_t keep = 0;
-  for (size_t i = 0; i < waits.size(); ++i) {
-    const Timed& t = waits[i];
-    if (t.frame < frame_ && t.due <= now + kTimeEpsilon)
+void Scheduler::PopDue(std::vector<Timed>& heap, double now, std::vector<Timed>& out) {
+  // A wait that began in this very frame ends in a later one, even if it is 0 s long.
+  std::vector<Timed> tooNew;
+  while (!heap.empty() && heap.front().due <= now + kTimeEpsilon) {
+    std::pop_heap(heap.begin(), heap.end(), LaterThan);
+    const Timed t = heap.back();
+    heap.pop_back();
+    if (t.frame < frame_)
       out.push_back(t);
     else
-      waits[keep++] = t;
+      tooNew.push_back(t);
   }
-  waits.resize(keep);
+  for (const Timed& t : tooNew) {
+    heap.push_back(t);
+    std::push_heap(heap.begin(), heap.end(), LaterThan);
+  }
 }
 
 void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
@@ -193,7 +212,7 @@ void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
   nextFrame_.clear();
   for (size_t i = 0; i < resuming_.size(); ++i) {
     const Waiting w = resuming_[i];
-    if (slots_[w.slot].used && slots_[w.slot].generation == w.generation) ResumeSlot(w.slot);
+    if (slots_[w.slot].generation == w.generation) ResumeSlot(w.slot);
   }
   resuming_.clear();
 
@@ -209,7 +228,7 @@ void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
   // Index loop: resuming may start routines and grow the wait lists.
   for (size_t i = 0; i < due_.size(); ++i) {
     const Timed t = due_[i];
-    if (slots_[t.slot].used && slots_[t.slot].generation == t.generation) ResumeSlot(t.slot);
+    if (slots_[t.slot].generation == t.generation) ResumeSlot(t.slot);
   }
   due_.clear();
 }

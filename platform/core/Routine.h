@@ -48,6 +48,7 @@ class Routine {
   struct promise_type {
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;
+    uint32_t generation = 0;  // Of the slot, kept here so a wait need not look it up.
     uint32_t rootSlot = 0;
     coro::coroutine_handle<> continuation;  // The parent awaiting this child.
     bool starting = false;                  // Inside the call that starts it.
@@ -84,7 +85,7 @@ class Routine {
 // Waits. Use as `co_await NextFrame();`, `co_await WaitSeconds(0.5f);`.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h);
+  inline void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
 };
 
@@ -133,9 +134,10 @@ class Scheduler {
   friend struct WaitSeconds;
   friend struct WaitSecondsRealtime;
 
+  // Kept small (owners live apart) so that resuming thousands of routines a
+  // frame stays within the cache.
   struct Slot {
     coro::coroutine_handle<> handle;
-    ObjectId owner;
     uint32_t generation = 1;
     uint32_t rootSlot = 0;
     bool used = false;
@@ -143,6 +145,8 @@ class Scheduler {
     bool running = false;
     bool stopRequested = false;
   };
+
+ public:
   struct Timed {
     double due;
     uint64_t seq;
@@ -153,17 +157,18 @@ class Scheduler {
     uint32_t slot, generation;
   };
 
-  // The owner by value: a child's owner is read from its root's slot, which
-  // growing the slots may move.
+ private:
+
+  // The owner is taken by value: the slot tables may grow under a reference.
   uint32_t Allocate(coro::coroutine_handle<> h, ObjectId owner, bool isRoot, uint32_t rootSlot);
   void Free(uint32_t slot);
   void ResumeSlot(uint32_t slot);
   void DestroyRoot(uint32_t slot);
-  void PushNextFrame(uint32_t slot);
   void PushTimed(uint32_t slot, float seconds, bool realtime);
   void PopDue(std::vector<Timed>& heap, double now, std::vector<Timed>& out);
 
   std::vector<Slot> slots_;
+  std::vector<ObjectId> owners_;
   std::vector<uint32_t> free_;
   std::vector<Waiting> nextFrame_, resuming_;
   std::vector<Timed> timedGame_, timedReal_, due_;
@@ -174,6 +179,9 @@ class Scheduler {
   Logger* log_ = nullptr;
 };
 
-Scheduler* CurrentScheduler();
+inline void NextFrame::await_suspend(Routine::Handle h) {
+  auto& p = h.promise();
+  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+}
 
 }  // namespace m3

@@ -1,0 +1,21 @@
+#include "game/CollectionGoal.h"
+
+#include "pieces/GamePiece.h"
+
+namespace m3 {
+
+void CollectionGoal::OnActivate() {
+  if (prefabToCollect) spriteRenderer = prefabToCollect->GetComponent<SpriteRenderer>();
+}
+
+// Identity of the picture, not of the template object: every clone shares
+// its template's sprite asset. A goal without a template counts nothing.
+void CollectionGoal::CollectPiece(GamePiece* piece) {
+  if (!piece || !spriteRenderer || !prefabToCollect) return;
+  const auto* display = piece->GetComponent<SpriteRenderer>();
+  if (!display || display->sprite != spriteRenderer->sprite) return;
+  if (prefabToCollect->matchValue != piece->matchValue) return;
+  numberToCollect = numberToCollect - 1 < 0 ? 0 : numberToCollect - 1;
+}
+
+}  // namespace m3

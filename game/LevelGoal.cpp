@@ -1,0 +1,121 @@
+#include "game/LevelGoal.h"
+
+#include "game/GameEvents.h"
+#include "hud/ScoreManager.h"
+#include "hud/UIManager.h"
+
+namespace m3 {
+
+namespace {
+Timer* HudTimer() {
+  UIManager* ui = UIManager::Instance();
+  return ui ? ui->timer.get() : nullptr;
+}
+
+void ReportTime(int timeLeft) {
+  if (GameEvents* events = GameEvents::Listener()) events->OnTime(timeLeft);
+}
+}  // namespace
+
+// --- LevelGoal ----------------------------------------------------------------
+
+void LevelGoal::OnActivate() {
+  Init();
+  if (levelCounter == LevelCounter::Timer) maxTime = timeLeft;
+}
+
+void LevelGoal::Init() {
+  scoreStars = 0;
+  for (size_t i = 0; i + 1 < scoreGoals.size(); ++i)
+    if (scoreGoals[i + 1] < scoreGoals[i]) engine().log().Warning("Level goal: setup score goals in increasing order!");
+}
+
+// The count stops at the first goal above the score, even when later goals
+// are lower.
+int LevelGoal::UpdateScore(int score) const {
+  for (size_t i = 0; i < scoreGoals.size(); ++i)
+    if (scoreGoals[i] > score) return static_cast<int>(i);
+  return static_cast<int>(scoreGoals.size());
+}
+
+void LevelGoal::UpdateScoreStars(int score) { scoreStars = UpdateScore(score); }
+
+void LevelGoal::StartCountdown() { StartRoutine(*this, CountdownRoutine()); }
+
+Routine LevelGoal::CountdownRoutine() {
+  while (timeLeft > 0) {
+    co_await WaitSeconds(1.0f);
+    --timeLeft;
+    ReportTime(timeLeft);
+    if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
+  }
+}
+
+// Bonus time never lifts the clock above the level's starting time.
+void LevelGoal::AddTime(int timeValue) {
+  const long long sum = static_cast<long long>(timeLeft) + timeValue;
+  timeLeft = static_cast<int>(sum < 0 ? 0 : (sum > maxTime ? maxTime : sum));
+  ReportTime(timeLeft);
+  if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
+}
+
+int LevelGoal::Score() {
+  ScoreManager* score = ScoreManager::Instance();
+  return score ? score->CurrentScore() : 0;
+}
+
+// --- Variants -----------------------------------------------------------------
+
+void LevelGoalScored::OnActivate() {
+  levelCounter = LevelCounter::Moves;
+  LevelGoal::OnActivate();
+}
+
+bool LevelGoalScored::IsWinner() { return ScoreManager::Instance() && ReachedFirstGoal(Score()); }
+
+bool LevelGoalScored::IsGameOver() { return PassedTopGoal(Score()) || movesLeft == 0; }
+
+void LevelGoalTimed::OnActivate() {
+  levelCounter = LevelCounter::Timer;
+  LevelGoal::OnActivate();
+  if (Timer* timer = HudTimer()) timer->InitTimer(timeLeft);
+}
+
+bool LevelGoalTimed::IsWinner() { return ScoreManager::Instance() && ReachedFirstGoal(Score()); }
+
+bool LevelGoalTimed::IsGameOver() { return PassedTopGoal(Score()) || timeLeft <= 0; }
+
+bool LevelGoalCollected::IsWinner() {
+  return ScoreManager::Instance() && ReachedFirstGoal(Score()) && AreGoalsComplete(collectionGoals);
+}
+
+bool LevelGoalCollected::IsGameOver() {
+  if (AreGoalsComplete(collectionGoals) && ScoreManager::Instance() && ReachedTopGoal(Score())) return true;
+  return levelCounter == LevelCounter::Timer ? timeLeft <= 0 : movesLeft <= 0;
+}
+
+// An empty entry keeps the level from ever being complete.
+bool LevelGoalCollected::AreGoalsComplete(const std::vector<Ref<CollectionGoal>>& goals) {
+  for (const Ref<CollectionGoal>& goal : goals)
+    if (!goal || goal->numberToCollect != 0) return false;
+  return true;
+}
+
+void LevelGoalCollected::UpdateGoals(GamePiece* pieceToCheck) {
+  if (pieceToCheck)
+    for (size_t i = 0; i < collectionGoals.size(); ++i) {
+      CollectionGoal* goal = collectionGoals[i].get();
+      if (!goal) continue;
+      const int before = goal->numberToCollect;
+      goal->CollectPiece(pieceToCheck);
+      if (GameEvents* events = GameEvents::Listener(); events && goal->numberToCollect != before)
+        events->OnCollected(static_cast<int>(i), goal->numberToCollect);
+    }
+  UpdateUI();
+}
+
+void LevelGoalCollected::UpdateUI() {
+  if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
+}
+
+}  // namespace m3

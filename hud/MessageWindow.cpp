@@ -1,0 +1,50 @@
+#include "hud/MessageWindow.h"
+
+namespace m3 {
+
+void MessageWindow::ShowMessage(const SpriteRef& sprite, const std::string& message, const std::string& buttonMessage) {
+  if (messageImage) messageImage->sprite = sprite;
+  if (messageText) messageText->SetText(message);
+  if (buttonText) buttonText->SetText(buttonMessage);
+}
+
+void MessageWindow::ShowScoreMessage(int scoreGoal) {
+  ShowMessage(goalIcon, "score goal \n" + std::to_string(scoreGoal), "start");
+}
+
+void MessageWindow::ShowWinMessage() { ShowMessage(winIcon, "level\ncomplete", "ok"); }
+
+void MessageWindow::ShowLoseMessage() { ShowMessage(loseIcon, "level\nfailed", "ok"); }
+
+void MessageWindow::ShowGoal(const std::string& caption, const SpriteRef& icon) {
+  if (!caption.empty()) ShowGoalCaption(caption, 0, 0);
+  if (icon) ShowGoalImage(icon);
+}
+
+// The shift is relative: shifts add up for as long as the scene lives.
+void MessageWindow::ShowGoalCaption(const std::string& caption, int offsetX, int offsetY) {
+  if (!goalText) return;
+  goalText->SetText(caption);
+  if (auto* rect = goalText->GetComponent<RectTransform>()) {
+    rect->anchoredPosition.x += static_cast<float>(offsetX);
+    rect->anchoredPosition.y += static_cast<float>(offsetY);
+  }
+}
+
+void MessageWindow::ShowGoalImage(const SpriteRef& icon) {
+  if (!goalImage) return;
+  goalImage->gameObject().SetActive(true);
+  goalImage->sprite = icon;
+  if (!icon) goalImage->gameObject().SetActive(false);
+}
+
+void MessageWindow::ShowTimedGoal(int time) { ShowGoal(std::to_string(time) + " seconds", timerIcon); }
+
+void MessageWindow::ShowMovesGoal(int moves) { ShowGoal(std::to_string(moves) + " moves", movesIcon); }
+
+void MessageWindow::ShowCollectionGoal(bool state) {
+  if (collectionGoalLayout) collectionGoalLayout->SetActive(state);
+  if (state) ShowGoal("", collectIcon);
+}
+
+}  // namespace m3

@@ -1,0 +1,54 @@
+#include "hud/UIManager.h"
+
+namespace m3 {
+
+void UIManager::OnCreate() {
+  Singleton<UIManager>::OnCreate();
+  if (messageWindow) messageWindow->gameObject().SetActive(true);
+  if (screenFader) screenFader->gameObject().SetActive(true);
+}
+
+// Panel i shows goal i. Panels beyond the goals are hidden and are not found
+// by a later layout; goals beyond the panels go unshown.
+void UIManager::SetupCollectionGoalLayout(const std::vector<Ref<CollectionGoal>>& collectionGoals,
+                                          GameObject* goalLayout, int spacingWidth) {
+  if (collectionGoals.empty() || !goalLayout) return;
+  if (auto* rect = goalLayout->GetComponent<RectTransform>())
+    rect->SetWidth(static_cast<float>(spacingWidth * static_cast<int>(collectionGoals.size())));
+  const std::vector<CollectionGoalPanel*> panels = goalLayout->GetActiveComponentsInChildren<CollectionGoalPanel>();
+  for (size_t i = 0; i < panels.size(); ++i) {
+    CollectionGoalPanel* panel = panels[i];
+    if (i < collectionGoals.size() && collectionGoals[i]) {
+      panel->gameObject().SetActive(true);
+      panel->collectionGoal = collectionGoals[i];
+      panel->SetupPanel();
+    } else {
+      panel->gameObject().SetActive(false);
+    }
+  }
+}
+
+void UIManager::SetupCollectionGoalLayout(const std::vector<Ref<CollectionGoal>>& collectionGoals) {
+  SetupCollectionGoalLayout(collectionGoals, collectionGoalLayout.get(), collectionGoalBaseWidth);
+}
+
+void UIManager::UpdateCollectionGoalLayout(GameObject* goalLayout) {
+  if (!goalLayout) return;
+  for (CollectionGoalPanel* panel : goalLayout->GetActiveComponentsInChildren<CollectionGoalPanel>()) panel->UpdatePanel();
+}
+
+void UIManager::UpdateCollectionGoalLayout() { UpdateCollectionGoalLayout(collectionGoalLayout.get()); }
+
+void UIManager::EnableTimer(bool state) {
+  if (timer) timer->gameObject().SetActive(state);
+}
+
+void UIManager::EnableMovesCounter(bool state) {
+  if (movesCounter) movesCounter->SetActive(state);
+}
+
+void UIManager::EnableColletionGoalLayout(bool state) {
+  if (collectionGoalLayout) collectionGoalLayout->SetActive(state);
+}
+
+}  // namespace m3

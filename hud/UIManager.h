@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "game/Singleton.h"
+#include "hud/CollectionGoalPanel.h"
+#include "hud/MessageWindow.h"
+#include "hud/ScoreMeter.h"
+#include "hud/ScreenFader.h"
+#include "hud/Timer.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+// Holds the heads-up display's elements for the game flow, shows the parts a
+// level needs, and lays out the rows of collection goal panels.
+class UIManager : public Singleton<UIManager> {
+ public:
+  Ref<GameObject> collectionGoalLayout;
+  int collectionGoalBaseWidth = 125;
+  std::vector<Ref<CollectionGoalPanel>> collectionGoalPanels;
+  Ref<ScreenFader> screenFader;
+  Ref<Text> levelNameText;
+  Ref<Text> movesLeftText;
+  Ref<MessageWindow> messageWindow;
+  Ref<ScoreMeter> scoreMeter;
+  Ref<GameObject> movesCounter;
+  Ref<Timer> timer;
+
+  void OnCreate() override;
+
+  void SetupCollectionGoalLayout(const std::vector<Ref<CollectionGoal>>& collectionGoals, GameObject* goalLayout,
+                                 int spacingWidth);
+  void SetupCollectionGoalLayout(const std::vector<Ref<CollectionGoal>>& collectionGoals);
+  void UpdateCollectionGoalLayout(GameObject* goalLayout);
+  void UpdateCollectionGoalLayout();
+
+  void EnableTimer(bool state);
+  void EnableMovesCounter(bool state);
+  void EnableColletionGoalLayout(bool state);
+};
+
+}  // namespace m3

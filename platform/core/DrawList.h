@@ -1,0 +1,82 @@
+#pragma once
+// What a back end draws for one frame, flattened from the drawing models into
+// coloured, textured triangles and text boxes in screen pixels (origin top
+// left, y down), in the order to draw them. Back ends only execute the list,
+// so every one of them shows the same picture and the rules of the picture
+// live here, where tests can see them:
+//
+// - World first: sprite displays and particles of active objects, far to near
+//   (higher z first), then by sortingOrder, then in hierarchy order. A sprite
+//   is drawn as a square of one world unit centred on its object, so a piece
+//   or a tile fills its cell whatever the size of its picture.
+//   Particles draw on top of the sprites at their depth and fade as they age.
+// - Then each canvas, by sortingOrder, its tree in hierarchy order (parents
+//   under children). Images are stretched to their rectangle; filled images
+//   are cut horizontally, vertically or as a radial sweep; a slider draws its
+//   fill rectangle as wide as its value. Particles of an emitter inside a
+//   canvas draw there, centred on its rectangle, at the world camera's scale.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+class Engine;
+
+struct DrawVertex {
+  float x = 0, y = 0;  // Screen pixels.
+  Color color;
+  float u = 0, v = 0;  // Texture coordinates, 0 to 1, v down.
+};
+
+struct DrawCommand {
+  enum class Kind { Triangles, Text };
+  Kind kind = Kind::Triangles;
+  // Picture path relative to the levels root; empty draws plain colour.
+  std::string texture;
+  // Triangles: vertices [first, first + count) of the list, three a triangle.
+  uint32_t first = 0, count = 0;
+  // Text: the label in its box (screen pixels), lines broken at "\n".
+  std::string text;
+  float x = 0, y = 0, w = 0, h = 0;
+  float fontPixels = 0;
+  TextAlign align = TextAlign::Center;
+  Color color;
+};
+
+class DrawList {
+ public:
+  // Rebuilds the list from the engine's live scene at its current screen size.
+  void Build(const Engine& engine);
+
+  Color background{0, 0, 0, 1};
+  std::vector<DrawCommand> commands;
+  std::vector<DrawVertex> vertices;
+
+ private:
+  struct WorldItem {
+    float z;
+    int order;
+    int layer;  // 0 sprites, 1 particles: particles on top at equal depth and order.
+    size_t sequence;
+    const Component* item;
+  };
+  void Quad(const std::string* texture, float x, float y, float w, float h, const Color& color, float u0 = 0,
+            float v0 = 0, float u1 = 1, float v1 = 1);
+  void Radial(const std::string* texture, float x, float y, float w, float h, const Color& color, float amount,
+              FillOrigin origin, bool clockwise);
+  void Particles(const ParticleEmitter& emitter, float cx, float cy, float originX, float originY, float scale);
+  void BuildWorld(const Engine& engine);
+  void CollectWorld(const GameObject& object, bool inCanvas);
+  void BuildCanvas(const Canvas& canvas);
+  void BuildUiObject(const GameObject& object, const Canvas& canvas, bool isRoot);
+
+  std::vector<WorldItem> world_;
+  std::vector<std::pair<const RectTransform*, float>> sliderFills_;
+  float pixelsPerUnit_ = 1;
+  float screenHeight_ = 0;
+};
+
+}  // namespace m3

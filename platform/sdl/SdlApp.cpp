@@ -1,0 +1,178 @@
+#include "platform/sdl/SdlApp.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace m3 {
+
+SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(std::move(options)) {}
+
+SdlApp::~SdlApp() {
+  if (engine_.audio() == audio_.get()) engine_.SetAudioOutput(nullptr);
+  audio_.reset();
+  drawer_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ttf_) TTF_Quit();
+  if (image_) IMG_Quit();
+  SDL_Quit();
+}
+
+bool SdlApp::Init(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  if (!image_) engine_.log().Warning(std::string("no PNG support: ") + IMG_GetError());
+  ttf_ = TTF_Init() == 0;
+  if (!ttf_) engine_.log().Warning(std::string("no fonts: ") + TTF_GetError());
+
+  // Touch and mouse arrive separately; do not let one pose as the other.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                             options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  const Uint32 flags = options_.screenshot.empty() ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.levelsRoot, options_.fontPath, engine_.log());
+  audio_ = std::make_unique<SdlAudio>(options_.levelsRoot, engine_.log());
+  if (audio_->Open()) engine_.SetAudioOutput(audio_.get());
+  SyncScreenSize();
+  return true;
+}
+
+void SdlApp::SyncScreenSize() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != engine_.screenWidth() || h != engine_.screenHeight())) engine_.SetScreenSize(w, h);
+}
+
+// Window coordinates to the renderer's pixels, which differ on high-density
+// screens.
+void SdlApp::Push(int type, float windowX, float windowY) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = static_cast<float>(engine_.screenWidth()) / static_cast<float>(std::max(1, ww));
+  const float sy = static_cast<float>(engine_.screenHeight()) / static_cast<float>(std::max(1, wh));
+  engine_.input().Push({static_cast<PointerType>(type), windowX * sx, windowY * sy});
+}
+
+void SdlApp::PumpEvents() {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: isQuitting_ = true; break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) isQuitting_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || isFingerDown_) break;
+        isMouseDown_ = true;
+        Push(static_cast<int>(PointerType::Down), static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || isFingerDown_) break;
+        Push(static_cast<int>(PointerType::Move), static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !isMouseDown_) break;
+        isMouseDown_ = false;
+        Push(static_cast<int>(PointerType::Up), static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+      // Only the first finger plays; the others are ignored until it lifts.
+      case SDL_FINGERDOWN:
+        if (isFingerDown_ || isMouseDown_) break;
+        isFingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        Push(static_cast<int>(PointerType::Down), e.tfinger.x * static_cast<float>(ww),
+             e.tfinger.y * static_cast<float>(wh));
+        break;
+      case SDL_FINGERMOTION:
+        if (!isFingerDown_ || e.tfinger.fingerId != finger_) break;
+        Push(static_cast<int>(PointerType::Move), e.tfinger.x * static_cast<float>(ww),
+             e.tfinger.y * static_cast<float>(wh));
+        break;
+      case SDL_FINGERUP:
+        if (!isFingerDown_ || e.tfinger.fingerId != finger_) break;
+        isFingerDown_ = false;
+        Push(static_cast<int>(PointerType::Up), e.tfinger.x * static_cast<float>(ww),
+             e.tfinger.y * static_cast<float>(wh));
+        break;
+      default: break;
+    }
+  }
+}
+
+void SdlApp::DrawFrame() {
+  SyncScreenSize();
+  list_.Build(engine_);
+  drawer_->Draw(list_);
+}
+
+bool SdlApp::Run(std::string& error) {
+  const bool isScreenshot = !options_.screenshot.empty();
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  int frame = 0;
+  while (!isQuitting_) {
+    PumpEvents();
+    float dt = 1.0f / 60.0f;
+    if (!isScreenshot) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f, kMaxFrameTime);
+      last = now;
+    }
+    engine_.Frame(dt, dt);
+    if (audio_) audio_->Update();
+    DrawFrame();
+    if (isScreenshot && ++frame >= options_.frames) {
+      const bool saved = SaveScreenshot(error);
+      SDL_RenderPresent(renderer_);
+      return saved;
+    }
+    SDL_RenderPresent(renderer_);
+  }
+  return true;
+}
+
+bool SdlApp::SaveScreenshot(std::string& error) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  bool ok = surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
+                                            surface->pitch) == 0;
+  if (ok) {
+    // The window's own alpha means nothing; the picture is opaque.
+    auto* px = static_cast<Uint8*>(surface->pixels);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px[y * surface->pitch + x * 4 + 3] = 255;
+  }
+  ok = ok && IMG_SavePNG(surface, options_.screenshot.c_str()) == 0;
+  if (!ok) error = "cannot save the screenshot " + options_.screenshot + ": " + SDL_GetError();
+  if (surface) SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace m3

@@ -1,0 +1,68 @@
+#pragma once
+// The SDL back end's window and frame loop: the engine gets measured frame
+// times (clamped, so a stall does not make pieces jump), pointer events from
+// the mouse or the first finger, and the drawing of every frame.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/DrawList.h"
+
+namespace m3 {
+
+class Engine;
+class SdlAudio;
+class SdlRenderer;
+
+struct SdlOptions {
+  std::string title = "Match 3";
+  int width = 540, height = 960;
+  std::string levelsRoot = "levels";
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // When set, the loop runs `frames` frames at a fixed 1/60 s step, saves
+  // the last one as a PNG there and ends: the same picture every run.
+  std::string screenshot;
+  int frames = 120;
+};
+
+// The longest frame the game is told about, in seconds.
+constexpr float kMaxFrameTime = 1.0f / 15.0f;
+
+class SdlApp {
+ public:
+  SdlApp(Engine& engine, SdlOptions options);
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // Opens the window, the renderer and the sound, and gives the engine the
+  // window's size. False with a message when no window can be made.
+  bool Init(std::string& error);
+  // Runs frames until the window closes or the screenshot is taken. Answers
+  // false with a message when the screenshot cannot be saved.
+  bool Run(std::string& error);
+
+ private:
+  void PumpEvents();
+  void Push(int type, float windowX, float windowY);
+  void SyncScreenSize();
+  void DrawFrame();
+  bool SaveScreenshot(std::string& error);
+
+  Engine& engine_;
+  SdlOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> drawer_;
+  std::unique_ptr<SdlAudio> audio_;
+  DrawList list_;
+  bool isQuitting_ = false;
+  bool isMouseDown_ = false;
+  SDL_FingerID finger_ = 0;
+  bool isFingerDown_ = false;
+  bool ttf_ = false;
+  bool image_ = false;
+};
+
+}  // namespace m3

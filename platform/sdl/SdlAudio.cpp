@@ -1,0 +1,87 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+SdlAudio::SdlAudio(std::string levelsRoot, Logger& log) : levelsRoot_(std::move(levelsRoot)), log_(log) {}
+
+SdlAudio::~SdlAudio() {
+  if (device_) SDL_CloseAudioDevice(device_);
+}
+
+bool SdlAudio::Open() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log_.Warning(std::string("no sound: ") + SDL_GetError());
+    return false;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  // SDL converts our mono floats to whatever the device takes, except the
+  // rate, which we resample to once per clip.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device_) {
+    log_.Warning(std::string("no sound: ") + SDL_GetError());
+    return false;
+  }
+  rate_ = have.freq;
+  mixer_ = Mixer(rate_);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
+  // SDL holds the device lock while it calls us.
+  static_cast<SdlAudio*>(self)->mixer_.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+}
+
+Samples SdlAudio::Load(const std::string& path) {
+  auto it = clips_.find(path);
+  if (it != clips_.end()) return it->second;
+  Samples result;
+  const std::string full = levelsRoot_ + "/" + path;
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(full.c_str(), &spec, &data, &length)) {
+    log_.Warning("cannot load sound " + full + ": " + SDL_GetError());
+  } else {
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+    if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+      auto samples = std::make_shared<std::vector<float>>(
+          static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+      const int got = SDL_AudioStreamGet(stream, samples->data(), static_cast<int>(samples->size() * sizeof(float)));
+      samples->resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+      result = std::move(samples);
+    } else {
+      log_.Warning("cannot convert sound " + full + ": " + SDL_GetError());
+    }
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(data);
+  }
+  clips_.emplace(path, result);
+  return result;
+}
+
+void SdlAudio::Play(const AudioSource& source) {
+  if (!device_ || !source.clip) return;
+  Samples samples = Load(source.clip->path);
+  if (!samples) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.Play(std::move(samples), source);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::Update() {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.Update();
+  SDL_UnlockAudioDevice(device_);
+}
+
+}  // namespace m3

@@ -1,0 +1,164 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace m3 {
+
+namespace {
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Text that has not been drawn for this many frames gives its texture back.
+constexpr uint64_t kTextKeepFrames = 120;
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string levelsRoot, std::string fontPath, Logger& log)
+    : renderer_(renderer), levelsRoot_(std::move(levelsRoot)), fontPath_(std::move(fontPath)), log_(log) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [path, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [key, e] : text_) SDL_DestroyTexture(e.texture);
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+}
+
+SDL_Texture* SdlRenderer::Texture(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  const std::string full = levelsRoot_ + "/" + path;
+  SDL_Texture* t = IMG_LoadTexture(renderer_, full.c_str());
+  if (!t) {
+    log_.Warning("cannot load picture " + full + ": " + IMG_GetError());
+  } else {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  textures_.emplace(path, t);
+  return t;
+}
+
+TTF_Font* SdlRenderer::Font(int pixels) {
+  auto it = fonts_.find(pixels);
+  if (it != fonts_.end()) return it->second;
+  if (fontFailed_) return nullptr;
+  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixels);
+  if (!f) {
+    log_.Warning("cannot open font " + fontPath_ + ": " + TTF_GetError() + "; labels are not drawn");
+    fontFailed_ = true;
+    return nullptr;
+  }
+  fonts_.emplace(pixels, f);
+  return f;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::Line(const std::string& line, int pixels) {
+  std::string key = std::to_string(pixels);
+  key += '\n';
+  key += line;
+  auto it = text_.find(key);
+  if (it == text_.end()) {
+    TTF_Font* font = Font(pixels);
+    if (!font) return nullptr;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) return nullptr;
+    TextEntry e;
+    e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    e.w = surface->w;
+    e.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!e.texture) return nullptr;
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    it = text_.emplace(std::move(key), e).first;
+  }
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+void SdlRenderer::DrawText(const DrawCommand& cmd) {
+  const int pixels = std::max(1, static_cast<int>(cmd.fontPixels + 0.5f));
+  TTF_Font* font = Font(pixels);
+  if (!font) return;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = cmd.text.find('\n', start);
+    lines.push_back(cmd.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const float skip = static_cast<float>(TTF_FontLineSkip(font));
+  float y = cmd.y + (cmd.h - skip * static_cast<float>(lines.size())) * 0.5f;
+  for (const std::string& line : lines) {
+    if (!line.empty())
+      if (const TextEntry* e = Line(line, pixels)) {
+        const float w = static_cast<float>(e->w);
+        float x = cmd.x;
+        if (cmd.align == TextAlign::Center) x += (cmd.w - w) * 0.5f;
+        if (cmd.align == TextAlign::Right) x += cmd.w - w;
+        SDL_SetTextureColorMod(e->texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
+        SDL_SetTextureAlphaMod(e->texture, Byte(cmd.color.a));
+        const SDL_FRect dst{x, y, w, static_cast<float>(e->h)};
+        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+      }
+    y += skip;
+  }
+}
+
+void SdlRenderer::Flush() {
+  if (!batch_.empty())
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+  batch_.clear();
+}
+
+void SdlRenderer::EvictText() {
+  for (auto it = text_.begin(); it != text_.end();) {
+    if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = text_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+  ++frame_;
+  const Color& bg = list.background;
+  SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  batch_.clear();
+  batchTexture_ = nullptr;
+  for (const DrawCommand& cmd : list.commands) {
+    if (cmd.kind == DrawCommand::Kind::Text) {
+      Flush();
+      DrawText(cmd);
+      continue;
+    }
+    SDL_Texture* t = nullptr;
+    if (!cmd.texture.empty()) {
+      t = Texture(cmd.texture);
+      if (!t) continue;
+    }
+    if (t != batchTexture_) {
+      Flush();
+      batchTexture_ = t;
+    }
+    for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+      const DrawVertex& v = list.vertices[i];
+      batch_.push_back(SDL_Vertex{{v.x, v.y},
+                                  {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
+                                  {v.u, v.v}});
+    }
+  }
+  Flush();
+  if (frame_ % 60 == 0) EvictText();
+}
+
+}  // namespace m3

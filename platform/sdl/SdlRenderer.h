@@ -1,0 +1,57 @@
+#pragma once
+// Draws the engine's draw list with an SDL renderer: pictures loaded once per
+// path, text rendered with DejaVu and kept while it stays on screen.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/DrawList.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace m3 {
+
+class Logger;
+
+class SdlRenderer {
+ public:
+  SdlRenderer(SDL_Renderer* renderer, std::string levelsRoot, std::string fontPath, Logger& log);
+  ~SdlRenderer();
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void Draw(const DrawList& list);
+  size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    uint64_t lastUsed = 0;
+  };
+  SDL_Texture* Texture(const std::string& path);
+  TTF_Font* Font(int pixels);
+  const TextEntry* Line(const std::string& line, int pixels);
+  void DrawText(const DrawCommand& cmd);
+  void Flush();
+  void EvictText();
+
+  SDL_Renderer* renderer_;
+  std::string levelsRoot_;
+  std::string fontPath_;
+  Logger& log_;
+  std::unordered_map<std::string, SDL_Texture*> textures_;  // Null: failed once, not retried.
+  std::map<int, TTF_Font*> fonts_;
+  bool fontFailed_ = false;
+  std::unordered_map<std::string, TextEntry> text_;
+  uint64_t frame_ = 0;
+
+  // Consecutive triangles of one picture go to the renderer in one call.
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> batch_;
+};
+
+}  // namespace m3

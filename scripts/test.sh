@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   scripts/test.sh          debug build
+#   scripts/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-debug}"
+scripts/bootstrap.sh
+werror=()
+[ "${CI:-}" = "true" ] && werror=(-DMATCH3_WERROR=ON)
+cmake --preset "$preset" "${werror[@]}" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" -j"$(nproc)"

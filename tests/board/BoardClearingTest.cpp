@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "board/Board.h"
+#include "tests/board/BoardFixture.h"
+
+using namespace m3;
+using namespace m3::test;
+
+namespace {
+
+PieceList Pieces(const BoardScene& scene, std::initializer_list<std::pair<int, int>> cells) {
+  PieceList list;
+  for (auto [x, y] : cells) list.emplace_back(scene.At(x, y));
+  return list;
+}
+
+}  // namespace
+
+TEST(BombMaking, TheMatchAndTheSwapDecideTheBomb) {
+  BoardScene scene(6, 6);
+  scene.Layout(
+      ". . . . . .\n"
+      "R . . . . .\n"
+      "R . . . . .\n"
+      "R R R . . .\n"
+      "G G G G G .\n"
+      "B B B B . @\n");
+  const PieceList three = Pieces(scene, {{0, 2}, {1, 2}, {2, 2}});
+  const PieceList four = Pieces(scene, {{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+  const PieceList five = Pieces(scene, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}});
+  const PieceList corner = scene.board->FindMatchesAt(0, 2);
+  const PieceList collectibleFirst = Pieces(scene, {{5, 0}, {0, 0}, {1, 0}, {2, 0}});
+  struct Case {
+    const char* name;
+    PieceList match;
+    Vec2 swap;
+    const char* bomb;
+  } cases[] = {
+      {"three", three, {1, 0}, nullptr},
+      {"four, horizontal swap", four, {-1, 0}, "B-"},
+      {"four, vertical swap", four, {0, 1}, "B|"},
+      {"five straight", five, {1, 0}, "*"},
+      {"five turning a corner", corner, {0, -1}, "R+"},
+      {"led by a collectible", collectibleFirst, {1, 0}, nullptr},
+  };
+  ASSERT_EQ(corner.size(), 5u);
+  for (const Case& c : cases) {
+    GameObject* bomb = scene.board->DropBomb(3, 4, c.swap, c.match);
+    if (!c.bomb) {
+      EXPECT_EQ(bomb, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(bomb, nullptr) << c.name;
+    EXPECT_EQ(KeyOf(bomb->GetComponent<GamePiece>()), c.bomb) << c.name;
+    scene.engine.Destroy(bomb);
+  }
+  // A colour without a template of the kind earns nothing.
+  scene.At(0, 0)->matchValue = MatchValue::Teal;
+  EXPECT_EQ(scene.board->DropBomb(0, 0, {1, 0}, four), nullptr);
+}
+
+TEST(BombMaking, MadeBombShowsOnItsCellButEntersTheGridOnlyWhenActivated) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. R .\n. . .\n");
+  GamePiece* matched = scene.At(1, 1);
+  GameObject* bomb = scene.board->MakeBomb(scene.templates["G|"], 1, 1);
+  ASSERT_NE(bomb, nullptr);
+  auto* piece = bomb->GetComponent<Bomb>();
+  EXPECT_EQ(bomb->position(), (Vec3{1, 1, 0}));
+  EXPECT_EQ(bomb->parent(), scene.boardObject);
+  EXPECT_EQ(piece->board.get(), scene.board);
+  EXPECT_EQ(piece->xIndex, 1);
+  EXPECT_EQ(scene.At(1, 1), matched);
+  scene.board->ActivateBomb(bomb);
+  EXPECT_EQ(scene.At(1, 1), piece);
+  // Off the board it leaves the grid alone.
+  bomb->SetPosition({-1.5f, 1, 0});
+  scene.board->ActivateBomb(bomb);
+  EXPECT_EQ(scene.At(1, 1), piece);
+  EXPECT_EQ(scene.board->MakeBomb(scene.templates["G|"], 3, 0), nullptr);
+  EXPECT_EQ(scene.board->MakeBomb(Prefab(), 0, 0), nullptr);
+}
+
+TEST(BombAreas, AdjacentBombReachesFourSixOrNineCells) {
+  BoardScene scene(5, 5);
+  scene.Layout(
+      "G B G B G\n"
+      "B G B G B\n"
+      "G B G B G\n"
+      "B G B G B\n"
+      "G B G B G\n");
+  EXPECT_EQ(scene.board->GetAdjacentPieces(0, 0, 1).size(), 4u);
+  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 0, 1).size(), 6u);
+  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 2, 1).size(), 9u);
+  EXPECT_EQ(scene.board->GetRowPieces(4).size(), 5u);
+  EXPECT_EQ(scene.board->GetColumnPieces(0).size(), 5u);
+}
+
+TEST(BombAreas, EmptyCellsInASquareCountOnceInTheBlast) {
+  BoardScene scene(5, 5);
+  scene.Layout(
+      "G B G B G\n"
+      "B . B G B\n"
+      "G B R+ B G\n"
+      "B G . # B\n"
+      "G B G B G\n");
+  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 2, 1).size(), 9u);  // Three absent entries.
+  const PieceList bombed = scene.board->GetBombedPieces({scene.At(2, 2)});
+  EXPECT_EQ(bombed.size(), 7u);  // Six pieces and one absent entry.
+  EXPECT_TRUE(ListContains(bombed, nullptr));
+  // Row and column areas list only present pieces.
+  EXPECT_EQ(scene.board->GetColumnPieces(2).size(), 4u);
+}
+
+TEST(ClearingPass, MatchedColumnBombFiresTheRowBombButNotTheBombOnlyTheRowReaches) {
+  BoardScene scene(5, 5);
+  scene.Layout(
+      "G B * B G\n"
+      "B G B G B\n"
+      "G B R- G B+\n"
+      "B G B G B\n"
+      "G B R| B G\n");
+  PieceList pieces{scene.At(2, 0)};
+  const std::vector<int> columns = scene.board->ClearingPass(pieces);
+  scene.run.Frame();
+  // The colour bomb in the column and the adjacent bomb in the row are
+  // cleared without any effect of their own.
+  EXPECT_EQ(scene.Dump(),
+            "G B . B G\n"
+            "B G . G B\n"
+            ". . . . .\n"
+            "B G . G B\n"
+            "G B . B G\n");
+  EXPECT_EQ(columns, (std::vector<int>{2, 0, 1, 3, 4}));
+  EXPECT_EQ(pieces.size(), 9u);
+}
+
+TEST(ClearingPass, ProtectedCollectibleSurvivesABlastAndOthersAreCollected) {
+  BoardScene scene(5, 3);
+  scene.Layout(
+      "G B G B G\n"
+      "R- @ B @1 G\n"
+      "B @2 G @ B\n");
+  scene.board->collectibleCount = 4;
+  PieceList pieces{scene.At(0, 1)};
+  scene.board->ClearingPass(pieces);
+  scene.run.Frame();
+  // The bottom row's @ is due whatever the list; @2 is never collected there.
+  EXPECT_EQ(scene.Dump(),
+            "G B G B G\n"
+            ". @ . . .\n"
+            "B @2 G . B\n");
+  EXPECT_EQ(scene.board->collectibleCount, 2);
+}
+
+TEST(ClearingPass, HitsBreakableTilesUnderClearedPiecesAndActivatesTheSwapsBombs) {
+  BoardScene scene(4, 2);
+  scene.Layout(
+      "B G B G:2\n"
+      "R:2 R:1 R .:1\n");
+  PieceList pieces = scene.board->FindMatchesAt(0, 0);
+  GameObject* bomb = scene.board->MakeBomb(scene.templates["R-"], 1, 0);
+  scene.board->clickedTileBomb = bomb;
+  scene.board->ClearingPass(pieces);
+  EXPECT_EQ(scene.At(1, 0), bomb->GetComponent<GamePiece>());
+  EXPECT_FALSE(scene.board->clickedTileBomb);
+  scene.run.Seconds(0.3);
+  // The tile under the bomb broke through and is normal now; no piece was
+  // cleared on the two tiles at the right.
+  EXPECT_EQ(scene.Dump(),
+            "B G B G:2\n"
+            ".:1 R- . .:1\n");
+}
+
+TEST(ScoringClear, ClearsEachPresentPieceAtItsRecordedCell) {
+  BoardScene scene(3, 1);
+  scene.Layout("R G B\n");
+  Ref<GamePiece> red = scene.At(0, 0);
+  Ref<GamePiece> green = scene.At(1, 0);
+  scene.board->ClearPieceAt(PieceList{red, nullptr, green}, {});
+  EXPECT_EQ(scene.Dump(), ". . B\n");
+  EXPECT_TRUE(red);  // Destruction takes effect at the end of the frame.
+  scene.run.Frame();
+  EXPECT_FALSE(red);
+  EXPECT_FALSE(green);
+}

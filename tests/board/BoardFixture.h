@@ -1,0 +1,219 @@
+#pragma once
+// A board scene built in code, with its layout in the board text of the
+// simulator (tools/sim/BoardText.h): rows from the top, R G B Y P O W pieces,
+// R- R| R+ bombs, * the colour bomb, . empty, # obstacle, :n breakable tile.
+// Collectibles: @ (or @0) is collected at the bottom only, @1 also by bombs,
+// @2 by neither. Dump() writes the board back in the same notation.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/BoardDeadlock.h"
+#include "board/BoardShuffler.h"
+#include "game/Types.h"
+#include "platform/core/Widgets.h"
+#include "platform/headless/Headless.h"
+#include "tools/sim/BoardText.h"
+
+namespace m3::test {
+
+// The colours the fixture makes templates for.
+inline const std::vector<MatchValue>& FixtureColours() {
+  static const std::vector<MatchValue> colours = {MatchValue::Red,    MatchValue::Green,  MatchValue::Blue,
+                                                  MatchValue::Yellow, MatchValue::Purple, MatchValue::Orange,
+                                                  MatchValue::Wild};
+  return colours;
+}
+
+inline sim::CellText CellOf(const GamePiece* piece) {
+  using K = sim::CellText::Kind;
+  sim::CellText cell;
+  if (!piece) return cell;
+  if (auto* c = dynamic_cast<const Collectible*>(piece)) {
+    cell.kind = K::Collectible;
+    cell.collectible = c->clearedAtBottom ? (c->clearedByBomb ? 1 : -1) : 2;
+    return cell;
+  }
+  cell.kind = K::Piece;
+  cell.color = piece->matchValue;
+  if (auto* b = dynamic_cast<const Bomb*>(piece)) {
+    switch (b->bombType) {
+      case BombType::Row: cell.kind = K::RowBomb; break;
+      case BombType::Column: cell.kind = K::ColumnBomb; break;
+      case BombType::Adjacent: cell.kind = K::AdjacentBomb; break;
+      case BombType::Color: cell.kind = K::ColorBomb; break;
+      case BombType::None: break;
+    }
+  }
+  return cell;
+}
+
+// The piece in board text: "R", "G|", "*", "@1", "." for none.
+inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
+
+struct BoardScene {
+  Engine engine;
+  HeadlessRunner run{engine};
+  GameObject* boardObject = nullptr;
+  Board* board = nullptr;
+  Camera* camera = nullptr;
+  std::map<std::string, GameObject*> templates;
+
+  explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
+    engine.SetTypes(&GameTypes());
+    GameObject* cam = engine.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    camera = cam->AddComponent<Camera>();
+    MakeTemplates();
+    boardObject = engine.CreateObject("Board");
+    board = boardObject->AddComponent<Board>();
+    boardObject->AddComponent<BoardDeadlock>();
+    boardObject->AddComponent<BoardShuffler>();
+    board->width = width;
+    board->height = height;
+    board->tileNormalPrefab = templates["tile"];
+    board->tileObstaclePrefab = templates["#"];
+    for (char c : colours) {
+      const std::string k(1, c);
+      board->gamePiecePrefabs.push_back(templates[k]);
+      board->rowBombPrefabs.push_back(templates[k + "-"]);
+      board->columnBombPrefabs.push_back(templates[k + "|"]);
+      board->adjacentBombPrefabs.push_back(templates[k + "+"]);
+    }
+    board->colorBombPrefab = templates["*"];
+    board->collectiblePrefabs = {templates["@"]};
+    run.Frame();  // The board's activation step makes its grids.
+  }
+
+  GameObject* MakeTemplate(const std::string& key, const std::string& name) {
+    GameObject* t = engine.CreateTemplate(name);
+    t->AddComponent<SpriteRenderer>();
+    templates[key] = t;
+    return t;
+  }
+
+  void MakeTemplates() {
+    for (MatchValue value : FixtureColours()) {
+      const std::string k(1, sim::ColorLetter(value));
+      MakeTemplate(k, "Piece" + k)->AddComponent<GamePiece>()->matchValue = value;
+      const std::pair<const char*, BombType> kinds[] = {
+          {"-", BombType::Row}, {"|", BombType::Column}, {"+", BombType::Adjacent}};
+      for (auto& [suffix, type] : kinds) {
+        auto* bomb = MakeTemplate(k + suffix, "Bomb" + k + suffix)->AddComponent<Bomb>();
+        bomb->matchValue = value;
+        bomb->bombType = type;
+      }
+      // Each colour's sprite colour differs, so ChangeColor shows.
+      templates[k]->GetComponent<SpriteRenderer>()->color = {static_cast<float>(value) / 10.0f, 0, 0, 1};
+    }
+    auto* colorBomb = MakeTemplate("*", "ColorBomb")->AddComponent<Bomb>();
+    colorBomb->bombType = BombType::Color;
+    colorBomb->matchValue = MatchValue::None;
+    const std::tuple<const char*, bool, bool> collectibles[] = {{"@", false, true}, {"@1", true, true}, {"@2", false, false}};
+    for (auto& [key, byBomb, atBottom] : collectibles) {
+      auto* c = MakeTemplate(key, std::string("Collectible") + key)->AddComponent<Collectible>();
+      c->clearedByBomb = byBomb;
+      c->clearedAtBottom = atBottom;
+    }
+    templates["@0"] = templates["@"];
+    MakeTile("tile", TileType::Normal, 0);
+    MakeTile("#", TileType::Obstacle, 0);
+    for (int n = 0; n <= 3; ++n) MakeTile("b" + std::to_string(n), TileType::Breakable, n);
+  }
+
+  void MakeTile(const std::string& key, TileType type, int value) {
+    GameObject* t = MakeTemplate(key, "Tile_" + key);
+    t->AddComponent<BoxCollider2D>();
+    auto* tile = t->AddComponent<Tile>();
+    tile->tileType = type;
+    tile->breakableValue = value;
+  }
+
+  // Places tiles and pieces as the text says; every other cell gets a normal
+  // tile. Pieces are put straight into their cells.
+  void Layout(const std::string& text) {
+    sim::BoardText layout;
+    std::string error;
+    ASSERT_TRUE(sim::ParseBoardText(text, layout, error)) << error;
+    ASSERT_EQ(layout.width, board->width);
+    ASSERT_EQ(layout.height, board->height);
+    for (int x = 0; x < layout.width; ++x)
+      for (int y = 0; y < layout.height; ++y) {
+        sim::CellText cell = layout.at(x, y);
+        if (cell.breakable >= 0) board->MakeTile(templates["b" + std::to_string(cell.breakable)], x, y);
+        if (cell.kind == sim::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
+        if (cell.kind == sim::CellText::Kind::Empty || cell.kind == sim::CellText::Kind::Obstacle) continue;
+        cell.breakable = -1;
+        const std::string key = sim::FormatCell(cell);
+        ASSERT_TRUE(templates.count(key)) << "no template for " << key;
+        Put(key, x, y);
+      }
+    board->SetupTiles();
+    run.Frame();  // Activation steps: collectibles take the colour None.
+  }
+
+  GamePiece* Put(const std::string& key, int x, int y) {
+    GameObject* clone = engine.Instantiate(*templates.at(key), {0, 0, 0});
+    board->MakeGamePiece(clone, x, y, 0, 0);
+    return clone->GetComponent<GamePiece>();
+  }
+
+  GamePiece* At(int x, int y) const { return board->allGamePieces.at(x, y).get(); }
+  Tile* TileAt(int x, int y) const { return board->allTiles.at(x, y).get(); }
+
+  // Pieces, obstacles and breakable tiles, top row first.
+  std::string Dump() const {
+    sim::BoardText text;
+    text.width = board->width;
+    text.height = board->height;
+    text.cells.resize(static_cast<size_t>(text.width * text.height));
+    for (int x = 0; x < text.width; ++x)
+      for (int y = 0; y < text.height; ++y) {
+        sim::CellText& cell = text.at(x, y) = CellOf(At(x, y));
+        if (const Tile* tile = TileAt(x, y)) {
+          if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = sim::CellText::Kind::Obstacle;
+          if (tile->tileType == TileType::Breakable) cell.breakable = tile->breakableValue;
+        }
+      }
+    return sim::FormatBoardText(text);
+  }
+
+  // Every live piece object of the scene.
+  std::vector<GamePiece*> ScenePieces() const {
+    std::vector<GamePiece*> pieces;
+    engine.VisitScene([&](GameObject& o) {
+      if (auto* p = o.GetComponent<GamePiece>()) pieces.push_back(p);
+      return true;
+    });
+    return pieces;
+  }
+
+  bool AnyPieceMoving() const {
+    for (GamePiece* p : ScenePieces())
+      if (p->isMoving) return true;
+    return false;
+  }
+
+  // Runs frames until the condition holds; false after the time limit.
+  template <class F>
+  bool RunUntil(F condition, double maxSeconds = 30) {
+    const double end = engine.clock().time + maxSeconds;
+    while (!condition()) {
+      if (engine.clock().time > end) return false;
+      run.Frame();
+    }
+    return true;
+  }
+
+  bool Settle(double maxSeconds = 60) {
+    return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
+  }
+
+  int Warnings(const std::string& text) { return engine.log().Count(LogLevel::Warning, text); }
+};
+
+}  // namespace m3::test

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "game/Singleton.h"
+#include "game/Types.h"
+#include "hud/ScoreManager.h"
+#include "platform/headless/Headless.h"
+
+using namespace m3;
+
+namespace {
+
+class Marker : public Component {};
+
+// Two managers of one type in one scene; the second sits on an object that
+// carries other components and a child.
+bool BuildTwoManagers(Engine& engine, std::string&) {
+  engine.CreateObject("first")->AddComponent<ScoreManager>();
+  GameObject* second = engine.CreateObject("second");
+  second->AddComponent<Marker>();
+  second->AddComponent<ScoreManager>();
+  engine.CreateObject("child", second)->AddComponent<Marker>();
+  return true;
+}
+
+}  // namespace
+
+TEST(Singleton, SecondManagerInASceneDestroysItsWholeObject) {
+  Engine engine;
+  engine.SetTypes(&GameTypes());
+  HeadlessRunner run(engine);
+  engine.RegisterScene("two", BuildTwoManagers);
+  ASSERT_TRUE(engine.LoadSceneNow("two"));
+  ScoreManager* first = engine.FindByName("first")->GetComponent<ScoreManager>();
+  run.Frame();
+  EXPECT_EQ(engine.FindByName("second"), nullptr);
+  EXPECT_EQ(engine.FindByName("child"), nullptr);
+  EXPECT_EQ(ScoreManager::Instance(), first);
+}
+
+TEST(Singleton, InstanceMakesANamedManagerWhenTheSceneHasNone) {
+  Engine engine;
+  engine.SetTypes(&GameTypes());
+  ScoreManager* made = ScoreManager::Instance();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->gameObject().name, "ScoreManager");
+  EXPECT_EQ(ScoreManager::Instance(), made);
+  EXPECT_EQ(engine.ObjectCount(), 1u);
+}
+
+TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
+  Engine engine;
+  engine.SetTypes(&GameTypes());
+  HeadlessRunner run(engine);
+  engine.RegisterScene("level", [](Engine& e, std::string&) {
+    e.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+    return true;
+  });
+  ASSERT_TRUE(engine.LoadSceneNow("level"));
+  run.Frame();
+  ScoreManager* old = ScoreManager::Instance();
+  old->AddScore(100);
+  engine.LoadScene("level");
+  run.Frame();
+  ScoreManager* fresh = ScoreManager::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->CurrentScore(), 0);
+  EXPECT_EQ(engine.ObjectCount(), 1u);
+}

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/Types.h"
+#include "hud/MessageWindow.h"
+#include "hud/RectXformMover.h"
+#include "hud/ScreenFader.h"
+#include "platform/headless/Headless.h"
+
+using namespace m3;
+
+namespace {
+
+SpriteRef Icon(const std::string& name) {
+  return std::make_shared<Sprite>(Sprite{name, "assets/sprites/" + name + ".png"});
+}
+
+struct WindowFixture : ::testing::Test {
+  Engine engine;
+  HeadlessRunner run{engine};
+  MessageWindow* window = nullptr;
+  RectTransform* captionRect = nullptr;
+
+  WindowFixture() {
+    engine.SetTypes(&GameTypes());
+    GameObject* o = engine.CreateObject("MessageWindow");
+    o->AddComponent<RectTransform>();
+    o->AddComponent<RectXformMover>();
+    window = o->AddComponent<MessageWindow>();
+    window->messageImage = engine.CreateObject("MessageImage", o)->AddComponent<Image>();
+    window->messageText = engine.CreateObject("MessageText", o)->AddComponent<Text>();
+    window->buttonText = engine.CreateObject("ButtonText", o)->AddComponent<Text>();
+    window->goalImage = engine.CreateObject("GoalImage", o)->AddComponent<Image>();
+    GameObject* caption = engine.CreateObject("GoalText", o);
+    captionRect = caption->AddComponent<RectTransform>();
+    window->goalText = caption->AddComponent<Text>();
+    window->collectionGoalLayout = engine.CreateObject("GoalRow", o);
+    window->goalIcon = Icon("icon_goal");
+    window->winIcon = Icon("icon_win");
+    window->loseIcon = Icon("icon_lose");
+    window->timerIcon = Icon("icon_timer");
+    window->movesIcon = Icon("icon_moves");
+    window->collectIcon = Icon("icon_collect");
+  }
+  std::string message() const { return window->messageText->text; }
+  std::string button() const { return window->buttonText->text; }
+  std::string caption() const { return window->goalText->text; }
+  const SpriteRef& picture() const { return window->messageImage->sprite; }
+  const SpriteRef& goalPicture() const { return window->goalImage->sprite; }
+};
+
+}  // namespace
+
+TEST_F(WindowFixture, MessagesShowTheirExactTextsAndPictures) {
+  window->ShowScoreMessage(3000);
+  EXPECT_EQ(message(), "score goal \n3000");
+  EXPECT_EQ(button(), "start");
+  EXPECT_EQ(picture(), window->goalIcon);
+  window->ShowWinMessage();
+  EXPECT_EQ(message(), "level\ncomplete");
+  EXPECT_EQ(button(), "ok");
+  EXPECT_EQ(picture(), window->winIcon);
+  window->ShowLoseMessage();
+  EXPECT_EQ(message(), "level\nfailed");
+  EXPECT_EQ(button(), "ok");
+  EXPECT_EQ(picture(), window->loseIcon);
+}
+
+TEST_F(WindowFixture, GoalCaptionsNameTheLimitWithItsIcon) {
+  window->ShowTimedGoal(60);
+  EXPECT_EQ(caption(), "60 seconds");
+  EXPECT_EQ(goalPicture(), window->timerIcon);
+  window->ShowMovesGoal(30);
+  EXPECT_EQ(caption(), "30 moves");
+  EXPECT_EQ(goalPicture(), window->movesIcon);
+  EXPECT_EQ(captionRect->anchoredPosition, (Vec2{0, 0})) << "goal captions are not shifted";
+}
+
+TEST_F(WindowFixture, EmptyCaptionKeepsTheCaptionAndShowsTheIcon) {
+  window->ShowMovesGoal(30);
+  window->ShowGoal("", window->collectIcon);
+  EXPECT_EQ(caption(), "30 moves");
+  EXPECT_EQ(goalPicture(), window->collectIcon);
+}
+
+TEST_F(WindowFixture, GoalImageWithoutASpriteIsHidden) {
+  window->ShowGoalImage(window->timerIcon);
+  EXPECT_TRUE(window->goalImage->gameObject().activeSelf());
+  window->ShowGoalImage(nullptr);
+  EXPECT_FALSE(window->goalImage->gameObject().activeSelf());
+  window->ShowGoalImage(window->timerIcon);
+  EXPECT_TRUE(window->goalImage->gameObject().activeSelf());
+}
+
+TEST_F(WindowFixture, CaptionShiftsAddUp) {
+  captionRect->anchoredPosition = {10, -20};
+  window->ShowGoalCaption("you scored\n1234 points!", 0, 70);
+  window->ShowGoalCaption("you scored\n1234 points!", 0, 70);
+  EXPECT_EQ(captionRect->anchoredPosition, (Vec2{10, 120}));
+}
+
+TEST_F(WindowFixture, CollectionGoalShowsTheRowAndOnlyHidesItAgain) {
+  window->ShowMovesGoal(30);
+  window->collectionGoalLayout->SetActive(false);
+  window->ShowCollectionGoal(true);
+  EXPECT_TRUE(window->collectionGoalLayout->activeSelf());
+  EXPECT_EQ(goalPicture(), window->collectIcon);
+  EXPECT_EQ(caption(), "30 moves");
+  window->ShowCollectionGoal(false);
+  EXPECT_FALSE(window->collectionGoalLayout->activeSelf());
+  EXPECT_EQ(goalPicture(), window->collectIcon);
+}
+
+TEST(MessageWindow, MissingWidgetsAreSkipped) {
+  Engine engine;
+  engine.SetTypes(&GameTypes());
+  auto* window = engine.CreateObject("MessageWindow")->AddComponent<MessageWindow>();
+  window->ShowScoreMessage(3000);
+  window->ShowTimedGoal(60);
+  window->ShowCollectionGoal(true);
+  window->ShowGoalCaption("x", 0, 70);
+  window->ShowGoalImage(nullptr);
+  SUCCEED();
+}
+
+// --- The slide ---------------------------------------------------------------------
+
+namespace {
+
+struct SlideFixture : ::testing::Test {
+  Engine engine;
+  HeadlessRunner run{engine};
+  RectTransform* rect = nullptr;
+  RectXformMover* mover = nullptr;
+
+  SlideFixture() {
+    engine.SetTypes(&GameTypes());
+    GameObject* o = engine.CreateObject("Window");
+    rect = o->AddComponent<RectTransform>();
+    mover = o->AddComponent<RectXformMover>();
+    mover->startPosition = {0, 1000, 0};
+    mover->onscreenPosition = {0, 0, 0};
+    mover->endPosition = {0, -1000, 0};
+    run.Frame();
+  }
+  // Share of the slide-in covered so far.
+  float Covered() const { return (1000 - rect->anchoredPosition.y) / 1000; }
+};
+
+}  // namespace
+
+TEST_F(SlideFixture, SlideFollowsTheSmootherstepCurve) {
+  // The first step runs inside MoveOn with the last frame's time, so after n
+  // more frames (n + 1) frame times have passed.
+  mover->MoveOn();
+  run.Frames(14);
+  EXPECT_NEAR(Covered(), 0.104f, 0.001f);
+  run.Frames(15);
+  EXPECT_NEAR(Covered(), 0.5f, 0.001f);
+  run.Frames(15);
+  EXPECT_NEAR(Covered(), 0.896f, 0.001f);
+}
+
+TEST_F(SlideFixture, SlideEndsOnTheFirstFrameThatFindsItArrived) {
+  mover->MoveOn();
+  EXPECT_TRUE(mover->isMoving);
+  int frames = 0;
+  while (mover->isMoving && frames < 200) {
+    run.Frame();
+    ++frames;
+  }
+  EXPECT_LE(frames, 60) << "at the latest the frame after a whole second";
+  EXPECT_GT(frames, 50);
+  EXPECT_NEAR(rect->anchoredPosition.y, 0, 0.01f);
+  EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
+}
+
+TEST_F(SlideFixture, RequestsDuringASlideAreDropped) {
+  mover->MoveOn();
+  run.Frames(30);
+  mover->MoveOff();
+  mover->MoveOn();
+  run.Seconds(2);
+  EXPECT_NEAR(rect->anchoredPosition.y, 0, 0.01f) << "the slide-out was dropped; the window stays on screen";
+}
+
+TEST_F(SlideFixture, MoveOnAfterASlideOutStartsAgainFromTheStart) {
+  mover->MoveOn();
+  run.Seconds(1.1);
+  mover->MoveOff();
+  run.Seconds(1.1);
+  EXPECT_NEAR(rect->anchoredPosition.y, -1000, 0.01f);
+  mover->MoveOn();
+  EXPECT_GT(rect->anchoredPosition.y, 999);
+}
+
+TEST_F(SlideFixture, PositionsWithDepthStillArrive) {
+  mover->onscreenPosition = {0, 0, 5};
+  mover->MoveOn();
+  run.Seconds(1.1);
+  EXPECT_FALSE(mover->isMoving);
+}
+
+// --- The fader ---------------------------------------------------------------------
+
+TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
+  Engine engine;
+  engine.SetTypes(&GameTypes());
+  HeadlessRunner run(engine);
+  GameObject* o = engine.CreateObject("Fader");
+  auto* cover = o->AddComponent<Graphic>();
+  auto* fader = o->AddComponent<ScreenFader>();
+  fader->delay = 0.5f;
+  fader->timeToFade = 1.0f;
+  run.Frame();
+  engine.SetTimeScale(0.5f);  // Game time at half speed: the delay doubles, the fade does not.
+  fader->FadeOff();
+  for (int i = 0; i < 59; ++i) engine.Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(cover->alpha, 1.0f) << "still waiting for the delay";
+  for (int i = 0; i < 61; ++i) engine.Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(cover->alpha, 0.0f);
+  fader->FadeOn();
+  run.Seconds(0.75);
+  EXPECT_GT(cover->alpha, 0.0f);
+  EXPECT_LT(cover->alpha, 1.0f);
+  run.Seconds(1);
+  EXPECT_FLOAT_EQ(cover->alpha, 1.0f);
+}

@@ -1,0 +1,128 @@
+#include "pieces/GamePiece.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/board/BoardFixture.h"
+
+using namespace m3;
+using namespace m3::test;
+
+using I = GamePiece::InterpolationType;
+
+TEST(GamePieceMove, EasingFractionsAtMidMove) {
+  const struct {
+    I type;
+    float expected;
+  } cases[] = {{I::Linear, 0.5f},
+               {I::SmoothStep, 0.5f},
+               {I::SmootherStep, 0.5f},
+               {I::EaseOut, 0.7929f},
+               {I::EaseIn, 0.2071f}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(GamePiece::TravelledFraction(c.type, 0.5f), c.expected, 1e-4) << static_cast<int>(c.type);
+    EXPECT_EQ(GamePiece::TravelledFraction(c.type, 0.0f), 0.0f);
+    EXPECT_NEAR(GamePiece::TravelledFraction(c.type, 1.0f), 1.0f, 1e-6);
+  }
+  // Linear is followed by a smoothstep too: slow at both ends.
+  EXPECT_NEAR(GamePiece::TravelledFraction(I::Linear, 0.25f), 0.15625f, 1e-6);
+}
+
+TEST(GamePieceMove, PositionFollowsTheCurveFrameByFrame) {
+  for (I type : {I::EaseIn, I::EaseOut}) {
+    BoardScene scene(3, 3);
+    scene.Layout(". . .\n. . .\n. . .\n");
+    GamePiece* piece = scene.Put("R", 0, 0);
+    piece->interpolation = type;
+    // The first pass runs inside Move and already counts this frame's time.
+    piece->Move(0, 2, 1.0f);
+    scene.run.Frames(29);  // 30 passes of 1/60 s: half of the move.
+    EXPECT_NEAR(piece->gameObject().position().y, 2 * GamePiece::TravelledFraction(type, 0.5f), 1e-3);
+  }
+}
+
+TEST(GamePieceMove, EntersTheGridOnlyInThePassAfterReachingItsDestination) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* piece = scene.Put("R", 0, 0);
+  piece->Move(2, 0, 0.5f);
+  int frames = 0;
+  while (Distance(piece->gameObject().position(), {2, 0, 0}) >= 0.01f && frames < 100) {
+    EXPECT_EQ(scene.At(2, 0), nullptr);
+    scene.run.Frame();
+    ++frames;
+  }
+  EXPECT_LE(frames, 30);
+  EXPECT_TRUE(piece->isMoving);
+  EXPECT_EQ(scene.At(2, 0), nullptr);
+  scene.run.Frame();
+  EXPECT_FALSE(piece->isMoving);
+  EXPECT_EQ(scene.At(2, 0), piece);
+  EXPECT_EQ(piece->xIndex, 2);
+  EXPECT_EQ(piece->gameObject().position(), (Vec3{2, 0, 0}));  // Snapped onto the cell.
+}
+
+TEST(GamePieceMove, IgnoresAMoveOrderWhileMoving) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* piece = scene.Put("R", 0, 0);
+  piece->Move(2, 0, 0.2f);
+  scene.run.Frame();
+  piece->Move(0, 2, 0.2f);
+  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving; }, 2));
+  EXPECT_EQ(piece->gameObject().position(), (Vec3{2, 0, 0}));
+  EXPECT_EQ(scene.At(2, 0), piece);
+  EXPECT_EQ(scene.At(0, 2), nullptr);
+}
+
+TEST(GamePieceMove, MoveToItsOwnCellEndsInsideTheCall) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* piece = scene.Put("R", 1, 1);
+  scene.board->allGamePieces.at(1, 1) = nullptr;
+  piece->Move(1, 1, 0.5f);
+  EXPECT_FALSE(piece->isMoving);
+  EXPECT_EQ(scene.At(1, 1), piece);
+}
+
+TEST(GamePieceMove, ZeroDurationJumpsInTheFirstPassAndEndsInTheNext) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* piece = scene.Put("R", 0, 0);
+  piece->Move(0, 2, 0);
+  EXPECT_EQ(piece->gameObject().position(), (Vec3{0, 2, 0}));
+  EXPECT_TRUE(piece->isMoving);
+  scene.run.Frame();
+  EXPECT_FALSE(piece->isMoving);
+  EXPECT_EQ(scene.At(0, 2), piece);
+}
+
+TEST(GamePieceMove, WithoutABoardCompletesWithoutRegistering) {
+  BoardScene scene(3, 3);
+  GameObject* loose = scene.engine.Instantiate(*scene.templates["R"], {0, 0, 0});
+  auto* piece = loose->GetComponent<GamePiece>();
+  piece->Move(1, 0, 0.1f);
+  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving; }, 1));
+  EXPECT_NEAR(loose->position().x, 1, 0.01);
+  EXPECT_EQ(scene.At(1, 0), nullptr);
+}
+
+TEST(GamePieceColor, ChangeColorTakesSpriteColourAndMatchValue) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* red = scene.Put("R", 0, 0);
+  GamePiece* bomb = scene.Put("B-", 1, 0);
+  bomb->ChangeColor(red);
+  EXPECT_EQ(bomb->matchValue, MatchValue::Red);
+  EXPECT_EQ(bomb->GetComponent<SpriteRenderer>()->color, red->GetComponent<SpriteRenderer>()->color);
+  bomb->ChangeColor(nullptr);
+  EXPECT_EQ(bomb->matchValue, MatchValue::Red);
+}
+
+TEST(GamePieceKinds, CollectibleTakesColourNoneWhenActivated) {
+  BoardScene scene(3, 3);
+  GameObject* clone = scene.engine.Instantiate(*scene.templates["@"], {0, 0, 0});
+  auto* c = clone->GetComponent<Collectible>();
+  EXPECT_EQ(c->matchValue, MatchValue::Blue);  // The template's until activated.
+  scene.run.Frame();
+  EXPECT_EQ(c->matchValue, MatchValue::None);
+}

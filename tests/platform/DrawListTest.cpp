@@ -1,0 +1,272 @@
+#include "platform/core/DrawList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Widgets.h"
+
+using namespace m3;
+
+namespace {
+
+SpriteRef Picture(const std::string& name) { return std::make_shared<const Sprite>(Sprite{name, name + ".png"}); }
+
+// A 1000 x 2000 screen with the camera showing world (0, 0) at its centre,
+// 100 pixels a unit.
+struct Scene {
+  Engine engine{EngineConfig{1, 1000, 2000}};
+  Scene() {
+    GameObject* cam = engine.CreateObject("camera");
+    cam->tag = "MainCamera";
+    cam->SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 10;
+  }
+  SpriteRenderer* Sprite(const std::string& name, Vec3 at, int order = 0, GameObject* parent = nullptr) {
+    GameObject* o = engine.CreateObject(name, parent);
+    o->SetPosition(at);
+    auto* s = o->AddComponent<SpriteRenderer>();
+    s->sprite = Picture(name);
+    s->sortingOrder = order;
+    return s;
+  }
+  GameObject* Ui(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size) {
+    GameObject* o = engine.CreateObject(name, parent);
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->pivot = {0, 0};
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return o;
+  }
+  DrawList Build() {
+    DrawList list;
+    list.Build(engine);
+    return list;
+  }
+};
+
+std::vector<std::string> Textures(const DrawList& list) {
+  std::vector<std::string> out;
+  for (auto& c : list.commands) out.push_back(c.kind == DrawCommand::Kind::Text ? "text:" + c.text : c.texture);
+  return out;
+}
+
+bool InTriangle(float px, float py, const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+  auto side = [&](const DrawVertex& p, const DrawVertex& q) {
+    return (q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x);
+  };
+  const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+bool Covered(const DrawList& list, const DrawCommand& cmd, float px, float py) {
+  for (uint32_t i = cmd.first; i + 2 < cmd.first + cmd.count + 1; i += 3)
+    if (InTriangle(px, py, list.vertices[i], list.vertices[i + 1], list.vertices[i + 2])) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(DrawListWorld, FarBeforeNearThenSortingOrderThenHierarchy) {
+  Scene s;
+  s.Sprite("near", {0, 0, -1});
+  s.Sprite("top", {0, 0, 0}, 5);
+  s.Sprite("first", {0, 0, 0}, 0);
+  s.Sprite("second", {0, 0, 0}, 0);
+  s.Sprite("far", {0, 0, 3}, 99);
+  EXPECT_EQ(Textures(s.Build()), (std::vector<std::string>{"far.png", "first.png", "second.png", "top.png", "near.png"}));
+}
+
+TEST(DrawListWorld, InactiveDisabledAndEmptyDisplaysDrawNothing) {
+  Scene s;
+  GameObject* hidden = s.engine.CreateObject("hidden");
+  hidden->SetActive(false);
+  s.Sprite("child", {0, 0, 0}, 0, hidden);
+  s.Sprite("off", {0, 0, 0})->enabled = false;
+  s.Sprite("empty", {0, 0, 0})->sprite = nullptr;
+  s.Sprite("seen", {0, 0, 0})->color = {1, 1, 1, 0};  // Fully transparent.
+  GameObject* tmpl = s.engine.CreateTemplate("template");
+  tmpl->AddComponent<SpriteRenderer>()->sprite = Picture("template");
+  EXPECT_TRUE(s.Build().commands.empty());
+}
+
+TEST(DrawListWorld, SpriteIsOneUnitCentredOnItsObjectWithItsColour) {
+  Scene s;
+  s.Sprite("piece", {2, -1, 0})->color = {1, 0, 0, 0.5f};
+  const DrawList list = s.Build();
+  ASSERT_EQ(list.commands.size(), 1u);
+  float minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (uint32_t i = 0; i < list.commands[0].count; ++i) {
+    const DrawVertex& v = list.vertices[list.commands[0].first + i];
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    EXPECT_EQ(v.color, (Color{1, 0, 0, 0.5f}));
+  }
+  EXPECT_FLOAT_EQ(minX, 650);  // Centre (700, 1100): 500 + 2 * 100, 1000 + 1 * 100.
+  EXPECT_FLOAT_EQ(maxX, 750);
+  EXPECT_FLOAT_EQ(minY, 1050);
+  EXPECT_FLOAT_EQ(maxY, 1150);
+  EXPECT_EQ(list.background, s.engine.FindWithTag("MainCamera")->GetComponent<Camera>()->backgroundColor);
+}
+
+TEST(DrawListWorld, ParticlesDrawOverSpritesAtTheirDepthAndFadeWithAge) {
+  Scene s;
+  GameObject* fx = s.engine.CreateObject("fx");
+  auto* emitter = fx->AddComponent<ParticleEmitter>();
+  emitter->material = std::make_shared<const Material>(Material{"spark", "spark.png"});
+  emitter->burstCount = 3;
+  emitter->duration = 1;
+  s.Sprite("piece", {0, 0, 0}, 10);
+  s.Sprite("front", {0, 0, -1});
+  s.engine.Frame(0.5f);  // Activation plays the burst; it then ages half its life.
+  const DrawList list = s.Build();
+  EXPECT_EQ(Textures(list), (std::vector<std::string>{"piece.png", "spark.png", "spark.png", "spark.png", "front.png"}));
+  EXPECT_NEAR(list.vertices[list.commands[1].first].color.a, 0.5f, 1e-4f);
+}
+
+TEST(DrawListUi, CanvasesBySortingOrderChildrenOverParentsNestedCanvasInItsOwnTurn) {
+  Scene s;
+  GameObject* front = s.engine.CreateObject("front");
+  front->AddComponent<Canvas>()->sortingOrder = 2;
+  s.Ui("f", front, {0, 0}, {10, 10})->AddComponent<Image>()->sprite = Picture("front");
+  GameObject* back = s.engine.CreateObject("back");
+  back->AddComponent<Canvas>();
+  GameObject* panel = s.Ui("panel", back, {0, 0}, {10, 10});
+  panel->AddComponent<Image>()->sprite = Picture("panel");
+  s.Ui("label", panel, {0, 0}, {10, 10})->AddComponent<Text>()->text = "hi";
+  GameObject* nested = s.Ui("nested", back, {0, 0}, {10, 10});
+  nested->AddComponent<Canvas>()->sortingOrder = 1;
+  s.Ui("n", nested, {0, 0}, {10, 10})->AddComponent<Image>()->sprite = Picture("nested");
+  s.Ui("after", back, {0, 0}, {10, 10})->AddComponent<Graphic>();
+  EXPECT_EQ(Textures(s.Build()),
+            (std::vector<std::string>{"panel.png", "text:hi", "", "nested.png", "front.png"}));
+}
+
+TEST(DrawListUi, RectangleTextAndFadeInScreenPixels) {
+  Scene s;  // Canvas 1080 x 1920 units over 1000 x 2000 pixels: 2000 / 1920 pixels a unit.
+  GameObject* canvas = s.engine.CreateObject("canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* label = s.Ui("label", canvas, {96, 192}, {192, 96});
+  auto* text = label->AddComponent<Text>();
+  text->text = "Score\n10";
+  text->fontSize = 48;
+  text->alignment = TextAlign::Right;
+  text->alpha = 0.25f;
+  const DrawList list = s.Build();
+  ASSERT_EQ(list.commands.size(), 1u);
+  const DrawCommand& c = list.commands[0];
+  const float k = 2000.0f / 1920.0f;
+  EXPECT_FLOAT_EQ(c.x, 96 * k);
+  EXPECT_FLOAT_EQ(c.y, 2000 - (192 + 96) * k) << "canvas y runs up, screen y down";
+  EXPECT_FLOAT_EQ(c.w, 192 * k);
+  EXPECT_FLOAT_EQ(c.fontPixels, 48 * k);
+  EXPECT_EQ(c.align, TextAlign::Right);
+  EXPECT_FLOAT_EQ(c.color.a, 0.25f);
+  EXPECT_EQ(c.text, "Score\n10");
+}
+
+TEST(DrawListUi, SliderFillIsAsWideAsItsValueWithinItsRange) {
+  Scene s;
+  GameObject* canvas = s.engine.CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  GameObject* bar = s.Ui("bar", canvas, {100, 100}, {400, 20});
+  GameObject* fill = s.Ui("fill", bar, {0, 0}, {0, 0});
+  auto* fr = fill->GetComponent<RectTransform>();
+  fr->anchorMax = {1, 1};  // Stretched over the bar.
+  fill->AddComponent<Image>();
+  auto* slider = bar->AddComponent<Slider>();
+  slider->fillRect = fr;
+  slider->minValue = 10;
+  slider->maxValue = 20;
+  for (auto [value, width] : {std::pair{12.5f, 100.0f}, {25.0f, 400.0f}, {0.0f, 0.0f}}) {
+    slider->value = value;
+    const DrawList list = s.Build();
+    float maxX = 100;
+    for (auto& v : list.vertices) maxX = std::max(maxX, v.x);
+    EXPECT_FLOAT_EQ(maxX - 100, width) << "value " << value;
+  }
+}
+
+TEST(DrawListUi, LinearFillsCutThePictureFromTheirOrigin) {
+  Scene s;
+  GameObject* canvas = s.engine.CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  auto* image = s.Ui("bar", canvas, {0, 1900}, {100, 100})->AddComponent<Image>();
+  image->type = ImageType::Filled;
+  image->fillAmount = 0.25f;
+  struct Case {
+    FillMethod method;
+    FillOrigin origin;
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+  };
+  const Case cases[] = {
+      {FillMethod::Horizontal, FillOrigin::Left, 0, 0, 25, 100, 0, 0, 0.25f, 1},
+      {FillMethod::Horizontal, FillOrigin::Right, 75, 0, 100, 100, 0.75f, 0, 1, 1},
+      {FillMethod::Vertical, FillOrigin::Bottom, 0, 75, 100, 100, 0, 0.75f, 1, 1},
+      {FillMethod::Vertical, FillOrigin::Top, 0, 0, 100, 25, 0, 0, 1, 0.25f},
+  };
+  for (const Case& c : cases) {
+    image->fillMethod = c.method;
+    image->fillOrigin = c.origin;
+    const DrawList list = s.Build();
+    ASSERT_EQ(list.commands.size(), 1u);
+    const DrawVertex& tl = list.vertices[0];
+    const DrawVertex& br = list.vertices[2];
+    EXPECT_EQ((std::vector<float>{tl.x, tl.y, br.x, br.y, tl.u, tl.v, br.u, br.v}),
+              (std::vector<float>{c.x0, c.y0, c.x1, c.y1, c.u0, c.v0, c.u1, c.v1}))
+        << static_cast<int>(c.method) << " " << static_cast<int>(c.origin);
+  }
+}
+
+// Samples the box on a grid and compares with the swept angle, measured on
+// screen (y down) from the origin's direction.
+TEST(DrawListUi, RadialFillCoversExactlyTheSweptPartOfTheBox) {
+  Scene s;
+  GameObject* canvas = s.engine.CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  auto* image = s.Ui("clock", canvas, {0, 1800}, {300, 200})->AddComponent<Image>();
+  image->type = ImageType::Filled;
+  image->fillMethod = FillMethod::Radial360;
+  struct Case {
+    float amount;
+    FillOrigin origin;
+    bool clockwise;
+    float startDegrees;  // Screen angle: 0 right, 90 down.
+  };
+  const Case cases[] = {{0.7f, FillOrigin::Top, true, 270},     {0.3f, FillOrigin::Top, false, 270},
+                        {0.125f, FillOrigin::Right, true, 0},   {0.9f, FillOrigin::Bottom, false, 90},
+                        {0.5f, FillOrigin::Left, true, 180},    {1.0f, FillOrigin::Top, true, 270},
+                        {0.0f, FillOrigin::Top, true, 270}};
+  for (const Case& c : cases) {
+    image->fillAmount = c.amount;
+    image->fillOrigin = c.origin;
+    image->fillClockwise = c.clockwise;
+    const DrawList list = s.Build();
+    if (c.amount == 0) {
+      EXPECT_TRUE(list.commands.empty());
+      continue;
+    }
+    ASSERT_EQ(list.commands.size(), 1u);
+    int wrong = 0;
+    for (int gx = 0; gx < 30; ++gx)
+      for (int gy = 0; gy < 20; ++gy) {
+        const float px = 5.0f + 10.0f * static_cast<float>(gx), py = 5.0f + 10.0f * static_cast<float>(gy);
+        // Clockwise on screen means increasing angle with y down.
+        float deg = std::atan2(py - 100, px - 150) * 180.0f / kPi;
+        float along = c.clockwise ? deg - c.startDegrees : c.startDegrees - deg;
+        along = std::fmod(std::fmod(along, 360.0f) + 360.0f, 360.0f) / 360.0f;
+        const bool expected = along < c.amount;
+        if (std::fabs(along - c.amount) < 0.02f || along < 0.02f || along > 0.98f) continue;  // Edge of the sweep.
+        wrong += Covered(list, list.commands[0], px, py) != expected;
+      }
+    EXPECT_EQ(wrong, 0) << "amount " << c.amount << " origin " << static_cast<int>(c.origin) << " clockwise "
+                        << c.clockwise;
+    for (uint32_t i = 0; i < list.commands[0].count; ++i) {
+      const DrawVertex& v = list.vertices[i];
+      EXPECT_NEAR(v.u, v.x / 300, 1e-4f);
+      EXPECT_NEAR(v.v, v.y / 200, 1e-4f);
+    }
+  }
+}

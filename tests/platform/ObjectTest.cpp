@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Widgets.h"
+
+using namespace m3;
+
+namespace {
+
+std::vector<std::string> g_steps;
+
+// Records its creation and activation steps.
+class Probe : public Component {
+ public:
+  std::string label;
+  Ref<GameObject> partner;
+  Ref<Probe> peer;
+  void OnCreate() override { g_steps.push_back("create " + label); }
+  void OnActivate() override { g_steps.push_back("activate " + label); }
+};
+
+class Early : public Probe {
+ public:
+  int ExecutionOrder() const override { return -1; }
+};
+
+TypeRegistry& Types() {
+  static TypeRegistry types = [] {
+    TypeRegistry t;
+    RegisterEngineTypes(t);
+    t.Add<Probe>("Probe", "test", [](TypeBuilder<Probe>& b) {
+      b.Field("label", &Probe::label);
+      b.Field("partner", &Probe::partner);
+      b.Field("peer", &Probe::peer);
+    });
+    t.Add<Early>("Early", "test", [](TypeBuilder<Early>& b) { b.Base<Probe>(); });
+    return t;
+  }();
+  return types;
+}
+
+struct ObjectFixture : ::testing::Test {
+  Engine engine;
+  ObjectFixture() {
+    engine.SetTypes(&Types());
+    g_steps.clear();
+  }
+  Probe* MakeProbe(GameObject* o, const std::string& label) {
+    auto p = std::make_unique<Probe>();
+    p->label = label;
+    return static_cast<Probe*>(o->AddComponent(std::move(p)));
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
+  engine.RegisterScene("two", [](Engine& e, std::string&) {
+    for (const char* name : {"a", "b"}) {
+      auto p = std::make_unique<Probe>();
+      p->label = name;
+      e.CreateObject(name)->AddComponent(std::move(p));
+    }
+    auto early = std::make_unique<Early>();
+    early->label = "early";
+    e.CreateObject("c")->AddComponent(std::move(early));
+    return true;
+  });
+  ASSERT_TRUE(engine.LoadSceneNow("two"));
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"create a", "create b", "create early"}));
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_steps, (std::vector<std::string>{"create a", "create b", "create early", "activate early", "activate a",
+                                               "activate b"}));
+}
+
+TEST_F(ObjectFixture, CloneIsCreatedAtOnceAndActivatedBeforeItsNextFrame) {
+  GameObject* tmpl = engine.CreateTemplate("tmpl");
+  auto p = std::make_unique<Probe>();
+  p->label = "clone";
+  tmpl->AddComponent(std::move(p));
+  EXPECT_TRUE(g_steps.empty()) << "templates never run their steps";
+  GameObject* clone = engine.Instantiate(*tmpl, {3, 4, 0});
+  EXPECT_EQ(g_steps, std::vector<std::string>{"create clone"});
+  EXPECT_EQ(clone->position(), (Vec3{3, 4, 0}));
+  engine.Frame(0.1f);
+  EXPECT_EQ(g_steps.back(), "activate clone");
+  EXPECT_EQ(engine.FindObjectOfType<Probe>(), clone->GetComponent<Probe>()) << "queries skip templates";
+}
+
+TEST_F(ObjectFixture, ClonedTemplateReferencesPointIntoTheClone) {
+  GameObject* outside = engine.CreateObject("outside");
+  GameObject* tmpl = engine.CreateTemplate("tmpl");
+  GameObject* child = engine.CreateTemplate("child", tmpl);
+  Probe* root = MakeProbe(tmpl, "root");
+  Probe* inner = MakeProbe(child, "inner");
+  root->partner = child;
+  root->peer = inner;
+  inner->partner = outside;
+
+  GameObject* clone = engine.Instantiate(*tmpl, {});
+  auto* cloneRoot = clone->GetComponent<Probe>();
+  GameObject* cloneChild = clone->children().at(0);
+  EXPECT_EQ(cloneRoot->partner.get(), cloneChild);
+  EXPECT_EQ(cloneRoot->peer.get(), cloneChild->GetComponent<Probe>());
+  EXPECT_EQ(cloneChild->GetComponent<Probe>()->partner.get(), outside) << "references leaving the tree stay";
+  EXPECT_EQ(root->partner.get(), child) << "the template is untouched";
+}
+
+TEST_F(ObjectFixture, DestructionTakesEffectAtTheEndOfTheFrameAndEmptiesReferences) {
+  GameObject* parent = engine.CreateObject("parent");
+  GameObject* child = engine.CreateObject("child", parent);
+  Probe* probe = MakeProbe(child, "p");
+  Ref<GameObject> parentRef(parent);
+  Ref<Probe> probeRef(probe);
+  engine.Destroy(parent);
+  EXPECT_TRUE(parentRef) << "still readable until the end of the frame";
+  EXPECT_EQ(probeRef->label, "p");
+  EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr) << "queries no longer find it";
+  engine.Frame(0.1f);
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(probeRef);
+  EXPECT_TRUE(probeRef == Ref<GameObject>()) << "every empty reference equals every other";
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+}
+
+TEST_F(ObjectFixture, DelayedDestructionWaitsItsGameTime) {
+  Ref<GameObject> obj(engine.CreateObject("sound"));
+  engine.Destroy(obj.get(), 0.25f);
+  for (int i = 0; i < 14; ++i) engine.Frame(1.0f / 60);
+  EXPECT_TRUE(obj);
+  engine.Frame(1.0f / 60);
+  EXPECT_FALSE(obj) << "gone in the frame in which 0.25 s have passed";
+}
+
+TEST_F(ObjectFixture, ReferenceFromAnEarlierEngineIsEmptyInALaterOne) {
+  Ref<GameObject> stale;
+  {
+    Engine first;
+    stale = first.CreateObject("old");
+    EXPECT_TRUE(stale);
+  }
+  Engine second;
+  second.CreateObject("new");
+  EXPECT_FALSE(stale);
+}
+
+TEST_F(ObjectFixture, ActiveComponentsComeInHierarchyOrderAndSkipInactiveBranches) {
+  GameObject* row = engine.CreateObject("row");
+  GameObject* a = engine.CreateObject("a", row);
+  GameObject* hidden = engine.CreateObject("hidden", row);
+  GameObject* b = engine.CreateObject("b", hidden);
+  GameObject* c = engine.CreateObject("c", row);
+  for (GameObject* o : {a, b, c}) MakeProbe(o, o->name);
+  hidden->SetActive(false);
+  auto found = row->GetActiveComponentsInChildren<Probe>();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->label, "a");
+  EXPECT_EQ(found[1]->label, "c");
+}
+
+TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
+  struct Looper : Component {
+    Routine Loop() {
+      for (;;) co_await NextFrame();
+    }
+  };
+  engine.RegisterScene("level", [](Engine& e, std::string&) {
+    e.CreateObject("looper")->AddComponent<Looper>();
+    return true;
+  });
+  ASSERT_TRUE(engine.LoadSceneNow("level"));
+  engine.Frame(0.1f);
+  auto* looper = engine.FindObjectOfType<Looper>();
+  Ref<Looper> old(looper);
+  StartRoutine(*looper, looper->Loop());
+  EXPECT_EQ(engine.scheduler().LiveCount(), 1u);
+  engine.LoadScene(engine.activeSceneName());
+  engine.Frame(0.1f);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
+  EXPECT_NE(engine.FindObjectOfType<Looper>(), nullptr) << "the level is built anew";
+}
+
+TEST_F(ObjectFixture, FailedSceneBuildLeavesNothingBehind) {
+  engine.RegisterScene("broken", [](Engine& e, std::string& error) {
+    e.CreateObject("half");
+    error = "broken.json: objects[1]: missing";
+    return false;
+  });
+  std::string error;
+  EXPECT_FALSE(engine.LoadSceneNow("broken", &error));
+  EXPECT_EQ(error, "broken.json: objects[1]: missing");
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/sim/BoardText.h"
+#include "tools/sim/Script.h"
+
+using namespace m3;
+using namespace m3::sim;
+
+TEST(Script, ParsesEveryCommandAndSkipsComments) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_TRUE(ParseScript("# a game\nbegin\n  swap 3 4 3 5  # up\nwait 1.5\nframes 2\npress 1 2\nenter 2 2\nrelease\n"
+                          "settle\ndump\nend\nreload\nshuffle\ndeadlock\n",
+                          c, error))
+      << error;
+  ASSERT_EQ(c.size(), 13u);
+  EXPECT_EQ(c[0].kind, ScriptKind::Begin);
+  EXPECT_EQ(c[1].kind, ScriptKind::Swap);
+  EXPECT_EQ(c[1].line, 3);
+  EXPECT_EQ((std::vector<int>{c[1].x1, c[1].y1, c[1].x2, c[1].y2}), (std::vector<int>{3, 4, 3, 5}));
+  EXPECT_DOUBLE_EQ(c[2].seconds, 1.5);
+  EXPECT_EQ(c[3].frames, 2);
+  EXPECT_EQ(c[12].kind, ScriptKind::Deadlock);
+}
+
+TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"begin\njump 1 2", "script line 2: unknown command \"jump\""},
+      {"swap 1 2 3", "script line 1: expected \"swap X1 Y1 X2 Y2\""},
+      {"press 1 x", "script line 1: expected a whole number, found \"x\" in \"press X Y\""},
+      {"wait -1", "script line 1: expected seconds (0 or more), found \"-1\""},
+      {"wait soon", "script line 1: expected seconds (0 or more), found \"soon\""},
+      {"frames -3", "script line 1: frames takes a count of 0 or more"},
+      {"release now", "script line 1: expected \"release\""},
+  };
+  for (auto& [script, message] : cases) {
+    std::vector<ScriptCommand> c;
+    std::string error;
+    EXPECT_FALSE(ParseScript(script, c, error)) << script;
+    EXPECT_EQ(error, message) << script;
+  }
+}
+
+TEST(BoardTextFormat, RoundTripsEveryKindOfCell) {
+  const std::string text = "R G- B| Y+\n* @ @1 .\n# .:2 R:1 W\n";
+  BoardText board;
+  std::string error;
+  ASSERT_TRUE(ParseBoardText(text, board, error)) << error;
+  EXPECT_EQ(board.width, 4);
+  EXPECT_EQ(board.height, 3);
+  EXPECT_EQ(board.at(0, 2).color, MatchValue::Red) << "the first row is the top row";
+  EXPECT_EQ(board.at(1, 2).kind, CellText::Kind::RowBomb);
+  EXPECT_EQ(board.at(0, 0).kind, CellText::Kind::Obstacle);
+  EXPECT_EQ(board.at(1, 0).breakable, 2);
+  EXPECT_EQ(board.at(1, 0).kind, CellText::Kind::Empty);
+  EXPECT_EQ(board.at(2, 1).collectible, 1);
+  EXPECT_EQ(board.at(1, 1).collectible, -1);
+  EXPECT_EQ(FormatBoardText(board), text);
+}
+
+TEST(BoardTextFormat, BadTextSaysWhereAndWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"R G\nR", "row 2 has 1 cells, the first row 2"},
+      {"R  G", "row 1: cells are separated by single spaces"},
+      {"R X", "row 1, cell 2 \"X\": unknown colour letter 'X' (one of B C G I M P O R T Y W)"},
+      {"R R/", "row 1, cell 2 \"R/\": unknown bomb mark '/' (one of - | +)"},
+      {"#:2", "row 1, cell 1 \"#:2\": an obstacle cannot also be a breakable tile"},
+      {"R:x", "row 1, cell 1 \"R:x\": expected a number of hits after ':'"},
+      {"@a", "row 1, cell 1 \"@a\": expected a template number after '@'"},
+      {"", "the board text has no rows"},
+  };
+  for (auto& [text, message] : cases) {
+    BoardText board;
+    std::string error;
+    EXPECT_FALSE(ParseBoardText(text, board, error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
+}

@@ -1,0 +1,174 @@
+#include "tools/sim/BoardText.h"
+
+#include <sstream>
+
+namespace m3::sim {
+
+namespace {
+
+constexpr std::pair<char, MatchValue> kLetters[] = {
+    {'B', MatchValue::Blue},   {'C', MatchValue::Cyan},   {'G', MatchValue::Green}, {'I', MatchValue::Indigo},
+    {'M', MatchValue::Magenta}, {'P', MatchValue::Purple}, {'O', MatchValue::Orange}, {'R', MatchValue::Red},
+    {'T', MatchValue::Teal},   {'Y', MatchValue::Yellow}, {'W', MatchValue::Wild}};
+
+bool Digits(const std::string& s) {
+  if (s.empty() || s.size() > 6) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
+  std::string body = token;
+  if (const auto colon = token.find(':'); colon != std::string::npos) {
+    const std::string hits = token.substr(colon + 1);
+    if (!Digits(hits)) {
+      why = "expected a number of hits after ':'";
+      return false;
+    }
+    cell.breakable = std::stoi(hits);
+    body = token.substr(0, colon);
+  }
+  if (body == ".") return true;
+  if (body == "#") {
+    if (cell.breakable >= 0) {
+      why = "an obstacle cannot also be a breakable tile";
+      return false;
+    }
+    cell.kind = CellText::Kind::Obstacle;
+    return true;
+  }
+  if (body == "*") {
+    cell.kind = CellText::Kind::ColorBomb;
+    return true;
+  }
+  if (!body.empty() && body[0] == '@') {
+    cell.kind = CellText::Kind::Collectible;
+    if (body.size() > 1) {
+      if (!Digits(body.substr(1))) {
+        why = "expected a template number after '@'";
+        return false;
+      }
+      cell.collectible = std::stoi(body.substr(1));
+    }
+    return true;
+  }
+  if (body.empty() || body.size() > 2) {
+    why = "expected a cell such as R, R-, R|, R+, *, @, ., # or R:2";
+    return false;
+  }
+  bool known = false;
+  for (auto& [letter, value] : kLetters)
+    if (body[0] == letter) {
+      cell.color = value;
+      known = true;
+    }
+  if (!known) {
+    why = std::string("unknown colour letter '") + body[0] + "' (one of B C G I M P O R T Y W)";
+    return false;
+  }
+  cell.kind = CellText::Kind::Piece;
+  if (body.size() == 2) {
+    switch (body[1]) {
+      case '-': cell.kind = CellText::Kind::RowBomb; break;
+      case '|': cell.kind = CellText::Kind::ColumnBomb; break;
+      case '+': cell.kind = CellText::Kind::AdjacentBomb; break;
+      default:
+        why = std::string("unknown bomb mark '") + body[1] + "' (one of - | +)";
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+char ColorLetter(MatchValue color) {
+  for (auto& [letter, value] : kLetters)
+    if (value == color) return letter;
+  return '?';
+}
+
+bool ParseBoardText(const std::string& text, BoardText& out, std::string& error) {
+  std::vector<std::vector<CellText>> rows;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    std::vector<CellText> row;
+    size_t start = 0;
+    for (;;) {
+      const size_t space = line.find(' ', start);
+      const std::string token = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+      CellText cell;
+      std::string why;
+      if (token.empty()) {
+        error = "row " + std::to_string(number) + ": cells are separated by single spaces";
+        return false;
+      }
+      if (!ParseCell(token, cell, why)) {
+        error = "row " + std::to_string(number) + ", cell " + std::to_string(row.size() + 1) + " \"" + token + "\": " + why;
+        return false;
+      }
+      row.push_back(cell);
+      if (space == std::string::npos) break;
+      start = space + 1;
+    }
+    if (!rows.empty() && row.size() != rows.front().size()) {
+      error = "row " + std::to_string(number) + " has " + std::to_string(row.size()) + " cells, the first row " +
+              std::to_string(rows.front().size());
+      return false;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty()) {
+    error = "the board text has no rows";
+    return false;
+  }
+  out.height = static_cast<int>(rows.size());
+  out.width = static_cast<int>(rows.front().size());
+  out.cells.assign(static_cast<size_t>(out.width * out.height), CellText{});
+  for (int r = 0; r < out.height; ++r)
+    for (int x = 0; x < out.width; ++x) out.at(x, out.height - 1 - r) = rows[static_cast<size_t>(r)][static_cast<size_t>(x)];
+  return true;
+}
+
+std::string FormatCell(const CellText& cell) {
+  std::string s;
+  switch (cell.kind) {
+    case CellText::Kind::Empty: s = "."; break;
+    case CellText::Kind::Obstacle: s = "#"; break;
+    case CellText::Kind::ColorBomb: s = "*"; break;
+    case CellText::Kind::Collectible: s = cell.collectible >= 0 ? "@" + std::to_string(cell.collectible) : "@"; break;
+    case CellText::Kind::Piece: s = std::string(1, ColorLetter(cell.color)); break;
+    case CellText::Kind::RowBomb: s = std::string(1, ColorLetter(cell.color)) + "-"; break;
+    case CellText::Kind::ColumnBomb: s = std::string(1, ColorLetter(cell.color)) + "|"; break;
+    case CellText::Kind::AdjacentBomb: s = std::string(1, ColorLetter(cell.color)) + "+"; break;
+  }
+  if (cell.breakable >= 0) s += ":" + std::to_string(cell.breakable);
+  return s;
+}
+
+std::vector<std::string> FormatRows(const BoardText& board) {
+  std::vector<std::string> rows;
+  for (int y = board.height - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < board.width; ++x) {
+      if (x) row += ' ';
+      row += FormatCell(board.at(x, y));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string FormatBoardText(const BoardText& board) {
+  std::string out;
+  for (const std::string& row : FormatRows(board)) out += row + "\n";
+  return out;
+}
+
+}  // namespace m3::sim

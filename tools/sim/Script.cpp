@@ -1,0 +1,118 @@
+#include "tools/sim/Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace m3::sim {
+
+namespace {
+
+struct Spec {
+  const char* name;
+  ScriptKind kind;
+  int ints;  // Integer arguments.
+  bool real; // One real argument.
+};
+
+constexpr Spec kCommands[] = {
+    {"begin", ScriptKind::Begin, 0, false},       {"reload", ScriptKind::Reload, 0, false},
+    {"shuffle", ScriptKind::Shuffle, 0, false},   {"deadlock", ScriptKind::Deadlock, 0, false},
+    {"press", ScriptKind::Press, 2, false},       {"enter", ScriptKind::Enter, 2, false},
+    {"release", ScriptKind::Release, 0, false},   {"swap", ScriptKind::Swap, 4, false},
+    {"wait", ScriptKind::Wait, 0, true},          {"frames", ScriptKind::Frames, 1, false},
+    {"settle", ScriptKind::Settle, 0, false},     {"end", ScriptKind::End, 0, false},
+    {"dump", ScriptKind::Dump, 0, false},
+};
+
+bool ParseInt(const std::string& word, long& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(word.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+bool ParseReal(const std::string& word, double& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(word.c_str(), &end);
+  return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+std::string Usage(const Spec& s) {
+  switch (s.kind) {
+    case ScriptKind::Press:
+    case ScriptKind::Enter: return std::string(s.name) + " X Y";
+    case ScriptKind::Swap: return "swap X1 Y1 X2 Y2";
+    case ScriptKind::Wait: return "wait SECONDS";
+    case ScriptKind::Frames: return "frames N";
+    default: return s.name;
+  }
+}
+
+}  // namespace
+
+const char* ToString(ScriptKind kind) {
+  for (const Spec& s : kCommands)
+    if (s.kind == kind) return s.name;
+  return "?";
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    const Spec* spec = nullptr;
+    for (const Spec& s : kCommands)
+      if (w[0] == s.name) spec = &s;
+    const std::string where = "script line " + std::to_string(number) + ": ";
+    if (!spec) {
+      error = where + "unknown command \"" + w[0] + "\"";
+      return false;
+    }
+    const size_t wanted = static_cast<size_t>(spec->ints) + (spec->real ? 1 : 0);
+    if (w.size() - 1 != wanted) {
+      error = where + "expected \"" + Usage(*spec) + "\"";
+      return false;
+    }
+    ScriptCommand c{spec->kind, number};
+    long ints[4] = {0, 0, 0, 0};
+    for (int i = 0; i < spec->ints; ++i) {
+      if (!ParseInt(w[static_cast<size_t>(i) + 1], ints[i])) {
+        error = where + "expected a whole number, found \"" + w[static_cast<size_t>(i) + 1] + "\" in \"" + Usage(*spec) + "\"";
+        return false;
+      }
+    }
+    c.x1 = static_cast<int>(ints[0]);
+    c.y1 = static_cast<int>(ints[1]);
+    c.x2 = static_cast<int>(ints[2]);
+    c.y2 = static_cast<int>(ints[3]);
+    if (spec->kind == ScriptKind::Frames) {
+      c.frames = ints[0];
+      if (c.frames < 0) {
+        error = where + "frames takes a count of 0 or more";
+        return false;
+      }
+    }
+    if (spec->real) {
+      if (!ParseReal(w[1], c.seconds) || c.seconds < 0) {
+        error = where + "expected seconds (0 or more), found \"" + w[1] + "\"";
+        return false;
+      }
+    }
+    out.push_back(c);
+  }
+  return true;
+}
+
+}  // namespace m3::sim
