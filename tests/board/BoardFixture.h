@@ -14,6 +14,9 @@
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
 #include "board/BoardShuffler.h"
+#include "fx/ParticleManager.h"
+#include "fx/SoundManager.h"
+#include "game/GameEvents.h"
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
@@ -55,12 +58,35 @@ inline sim::CellText CellOf(const GamePiece* piece) {
 // The piece in board text: "R", "G|", "*", "@1", "." for none.
 inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
 
+// Hears what the game reports while it lives.
+struct EventLog : GameEvents {
+  struct Score {
+    int multiplier, bonus, points;
+    friend bool operator==(const Score&, const Score&) = default;
+  };
+  std::vector<Score> scores;
+  std::vector<std::string> effects;  // "clear 1,0", "bomb 2,2", "doubleBreak 0,0"
+  std::vector<int> moves;
+  EventLog() { SetListener(this); }
+  ~EventLog() override { SetListener(nullptr); }
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+  void OnScore(const GamePiece&, int multiplier, int bonus, int points, int) override {
+    scores.push_back({multiplier, bonus, points});
+  }
+  void OnFx(const char* kind, int x, int y) override {
+    effects.push_back(std::string(kind) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void OnMoves(int movesLeft) override { moves.push_back(movesLeft); }
+};
+
 struct BoardScene {
   Engine engine;
   HeadlessRunner run{engine};
   GameObject* boardObject = nullptr;
   Board* board = nullptr;
   Camera* camera = nullptr;
+  SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
@@ -68,6 +94,11 @@ struct BoardScene {
     GameObject* cam = engine.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
+    GameObject* effects = engine.CreateObject("ParticleManager");
+    effects->tag = "ParticleManager";
+    effects->AddComponent<ParticleManager>();
+    sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound->bonusClips = {std::make_shared<AudioClip>(AudioClip{"bonus", "assets/sounds/bonus.wav", 0.5f})};
     MakeTemplates();
     boardObject = engine.CreateObject("Board");
     board = boardObject->AddComponent<Board>();
@@ -244,6 +275,12 @@ struct BoardScene {
       return ::testing::AssertionFailure() << "collectibleCount " << board->collectibleCount << ", on the board "
                                            << board->FindAllCollectibles().size();
     return ::testing::AssertionSuccess();
+  }
+
+  int BonusSounds() const {
+    int n = 0;
+    for (auto& p : const_cast<HeadlessRunner&>(run).audio().played) n += p.clip == "bonus";
+    return n;
   }
 
   int Warnings(const std::string& text) { return engine.log().Count(LogLevel::Warning, text); }
