@@ -80,6 +80,58 @@ struct EventLog : GameEvents {
   void OnMoves(int movesLeft) override { moves.push_back(movesLeft); }
 };
 
+// What must hold whenever the board is at rest: each piece in exactly one
+// cell, with its cell's numbers and at its centre; no piece on an obstacle;
+// no piece object outside the grid; the collectible count right.
+inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
+  std::map<const GamePiece*, int> cellsOf;
+  for (int x = 0; x < board.width; ++x)
+    for (int y = 0; y < board.height; ++y) {
+      GamePiece* p = board.allGamePieces.at(x, y).get();
+      if (!p) continue;
+      ++cellsOf[p];
+      const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
+      if (p->xIndex != x || p->yIndex != y)
+        return ::testing::AssertionFailure() << "piece" << where << " records " << p->xIndex << "," << p->yIndex;
+      const Vec3 pos = p->gameObject().position();
+      if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
+        return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
+      if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
+      if (const Tile* t = board.allTiles.at(x, y).get(); t && t->tileType == TileType::Obstacle)
+        return ::testing::AssertionFailure() << "piece on the obstacle" << where;
+    }
+  for (auto& [piece, count] : cellsOf)
+    if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
+  size_t scenePieces = 0;
+  board.engine().VisitScene([&](GameObject& o) {
+    scenePieces += o.GetComponent<GamePiece>() != nullptr;
+    return true;
+  });
+  if (scenePieces != cellsOf.size())
+    return ::testing::AssertionFailure() << scenePieces << " piece objects, " << cellsOf.size() << " in the grid";
+  if (board.collectibleCount != static_cast<int>(board.FindAllCollectibles().size()))
+    return ::testing::AssertionFailure() << "collectibleCount " << board.collectibleCount << ", on the board "
+                                         << board.FindAllCollectibles().size();
+  return ::testing::AssertionSuccess();
+}
+
+// Runs frames until no resolution runs and no piece moves.
+inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxSeconds = 60) {
+  auto moving = [&] {
+    bool any = false;
+    for (int x = 0; x < board.width; ++x)
+      for (int y = 0; y < board.height; ++y)
+        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving;
+    return any;
+  };
+  const double end = run.engine().clock().time + maxSeconds;
+  while (board.isRefilling || board.IsSwapping() || moving()) {
+    if (run.engine().clock().time > end) return false;
+    run.Frame();
+  }
+  return true;
+}
+
 struct BoardScene {
   Engine engine;
   HeadlessRunner run{engine};
@@ -245,37 +297,7 @@ struct BoardScene {
     return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
   }
 
-  // What must hold whenever the board is at rest: each piece in exactly one
-  // cell, with its cell's numbers and at its centre; no piece on an obstacle;
-  // no piece object outside the grid; the collectible count right.
-  ::testing::AssertionResult Consistent() const {
-    std::map<const GamePiece*, int> cellsOf;
-    for (int x = 0; x < board->width; ++x)
-      for (int y = 0; y < board->height; ++y) {
-        GamePiece* p = At(x, y);
-        if (!p) continue;
-        ++cellsOf[p];
-        const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
-        if (p->xIndex != x || p->yIndex != y)
-          return ::testing::AssertionFailure() << "piece" << where << " records " << p->xIndex << "," << p->yIndex;
-        const Vec3 pos = p->gameObject().position();
-        if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
-          return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
-        if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
-        if (const Tile* t = TileAt(x, y); t && t->tileType == TileType::Obstacle)
-          return ::testing::AssertionFailure() << "piece on the obstacle" << where;
-      }
-    for (auto& [piece, count] : cellsOf)
-      if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
-    const std::vector<GamePiece*> scenePieces = ScenePieces();
-    if (scenePieces.size() != cellsOf.size())
-      return ::testing::AssertionFailure() << scenePieces.size() << " piece objects, " << cellsOf.size()
-                                           << " in the grid\n" << Dump();
-    if (board->collectibleCount != static_cast<int>(board->FindAllCollectibles().size()))
-      return ::testing::AssertionFailure() << "collectibleCount " << board->collectibleCount << ", on the board "
-                                           << board->FindAllCollectibles().size();
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult Consistent() const { return BoardIsWhole(*board); }
 
   int BonusSounds() const {
     int n = 0;
