@@ -167,7 +167,7 @@ bool SdlApp::Run(std::string& error) {
     // Where the renderer cannot wait for the screen, do not spin faster than
     // the eye can use.
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / ticks;
-    if (spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
+    if (!isScreenshot && spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
   }
   return true;
 }
