@@ -228,11 +228,18 @@ PieceList Board::FindAllCollectibles() const {
   return found;
 }
 
-// Placeholders until input, shuffling and the deadlock test land.
-void Board::ClickTile(Tile*) {}
-void Board::DragToTile(Tile*) {}
-void Board::ReleaseTile() {}
-void Board::ShuffleBoard() {}
-void Board::TestDeadlock() {}
+bool Board::IsSetUp() const {
+  if (allTiles.empty()) return false;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (!allTiles.at(x, y)) return false;
+  return true;
+}
+
+bool Board::AnyMoving(const PieceList& gamePieces) const {
+  for (const auto& piece : gamePieces)
+    if (piece && piece->isMoving) return true;
+  return false;
+}
 
 }  // namespace m3

@@ -97,6 +97,10 @@ class Board : public Component {
   void ShuffleBoard();
   void TestDeadlock();
 
+  // The board's own steps follow. They are public so that tests and tools
+  // can drive one step at a time; game code outside board/ uses only the
+  // operations above.
+
   // --- Setup and fill (Board.cpp) -----------------------------------------
   bool IsWithinBounds(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   void MakeTile(const Prefab& prefab, int x, int y, int z = 0);
@@ -150,17 +154,49 @@ class Board : public Component {
   static bool IsColorBomb(const GamePiece* gamePiece);
 
   // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
+  // Each empty open cell, bottom up, takes the nearest piece above it, which
+  // falls collapseTime per row. Answers the pieces moved.
+  PieceList CollapseColumn(int column, float collapseTime = 0.1f);
+  PieceList CollapseColumn(const std::vector<int>& columnsToCollapse);
   std::vector<int> GetColumns(const PieceList& gamePieces) const;
+  // No present piece lies above or to the right of its recorded cell.
+  bool IsCollapsed(const PieceList& gamePieces) const;
   // One clearing pass of a resolution: widens gamePieces by two levels of
   // blasts and the collectibles that are due, clears and scores them, hits the
   // tiles under them and puts the swap's bombs into the grid. Answers the
   // columns to collapse.
   std::vector<int> ClearingPass(PieceList& gamePieces);
+  Routine RefillRoutine();
+  Routine ClearAndCollapseRoutine(PieceList gamePieces);
+  // The resolution: clears, collapses, cascades, refills, and shuffles a
+  // deadlocked board. Input is off while any resolution runs.
+  Routine ClearAndRefillBoardRoutine(PieceList gamePieces);
+  RoutineHandle ClearAndRefillBoard(PieceList gamePieces);
+
+  // --- Shuffling (BoardShuffler.cpp) ----------------------------------------
+  Routine ShuffleBoardRoutine();
+
+  // --- Input and swapping (BoardInput.cpp) ----------------------------------
+  static bool IsNextTo(const Tile* start, const Tile* end);
+  void SwitchTiles(Tile* clicked, Tile* target);
+  Routine SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target);
+  // A swap has been released and its resolution has not ended yet.
+  bool IsSwapping() const { return isSwapping; }
+  bool IsShuffling() const { return isShuffling; }
+  // How many resolutions run now (a shuffle's overlaps the one that ran it).
+  int RunningResolutions() const { return runningResolutions; }
 
  private:
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
+  bool IsSetUp() const;
+  bool AnyMoving(const PieceList& gamePieces) const;
+
+  bool isSwapping = false;
+  bool isShuffling = false;
+  int runningResolutions = 0;
+  RoutineHandle shuffleResolution;
 };
 
 }  // namespace m3

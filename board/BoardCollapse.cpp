@@ -1,8 +1,52 @@
-#include "board/Board.h"
-
+// The resolution: what the board does between a successful swap and the
+// moment the player may move again.
+//
+// Clearing passes nest: a cascade found after a collapse is cleared by a
+// nested routine, at one more multiplier, and the outer one goes on only when
+// that has finished all its own cascades. A deadlock shuffle starts a
+// resolution of its own; the two overlap, so input comes back only when the
+// last running resolution ends, and the one that shuffled waits for the other
+// before its own final refill, so two of them never move pieces at once.
 #include <algorithm>
 
+#include "board/Board.h"
+#include "board/BoardDeadlock.h"
+#include "fx/SoundManager.h"
+
 namespace m3 {
+
+namespace {
+constexpr float kClearDelay = 0.25f;
+constexpr float kRowFallTime = 0.1f;
+constexpr float kShuffleDelay = 1.0f;
+constexpr float kArrivedTolerance = 0.001f;
+}  // namespace
+
+PieceList Board::CollapseColumn(int column, float collapseTime) {
+  PieceList moved;
+  if (column < 0 || column >= width) return moved;
+  for (int y = 0; y < height - 1; ++y) {
+    if (allGamePieces.at(column, y) || IsObstacleAt(column, y)) continue;
+    for (int above = y + 1; above < height; ++above) {
+      GamePiece* piece = allGamePieces.at(column, above).get();
+      if (!piece) continue;
+      // The grid and the piece's cell change now; the piece follows.
+      allGamePieces.at(column, y) = piece;
+      allGamePieces.at(column, above) = nullptr;
+      piece->SetCoordinates(column, y);
+      piece->Move(column, y, collapseTime * static_cast<float>(above - y));
+      if (!ListContains(moved, piece)) moved.emplace_back(piece);
+      break;
+    }
+  }
+  return moved;
+}
+
+PieceList Board::CollapseColumn(const std::vector<int>& columnsToCollapse) {
+  PieceList moved;
+  for (int column : columnsToCollapse) moved = ListUnion(moved, CollapseColumn(column, kRowFallTime));
+  return moved;
+}
 
 std::vector<int> Board::GetColumns(const PieceList& gamePieces) const {
   std::vector<int> columns;
@@ -10,6 +54,18 @@ std::vector<int> Board::GetColumns(const PieceList& gamePieces) const {
     if (piece && std::find(columns.begin(), columns.end(), piece->xIndex) == columns.end())
       columns.push_back(piece->xIndex);
   return columns;
+}
+
+bool Board::IsCollapsed(const PieceList& gamePieces) const {
+  // One-sided: pieces only ever fall down or slide in from the right.
+  for (const auto& piece : gamePieces) {
+    if (!piece) continue;
+    const Vec3 p = piece->gameObject().position();
+    if (p.x - static_cast<float>(piece->xIndex) > kArrivedTolerance ||
+        p.y - static_cast<float>(piece->yIndex) > kArrivedTolerance)
+      return false;
+  }
+  return true;
 }
 
 std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
@@ -36,6 +92,68 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
     targetTileBomb = nullptr;
   }
   return columnsToCollapse;
+}
+
+Routine Board::RefillRoutine() {
+  FillBoard(fillYOffset, fillMoveTime);
+  co_await NextFrame();
+}
+
+Routine Board::ClearAndCollapseRoutine(PieceList gamePieces) {
+  PieceList movingPieces;
+  co_await WaitSeconds(kClearDelay);
+  bool isFinished = false;
+  while (!isFinished) {
+    const std::vector<int> columnsToCollapse = ClearingPass(gamePieces);
+    co_await WaitSeconds(kClearDelay);
+    movingPieces = CollapseColumn(columnsToCollapse);
+    while (!IsCollapsed(movingPieces)) co_await NextFrame();
+    co_await WaitSeconds(kClearDelay);
+    const PieceList matches = ListUnion(FindMatchesAt(movingPieces, 3), FindCollectiblesAt(0, true));
+    if (matches.empty()) {
+      isFinished = true;
+    } else {
+      ++scoreMultiplier;
+      if (SoundManager* sound = SoundManager::Instance()) sound->PlayBonusSound();
+      co_await ClearAndCollapseRoutine(matches);
+      // The loop turns once more on the same, now cleared, list: only waits.
+    }
+  }
+  co_await NextFrame();
+}
+
+Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
+  ++runningResolutions;
+  isRefilling = true;
+  playerInputEnabled = false;
+  PieceList matches = gamePieces;
+  scoreMultiplier = 0;
+  do {
+    ++scoreMultiplier;
+    co_await ClearAndCollapseRoutine(matches);
+    co_await NextFrame();
+    co_await RefillRoutine();
+    // Taken while the new pieces still fall; they are registered already.
+    matches = FindAllMatches();
+    co_await WaitSeconds(kClearDelay);
+  } while (!matches.empty());
+
+  if (boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3)) {
+    co_await WaitSeconds(kShuffleDelay);
+    co_await ShuffleBoardRoutine();
+    const RoutineHandle shuffled = shuffleResolution;
+    co_await WaitSeconds(kShuffleDelay);
+    while (engine().scheduler().IsRunning(shuffled)) co_await NextFrame();
+    co_await RefillRoutine();
+  }
+  if (--runningResolutions == 0) {
+    playerInputEnabled = true;
+    isRefilling = false;
+  }
+}
+
+RoutineHandle Board::ClearAndRefillBoard(PieceList gamePieces) {
+  return StartRoutine(*this, ClearAndRefillBoardRoutine(std::move(gamePieces)));
 }
 
 }  // namespace m3

@@ -1,9 +1,29 @@
 #pragma once
+#include "board/Board.h"
+#include "board/PieceList.h"
 #include "platform/core/Engine.h"
 
 namespace m3 {
 
-// Answers whether any single swap on the board can still complete a line.
-class BoardDeadlock : public Component {};
+// Answers whether any single swap on the board can still complete a line. It
+// looks for near misses: a short window of a row or column in which all but
+// one piece share a colour, and a neighbour of the odd piece in that colour.
+class BoardDeadlock : public Component {
+ public:
+  using PieceGrid = Grid<Ref<GamePiece>>;
+
+  // Logs "Board is deadlocked!" when it answers true.
+  bool IsDeadlocked(const PieceGrid& allPieces, int listLength = 3);
+  bool HasMoveAt(const PieceGrid& allPieces, int x, int y, int listLength = 3, bool checkRow = true) const;
+  // The pieces of the window of listLength cells from (x, y) to the right
+  // (checkRow) or upward; empty and outside cells are skipped.
+  PieceList GetRowOrColumnList(const PieceGrid& allPieces, int x, int y, int listLength = 3,
+                               bool checkRow = true) const;
+  // The last colour group, in order of first occurrence, with at least
+  // minForMatch pieces and a colour other than None.
+  static PieceList GetMinimumMatches(const PieceList& gamePieces, int minForMatch = 2);
+  // Left, right, up, down.
+  PieceList GetNeighbours(const PieceGrid& allPieces, int x, int y) const;
+};
 
 }  // namespace m3

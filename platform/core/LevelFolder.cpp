@@ -12,7 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 bool IsInside(const fs::path& path, const fs::path& root) {
   auto p = path.begin();

@@ -101,11 +101,14 @@ OJson ValueSchema(const FieldType& type, const FieldRange& range, const TypeRegi
     case FieldKind::Sprite: return Asset("Path of a PNG picture, relative to the levels folder.");
     case FieldKind::Material: return Asset("Path of a PNG picture, relative to the levels folder.");
     case FieldKind::Sound: return Asset("Path of a WAV sound, relative to the levels folder.");
-    case FieldKind::Action:
+    case FieldKind::Action: {
+      const std::vector<std::string> actions = AllActions(types);
+      const OJson action = actions.empty() ? OJson{{"type", "string"}, {"pattern", "^[^.]+[.][^.]+$"}} : OJson{{"enum", actions}};
       return {{"type", "object"},
-              {"properties", {{"target", {{"$ref", "#/definitions/reference"}}}, {"action", {{"enum", AllActions(types)}}}}},
+              {"properties", {{"target", {{"$ref", "#/definitions/reference"}}}, {"action", action}}},
               {"required", {"target", "action"}},
               {"additionalProperties", false}};
+    }
     case FieldKind::Record: {
       OJson properties = OJson::object();
       for (const FieldInfo& f : type.recordFields) properties[f.name] = FieldSchema(f, types);
@@ -255,7 +258,10 @@ std::string ValueText(const Json& value) {
 std::string DefaultText(const Json& value) {
   if (value.is_null()) return "none";
   if (value.is_array() && value.empty()) return "empty";
-  return "`" + ValueText(value) + "`";
+  std::string out = "`";
+  out += ValueText(value);
+  out += '`';
+  return out;
 }
 
 }  // namespace

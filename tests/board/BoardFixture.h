@@ -153,6 +153,7 @@ struct BoardScene {
         Put(key, x, y);
       }
     board->SetupTiles();
+    board->collectibleCount = static_cast<int>(board->FindAllCollectibles().size());
     run.Frame();  // Activation steps: collectibles take the colour None.
   }
 
@@ -211,6 +212,38 @@ struct BoardScene {
 
   bool Settle(double maxSeconds = 60) {
     return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
+  }
+
+  // What must hold whenever the board is at rest: each piece in exactly one
+  // cell, with its cell's numbers and at its centre; no piece on an obstacle;
+  // no piece object outside the grid; the collectible count right.
+  ::testing::AssertionResult Consistent() const {
+    std::map<const GamePiece*, int> cellsOf;
+    for (int x = 0; x < board->width; ++x)
+      for (int y = 0; y < board->height; ++y) {
+        GamePiece* p = At(x, y);
+        if (!p) continue;
+        ++cellsOf[p];
+        const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
+        if (p->xIndex != x || p->yIndex != y)
+          return ::testing::AssertionFailure() << "piece" << where << " records " << p->xIndex << "," << p->yIndex;
+        const Vec3 pos = p->gameObject().position();
+        if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
+          return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
+        if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
+        if (const Tile* t = TileAt(x, y); t && t->tileType == TileType::Obstacle)
+          return ::testing::AssertionFailure() << "piece on the obstacle" << where;
+      }
+    for (auto& [piece, count] : cellsOf)
+      if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
+    const std::vector<GamePiece*> scenePieces = ScenePieces();
+    if (scenePieces.size() != cellsOf.size())
+      return ::testing::AssertionFailure() << scenePieces.size() << " piece objects, " << cellsOf.size()
+                                           << " in the grid\n" << Dump();
+    if (board->collectibleCount != static_cast<int>(board->FindAllCollectibles().size()))
+      return ::testing::AssertionFailure() << "collectibleCount " << board->collectibleCount << ", on the board "
+                                           << board->FindAllCollectibles().size();
+    return ::testing::AssertionSuccess();
   }
 
   int Warnings(const std::string& text) { return engine.log().Count(LogLevel::Warning, text); }

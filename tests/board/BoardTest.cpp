@@ -238,8 +238,8 @@ TEST(BoardFill, FullCollectibleCountStillDrawsForEveryTopRowCell) {
     BoardScene scene(6, 6);
     scene.engine.random().Seed(42);
     scene.board->chanceForCollectible = chance;
-    scene.board->collectibleCount = count;
     scene.Layout(Row(6, ".") + Row(6, ".") + Row(6, ".") + Row(6, ".") + Row(6, ".") + Row(6, "."));
+    scene.board->collectibleCount = count;
     scene.board->FillBoard(0, 0.1f);
     return scene.Dump();
   };

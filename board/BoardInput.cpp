@@ -1,0 +1,103 @@
+// The player's swap: press on a tile, drag onto a neighbour, release.
+//
+// One swap at a time: from its release until its resolution has ended, a
+// further release only resets the selection, and a swap of a piece that is
+// still moving is refused. A moving piece ignores move orders, so either
+// would leave a piece on screen that the grid no longer holds, or one piece
+// in two cells.
+#include "board/Board.h"
+#include "game/GameManager.h"
+
+namespace m3 {
+
+void Board::ClickTile(Tile* tile) {
+  if (!clickedTile) clickedTile = tile;
+}
+
+void Board::DragToTile(Tile* tile) {
+  if (clickedTile && IsNextTo(tile, clickedTile.get())) targetTile = tile;
+}
+
+void Board::ReleaseTile() {
+  if (!clickedTile || !targetTile) return;
+  if (!isSwapping) SwitchTiles(clickedTile.get(), targetTile.get());
+  clickedTile = nullptr;
+  targetTile = nullptr;
+}
+
+bool Board::IsNextTo(const Tile* start, const Tile* end) {
+  if (!start || !end) return false;
+  const int dx = start->xIndex - end->xIndex, dy = start->yIndex - end->yIndex;
+  return ((dx == 1 || dx == -1) && dy == 0) || ((dy == 1 || dy == -1) && dx == 0);
+}
+
+void Board::SwitchTiles(Tile* clicked, Tile* target) {
+  isSwapping = true;
+  StartRoutine(*this, SwitchTilesRoutine(clicked, target));
+}
+
+Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
+  GameManager* gameManager = GameManager::Instance();
+  if (!playerInputEnabled || isShuffling || (gameManager && gameManager->IsGameOver()) || !clicked || !target) {
+    isSwapping = false;
+    co_return;
+  }
+  const int cx = clicked->xIndex, cy = clicked->yIndex, tx = target->xIndex, ty = target->yIndex;
+  Ref<GamePiece> clickedPiece = allGamePieces.at(cx, cy);
+  Ref<GamePiece> targetPiece = allGamePieces.at(tx, ty);
+  if (!clickedPiece || !targetPiece || clickedPiece->isMoving || targetPiece->isMoving) {
+    isSwapping = false;
+    co_return;
+  }
+  clickedPiece->Move(tx, ty, swapTime);
+  targetPiece->Move(cx, cy, swapTime);
+  co_await WaitSeconds(swapTime);
+  if (!clickedPiece || !targetPiece) {
+    isSwapping = false;
+    co_return;
+  }
+
+  // The pieces stand in their new cells: the clicked cell's match is the one
+  // the target piece made there, and the other way round.
+  const PieceList clickedPieceMatches = FindMatchesAt(cx, cy, 3);
+  const PieceList targetPieceMatches = FindMatchesAt(tx, ty, 3);
+  PieceList colorMatches;
+  const bool clickedIsColorBomb = IsColorBomb(clickedPiece.get());
+  const bool targetIsColorBomb = IsColorBomb(targetPiece.get());
+  if (clickedIsColorBomb && !targetIsColorBomb) {
+    clickedPiece->matchValue = targetPiece->matchValue;
+    colorMatches = FindAllMatchValue(clickedPiece->matchValue);
+  } else if (!clickedIsColorBomb && targetIsColorBomb) {
+    targetPiece->matchValue = clickedPiece->matchValue;
+    colorMatches = FindAllMatchValue(targetPiece->matchValue);
+  } else if (clickedIsColorBomb && targetIsColorBomb) {
+    // The whole board; empty cells together make one absent entry.
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y) colorMatches = ListUnion(colorMatches, {allGamePieces.at(x, y)});
+  }
+
+  if (clickedPieceMatches.empty() && targetPieceMatches.empty() && colorMatches.empty()) {
+    clickedPiece->Move(cx, cy, swapTime);
+    targetPiece->Move(tx, ty, swapTime);
+    isSwapping = false;
+    co_return;
+  }
+
+  co_await WaitSeconds(swapTime);
+  const Vec2 swapDirection{static_cast<float>(tx - cx), static_cast<float>(ty - cy)};
+  clickedTileBomb = DropBomb(cx, cy, swapDirection, clickedPieceMatches);
+  targetTileBomb = DropBomb(tx, ty, swapDirection, targetPieceMatches);
+  // Each bomb takes the colour of the piece whose match earned it.
+  if (GamePiece* bomb = clickedTileBomb ? clickedTileBomb->GetComponent<GamePiece>() : nullptr;
+      bomb && targetPiece && !IsColorBomb(bomb))
+    bomb->ChangeColor(targetPiece.get());
+  if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
+      bomb && clickedPiece && !IsColorBomb(bomb))
+    bomb->ChangeColor(clickedPiece.get());
+
+  co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
+  if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();
+  isSwapping = false;
+}
+
+}  // namespace m3

@@ -1,0 +1,35 @@
+#pragma once
+// match3-sim: the headless tool. Each sub-command lives in its own file and is
+// listed once in Sim.cpp; `RunSim` is main() without the process, so tests
+// call it directly.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace m3::sim {
+
+// Exit status shared by every sub-command.
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 2;   // Bad arguments, or a file that does not load.
+constexpr int kExitInvariant = 3;  // A rule of the game was broken during a run.
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* summary;  // One line for the program's help.
+  const char* help;     // The command's own --help.
+  int (*run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+Command CheckCommand();
+Command SchemaCommand();
+Command ReferenceCommand();
+Command PlayCommand();
+
+int RunSim(const Args& args, std::ostream& out, std::ostream& err);
+
+// For commands: true when the arguments ask for help ("--help" or "-h").
+bool WantsHelp(const Args& args);
+
+}  // namespace m3::sim
