@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "game/GameManager.h"
 #include "game/Types.h"
+#include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
@@ -66,6 +67,9 @@ bool Session::Start(std::string& error) {
     error = layoutError_;
     return false;
   }
+  // The run begins with the level's first frame: its activation steps have
+  // run, and the opening message is on its way in.
+  Frame();
   return true;
 }
 
@@ -173,7 +177,7 @@ void Session::AfterFrame() {
   }
 }
 
-bool Session::PressControl(const std::string& action, std::string& error) {
+Button* Session::FindControl(const std::string& action) const {
   Button* found = nullptr;
   engine_->VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
@@ -182,6 +186,23 @@ bool Session::PressControl(const std::string& action, std::string& error) {
         if (b.action == action) found = button;
     return found == nullptr;
   });
+  return found;
+}
+
+bool Session::PressControl(const std::string& action, std::string& error) {
+  // A player presses a control once it has come to rest: wait while the
+  // window that carries it slides (a few seconds at most).
+  auto sliding = [&](Button* button) {
+    for (GameObject* o = button ? &button->gameObject() : nullptr; o; o = o->parent())
+      if (auto* mover = o->GetComponent<RectXformMover>(); mover && mover->isMoving) return true;
+    return false;
+  };
+  const double limit = engine_->clock().time + 10;
+  Button* found = FindControl(action);
+  while (sliding(found) && engine_->clock().time < limit) {
+    Frame();
+    found = FindControl(action);
+  }
   auto* rect = found ? found->GetComponent<RectTransform>() : nullptr;
   const Canvas* canvas = nullptr;
   for (GameObject* p = found ? &found->gameObject() : nullptr; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
@@ -193,6 +214,10 @@ bool Session::PressControl(const std::string& action, std::string& error) {
   const float s = canvas->Scale();
   const float x = (r.x + r.w * 0.5f) * s;
   const float y = static_cast<float>(engine_->screenHeight()) - (r.y + r.h * 0.5f) * s;
+  if (x < 0 || y < 0 || x > static_cast<float>(engine_->screenWidth()) || y > static_cast<float>(engine_->screenHeight())) {
+    error = "the control bound to " + action + " is off the screen";
+    return false;
+  }
   engine_->input().Push({PointerType::Down, x, y});
   engine_->input().Push({PointerType::Up, x, y});
   return true;
