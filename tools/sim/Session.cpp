@@ -27,13 +27,13 @@ Prefab FindByColor(const std::vector<Prefab>& prefabs, MatchValue color) {
 
 std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
+// Every moving piece is registered in the grid (a fill, a collapse, a swap
+// and a shuffle all enter it before it moves), so the grid is enough to look at.
 bool AnyPieceMoving(const Board& board) {
-  bool moving = false;
-  board.engine().VisitScene([&](GameObject& o) {
-    if (auto* p = o.GetComponent<GamePiece>(); p && p->isMoving) moving = true;
-    return !moving;
-  });
-  return moving;
+  for (int x = 0; x < board.allGamePieces.width(); ++x)
+    for (int y = 0; y < board.allGamePieces.height(); ++y)
+      if (const GamePiece* p = board.allGamePieces.at(x, y).get(); p && p->isMoving) return true;
+  return false;
 }
 
 }  // namespace
@@ -73,7 +73,11 @@ bool Session::Start(std::string& error) {
   return true;
 }
 
-Board* Session::board() const { return engine_ ? engine_->FindObjectOfType<Board>() : nullptr; }
+Board* Session::board() const {
+  // Found again after a reload, when the old board is gone.
+  if (!board_ && engine_) board_ = engine_->FindObjectOfType<Board>();
+  return board_.get();
+}
 
 bool Session::ApplyBoard(const BoardText& text, std::string& error) {
   Board* b = board();

@@ -110,6 +110,7 @@ class Session : public GameEvents {
   Result result_;
   std::optional<std::string> failure_;
   std::string layoutError_;
+  mutable Ref<Board> board_;
 };
 
 }  // namespace m3::sim
