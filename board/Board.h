@@ -182,6 +182,7 @@ class Board : public Component {
   Routine SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target);
   // A swap has been released and its resolution has not ended yet.
   bool IsSwapping() const { return isSwapping; }
+  bool IsShuffling() const { return isShuffling; }
   // How many resolutions run now (a shuffle's overlaps the one that ran it).
   int RunningResolutions() const { return runningResolutions; }
 

@@ -11,8 +11,8 @@ void RegisterFxTypes(TypeRegistry& types) {
     t.Field("winClips", &SoundManager::winClips, "Played when the level is won.");
     t.Field("loseClips", &SoundManager::loseClips, "Played when the level is lost (at half the effects volume).");
     t.Field("bonusClips", &SoundManager::bonusClips, "Played on each further clearing pass of a cascade.");
-    t.Field("musicVolume", &SoundManager::musicVolume, "Volume of the music, 0 to 1.");
-    t.Field("fxVolume", &SoundManager::fxVolume, "Volume of the sound effects, 0 to 1.");
+    t.Field("musicVolume", &SoundManager::musicVolume, "Volume of the music.", {.min = 0, .max = 1});
+    t.Field("fxVolume", &SoundManager::fxVolume, "Volume of the sound effects.", {.min = 0, .max = 1});
     t.Field("lowPitch", &SoundManager::lowPitch, "Lowest random pitch.");
     t.Field("highPitch", &SoundManager::highPitch, "Highest random pitch.");
   });

@@ -13,7 +13,7 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                                       "Piece template to collect; a cleared piece counts when it shows the same "
                                       "sprite and has the same colour.");
                               t.Field("numberToCollect", &CollectionGoal::numberToCollect,
-                                      "How many are still to be collected (1 to 50).");
+                                      "How many are still to be collected.", {.min = 1, .max = 50});
                             });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {

@@ -16,7 +16,8 @@ void RegisterHudTypes(TypeRegistry& types) {
   types.Add<ScoreManager>("ScoreManager", "The level's score and its counting label.", [](TypeBuilder<ScoreManager>& t) {
     t.Field("currentScore", &ScoreManager::currentScore, "The true score.");
     t.Field("counterValue", &ScoreManager::counterValue, "The value the label shows; trails the score while counting.");
-    t.Field("increment", &ScoreManager::increment, "Points each running count-up adds per frame.");
+    t.Field("increment", &ScoreManager::increment,
+            "Points each running count-up adds per frame; below 1 the label would never catch up.", {.min = 1});
     t.Field("scoreText", &ScoreManager::scoreText, "Label that shows the score; may be absent.");
   });
   types.Add<RectXformMover>("RectXformMover", "Slides the UI rectangle on its object on and off the screen.",
@@ -78,9 +79,9 @@ void RegisterHudTypes(TypeRegistry& types) {
   });
   types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
                        [](TypeBuilder<TimeBonus>& t) {
-                         t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added (0 to 5).");
+                         t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added.", {.min = 0, .max = 5});
                          t.Field("chanceForBonus", &TimeBonus::chanceForBonus,
-                                 "Chance that a new piece keeps its bonus (0 to 1).");
+                                 "Chance that a new piece keeps its bonus.", {.min = 0, .max = 1});
                          t.Field("bonusGlow", &TimeBonus::bonusGlow,
                                  "Glow shown on a bonus piece; its emitter takes the bonus's material.");
                          t.Field("ringGlow", &TimeBonus::ringGlow, "A second effect shown on a bonus piece.");

@@ -25,6 +25,8 @@ struct Command {
 Command CheckCommand();
 Command SchemaCommand();
 Command ReferenceCommand();
+Command PlayCommand();
+Command BotCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

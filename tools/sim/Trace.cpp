@@ -31,6 +31,8 @@ double Rounded(double value, double step) {
   return r == 0 ? 0.0 : r;  // No "-0".
 }
 
+TraceWriter::TraceWriter(std::ostream& out) : out_(out) { GameEvents::SetListener(this); }
+
 TraceWriter::TraceWriter(Engine& engine, std::ostream& out) : out_(out) {
   Attach(engine);
   GameEvents::SetListener(this);

@@ -16,6 +16,8 @@ using TraceJson = nlohmann::ordered_json;
 
 class TraceWriter : public EngineObserver, public GameEvents {
  public:
+  // Listens to nothing until attached to an engine.
+  explicit TraceWriter(std::ostream& out);
   TraceWriter(Engine& engine, std::ostream& out);
   ~TraceWriter() override;
   TraceWriter(const TraceWriter&) = delete;

@@ -1,0 +1,193 @@
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "game/Types.h"
+#include "tools/sim/BoardText.h"
+#include "tools/sim/LevelFiles.h"
+#include "tools/sim/Options.h"
+#include "tools/sim/Script.h"
+#include "tools/sim/Session.h"
+#include "tools/sim/Sim.h"
+#include "tools/sim/Trace.h"
+
+namespace m3::sim {
+
+namespace {
+
+const char* kHelp =
+    "Usage: match3-sim play LEVEL [--seed N] [--dt SECONDS] [--board FILE]\n"
+    "                             [--script FILE|-] [--trace FILE|-] [--check] [--levels DIR]\n\n"
+    "Plays a level without a window at a fixed frame step, following a script,\n"
+    "and writes what happens as JSON lines (one event a line).\n\n"
+    "  --seed N        seed of the game's random numbers (default 1)\n"
+    "  --dt SECONDS    game time of one frame (default 1/60)\n"
+    "  --board FILE    board text to use instead of the level's starting tiles and\n"
+    "                  pieces (rows from the top; see the README)\n"
+    "  --script FILE   the commands to play; - for standard input (the default)\n"
+    "  --trace FILE    where the trace goes; - for standard output (the default)\n"
+    "  --check         after every resolution, once all pieces have landed, check\n"
+    "                  that every piece stands in exactly one cell, and the score\n\n"
+    "Script commands, one a line, # starts a comment:\n"
+    "  begin, reload            press the control bound to GameManager.BeginGame or .ReloadScene\n"
+    "  shuffle, deadlock        press the control bound to Board.ShuffleBoard or .TestDeadlock\n"
+    "  press X Y, enter X Y     one pointer event on the tile of cell (X, Y), next frame\n"
+    "  release                  release the pointer, next frame\n"
+    "  swap X1 Y1 X2 Y2         press, enter and release in three frames\n"
+    "  wait SECONDS, frames N   let time pass\n"
+    "  settle                   run until no swap, resolution or piece move is under way\n"
+    "  end                      run until the closing message is shown\n"
+    "  dump                     write the board to the trace\n\n"
+    "Exit status: 0 done, 2 bad arguments or files, 3 a check failed or the game\n"
+    "did not settle or end within 600 s of game time.\n";
+
+constexpr double kPatience = 600;  // Game seconds that settle and end may take.
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "match3-sim play: " << message << "\n";
+  return kExitBadInput;
+}
+
+int Broken(std::ostream& err, Session& session, uint64_t seed, const std::string& message) {
+  err << "match3-sim play: " << message << " (seed " << seed << ")\n" << FormatBoardText(session.CurrentBoard());
+  return kExitInvariant;
+}
+
+int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> level, boardFile, levelsDir;
+  std::string scriptFile = "-", traceFile = "-";
+  SessionOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--seed") {
+      if (!value(v) || !ParseSeed(v, options.seed)) return Fail(err, "--seed takes a whole number of 0 or more");
+    } else if (a == "--dt") {
+      double dt = 0;
+      if (!value(v) || !ParseSeconds(v, dt) || dt <= 0 || dt > 1) return Fail(err, "--dt takes seconds above 0, at most 1");
+      options.dt = static_cast<float>(dt);
+    } else if (a == "--board") {
+      if (!value(v)) return Fail(err, "--board needs a file");
+      boardFile = v;
+    } else if (a == "--script") {
+      if (!value(scriptFile)) return Fail(err, "--script needs a file or -");
+    } else if (a == "--trace") {
+      if (!value(traceFile)) return Fail(err, "--trace needs a file or -");
+    } else if (a == "--levels") {
+      if (!value(v)) return Fail(err, "--levels needs a folder");
+      levelsDir = v;
+    } else if (a == "--check") {
+      options.check = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Fail(err, "unknown option \"" + a + "\" (see match3-sim play --help)");
+    } else if (!level) {
+      level = a;
+    } else {
+      return Fail(err, "give one level file (see match3-sim play --help)");
+    }
+  }
+  if (!level) return Fail(err, "give a level file (see match3-sim play --help)");
+
+  std::string text, error;
+  if (boardFile) {
+    if (!ReadFileText(*boardFile, text)) return Fail(err, "cannot read the board file " + *boardFile);
+    BoardText board;
+    if (!ParseBoardText(text, board, error)) return Fail(err, *boardFile + ": " + error);
+    options.board = board;
+  }
+  if (!ReadFileText(scriptFile, text)) return Fail(err, "cannot read the script " + scriptFile);
+  std::vector<ScriptCommand> script;
+  if (!ParseScript(text, script, error)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
+
+  std::ofstream traceOut;
+  std::ostream* trace = &out;
+  if (traceFile != "-") {
+    traceOut.open(traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceOut) return Fail(err, "cannot write the trace to " + traceFile);
+    trace = &traceOut;
+  }
+
+  LevelFiles levels(GameTypes());
+  LevelFile file;
+  if (!levels.Find(*level, levelsDir ? std::optional<std::filesystem::path>(*levelsDir) : std::nullopt, file, error))
+    return Fail(err, error);
+
+  TraceWriter writer(*trace);
+  Session session(file, options, &writer);
+  if (!session.Start(error)) return Fail(err, error);
+
+  for (const ScriptCommand& c : script) {
+    switch (c.kind) {
+      case ScriptKind::Begin:
+      case ScriptKind::Reload:
+      case ScriptKind::Shuffle:
+      case ScriptKind::Deadlock: {
+        static const char* actions[] = {"GameManager.BeginGame", "GameManager.ReloadScene", "Board.ShuffleBoard",
+                                        "Board.TestDeadlock"};
+        const char* action = actions[static_cast<int>(c.kind) - static_cast<int>(ScriptKind::Begin)];
+        if (!session.PressControl(action, error))
+          return Fail(err, "script line " + std::to_string(c.line) + ": " + error);
+        session.Frame();
+        break;
+      }
+      case ScriptKind::Press:
+        session.PointerOnCell(PointerType::Down, c.x1, c.y1);
+        session.Frame();
+        break;
+      case ScriptKind::Enter:
+        session.PointerOnCell(PointerType::Move, c.x1, c.y1);
+        session.Frame();
+        break;
+      case ScriptKind::Release:
+        session.ReleasePointer();
+        session.Frame();
+        break;
+      case ScriptKind::Swap:
+        session.PointerOnCell(PointerType::Down, c.x1, c.y1);
+        session.Frame();
+        session.PointerOnCell(PointerType::Move, c.x2, c.y2);
+        session.Frame();
+        session.ReleasePointer();
+        session.Frame();
+        break;
+      case ScriptKind::Wait: session.Wait(c.seconds); break;
+      case ScriptKind::Frames: session.Frames(c.frames); break;
+      case ScriptKind::Settle: {
+        const double limit = session.engine().clock().time + kPatience;
+        while (!session.Settled()) {
+          if (session.engine().clock().time > limit)
+            return Broken(err, session, options.seed,
+                          "script line " + std::to_string(c.line) + ": the board did not settle within 600 s");
+          session.Frame();
+        }
+        break;
+      }
+      case ScriptKind::End: {
+        const double limit = session.engine().clock().time + kPatience;
+        while (!session.closingShown()) {
+          if (session.engine().clock().time > limit)
+            return Broken(err, session, options.seed,
+                          "script line " + std::to_string(c.line) + ": the game did not end within 600 s");
+          session.Frame();
+        }
+        break;
+      }
+      case ScriptKind::Dump: writer.Board(FormatRows(session.CurrentBoard())); break;
+    }
+    if (session.failure()) return Broken(err, session, options.seed, *session.failure());
+  }
+  trace->flush();
+  return kExitOk;
+}
+
+}  // namespace
+
+Command PlayCommand() { return {"play", "Play a level from a script and write a JSON-lines trace.", kHelp, Run}; }
+
+}  // namespace m3::sim

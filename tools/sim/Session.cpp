@@ -1,0 +1,331 @@
+#include "tools/sim/Session.h"
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "board/Board.h"
+#include "game/GameManager.h"
+#include "game/Types.h"
+#include "hud/ScoreManager.h"
+#include "pieces/GamePiece.h"
+#include "pieces/Tile.h"
+#include "platform/core/Widgets.h"
+#include "tools/sim/Trace.h"
+
+namespace m3::sim {
+
+namespace {
+
+Prefab FindByColor(const std::vector<Prefab>& prefabs, MatchValue color) {
+  for (const Prefab& p : prefabs)
+    if (p)
+      if (auto* piece = p->GetComponent<GamePiece>(); piece && piece->matchValue == color) return p;
+  return Prefab();
+}
+
+std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+bool AnyPieceMoving(const Board& board) {
+  bool moving = false;
+  board.engine().VisitScene([&](GameObject& o) {
+    if (auto* p = o.GetComponent<GamePiece>(); p && p->isMoving) moving = true;
+    return !moving;
+  });
+  return moving;
+}
+
+}  // namespace
+
+Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* trace)
+    : level_(level), options_(std::move(options)), trace_(trace) {}
+
+Session::~Session() {
+  if (GameEvents::Listener() == this) GameEvents::SetListener(previousListener_);
+  runner_.reset();
+  engine_.reset();
+}
+
+bool Session::Start(std::string& error) {
+  EngineConfig config;
+  config.seed = options_.seed;
+  engine_ = std::make_unique<Engine>(config);
+  engine_->SetTypes(&GameTypes());
+  engine_->log().SetKeepLines(options_.keepLog);
+  runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
+  runner_->audio().keep = false;
+  if (trace_) trace_->Attach(*engine_);
+  previousListener_ = GameEvents::Listener();
+  GameEvents::SetListener(this);
+  // A reload builds the level anew; the layout goes back in place each time.
+  engine_->OnSceneLoaded([this](Engine&) {
+    if (options_.board) ApplyBoard(*options_.board, layoutError_);
+  });
+  if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
+  if (!layoutError_.empty()) {
+    error = layoutError_;
+    return false;
+  }
+  return true;
+}
+
+Board* Session::board() const { return engine_ ? engine_->FindObjectOfType<Board>() : nullptr; }
+
+bool Session::ApplyBoard(const BoardText& text, std::string& error) {
+  Board* b = board();
+  if (!b) {
+    error = "--board: the level has no board";
+    return false;
+  }
+  if (text.width != b->width || text.height != b->height) {
+    error = "--board: the layout is " + std::to_string(text.width) + " x " + std::to_string(text.height) +
+            ", the level's board " + std::to_string(b->width) + " x " + std::to_string(b->height);
+    return false;
+  }
+  Prefab breakable;
+  for (const auto& s : b->startingTiles)
+    if (s.prefab)
+      if (auto* t = s.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Breakable) breakable = s.prefab;
+  std::vector<Board::StartingObject> tiles, pieces;
+  std::vector<std::pair<int, Prefab>> breakables;  // Hits -> template with that many.
+  for (int y = text.height - 1; y >= 0; --y) {
+    for (int x = 0; x < text.width; ++x) {
+      const CellText& c = text.at(x, y);
+      const std::string where = "--board: cell " + Cell(x, y) + " \"" + FormatCell(c) + "\": ";
+      if (c.kind == CellText::Kind::Obstacle) {
+        if (!b->tileObstaclePrefab) {
+          error = where + "the level has no obstacle tile template";
+          return false;
+        }
+        tiles.push_back({b->tileObstaclePrefab, x, y, 0});
+      }
+      if (c.breakable >= 0) {
+        if (!breakable) {
+          error = where + "the level has no breakable tile template";
+          return false;
+        }
+        Prefab withHits;
+        for (auto& [hits, p] : breakables)
+          if (hits == c.breakable) withHits = p;
+        if (!withHits) {
+          GameObject* copy = engine_->CopyTemplate(*breakable);
+          copy->GetComponent<Tile>()->breakableValue = c.breakable;
+          withHits = Prefab(copy);
+          breakables.emplace_back(c.breakable, withHits);
+        }
+        tiles.push_back({withHits, x, y, 0});
+      }
+      Prefab piece;
+      const char* kind = nullptr;
+      switch (c.kind) {
+        case CellText::Kind::Empty:
+        case CellText::Kind::Obstacle: continue;
+        case CellText::Kind::Piece: piece = FindByColor(b->gamePiecePrefabs, c.color), kind = "piece"; break;
+        case CellText::Kind::RowBomb: piece = FindByColor(b->rowBombPrefabs, c.color), kind = "row bomb"; break;
+        case CellText::Kind::ColumnBomb: piece = FindByColor(b->columnBombPrefabs, c.color), kind = "column bomb"; break;
+        case CellText::Kind::AdjacentBomb:
+          piece = FindByColor(b->adjacentBombPrefabs, c.color), kind = "adjacent bomb";
+          break;
+        case CellText::Kind::ColorBomb: piece = b->colorBombPrefab, kind = "colour bomb"; break;
+        case CellText::Kind::Collectible: {
+          const int index = c.collectible < 0 ? 0 : c.collectible;
+          if (index < static_cast<int>(b->collectiblePrefabs.size()))
+            piece = b->collectiblePrefabs[static_cast<size_t>(index)];
+          kind = "collectible";
+          break;
+        }
+      }
+      if (!piece) {
+        error = where + "the level has no " + kind + " template of that kind";
+        return false;
+      }
+      pieces.push_back({piece, x, y, 0});
+    }
+  }
+  b->startingTiles = std::move(tiles);
+  b->startingGamePieces = std::move(pieces);
+  return true;
+}
+
+void Session::Frame() {
+  runner_->Frame();
+  AfterFrame();
+}
+
+void Session::Frames(long n) {
+  for (long i = 0; i < n; ++i) Frame();
+}
+
+void Session::Wait(double seconds) {
+  const double end = engine_->clock().time + seconds - 1e-6;
+  while (engine_->clock().time < end) Frame();
+}
+
+void Session::AfterFrame() {
+  if (!options_.check || failure_) return;
+  Board* b = board();
+  if (!b) return;
+  if (wasRefilling_ && !b->isRefilling) checkPending_ = true;
+  wasRefilling_ = b->isRefilling;
+  if (checkPending_ && !b->isRefilling && !AnyPieceMoving(*b)) {
+    checkPending_ = false;
+    failure_ = CheckInvariants();
+  }
+}
+
+bool Session::PressControl(const std::string& action, std::string& error) {
+  Button* found = nullptr;
+  engine_->VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    if (auto* button = o.GetComponent<Button>())
+      for (const ActionBinding& b : button->onClick)
+        if (b.action == action) found = button;
+    return found == nullptr;
+  });
+  auto* rect = found ? found->GetComponent<RectTransform>() : nullptr;
+  const Canvas* canvas = nullptr;
+  for (GameObject* p = found ? &found->gameObject() : nullptr; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
+  if (!rect || !canvas) {
+    error = "the level has no control bound to " + action;
+    return false;
+  }
+  const Rect r = rect->WorldRect();
+  const float s = canvas->Scale();
+  const float x = (r.x + r.w * 0.5f) * s;
+  const float y = static_cast<float>(engine_->screenHeight()) - (r.y + r.h * 0.5f) * s;
+  engine_->input().Push({PointerType::Down, x, y});
+  engine_->input().Push({PointerType::Up, x, y});
+  return true;
+}
+
+void Session::PointerOnCell(PointerType type, int x, int y) {
+  if (Camera* camera = Camera::Main())
+    pointer_ = camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
+  engine_->input().Push({type, pointer_.x, pointer_.y});
+}
+
+void Session::ReleasePointer() { engine_->input().Push({PointerType::Up, pointer_.x, pointer_.y}); }
+
+bool Session::Settled() const {
+  Board* b = board();
+  if (!b) return true;
+  return !b->isRefilling && b->playerInputEnabled && !b->IsSwapping() && !b->IsShuffling() &&
+         b->RunningResolutions() == 0 && !AnyPieceMoving(*b);
+}
+
+bool Session::AcceptsSwap() const {
+  Board* b = board();
+  if (!b || b->allTiles.empty() || stage_ != "play") return false;
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->IsGameOver()) return false;
+  return Settled();
+}
+
+BoardText Session::CurrentBoard() const {
+  BoardText text;
+  Board* b = board();
+  if (!b || b->allTiles.empty()) return text;
+  text.width = b->width;
+  text.height = b->height;
+  text.cells.assign(static_cast<size_t>(text.width * text.height), CellText{});
+  for (int x = 0; x < b->width; ++x) {
+    for (int y = 0; y < b->height; ++y) {
+      CellText& c = text.at(x, y);
+      if (Tile* t = b->allTiles.at(x, y).get()) {
+        if (t->tileType == TileType::Obstacle) c.kind = CellText::Kind::Obstacle;
+        if (t->tileType == TileType::Breakable) c.breakable = t->breakableValue;
+      }
+      GamePiece* p = b->allGamePieces.at(x, y).get();
+      if (!p) continue;
+      c.color = p->matchValue;
+      if (auto* bomb = dynamic_cast<Bomb*>(p)) {
+        switch (bomb->bombType) {
+          case BombType::Row: c.kind = CellText::Kind::RowBomb; break;
+          case BombType::Column: c.kind = CellText::Kind::ColumnBomb; break;
+          case BombType::Adjacent: c.kind = CellText::Kind::AdjacentBomb; break;
+          case BombType::Color: c.kind = CellText::Kind::ColorBomb; break;
+          case BombType::None: c.kind = CellText::Kind::Piece; break;
+        }
+      } else if (dynamic_cast<Collectible*>(p)) {
+        c.kind = CellText::Kind::Collectible;
+        // Clones keep their template's name, which tells the template apart.
+        for (size_t i = 0; i < b->collectiblePrefabs.size(); ++i)
+          if (b->collectiblePrefabs[i] && b->collectiblePrefabs[i]->name == p->gameObject().name)
+            c.collectible = static_cast<int>(i);
+      } else {
+        c.kind = CellText::Kind::Piece;
+      }
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> Session::CheckInvariants() const {
+  Board* b = board();
+  if (!b || b->allTiles.empty()) return std::nullopt;
+  std::set<const GamePiece*> inGrid;
+  for (int x = 0; x < b->width; ++x) {
+    for (int y = 0; y < b->height; ++y) {
+      const GamePiece* p = b->allGamePieces.at(x, y).get();
+      if (!p) continue;
+      if (!inGrid.insert(p).second) return "a piece stands in two cells, one of them " + Cell(x, y);
+      if (p->xIndex != x || p->yIndex != y)
+        return "the piece in cell " + Cell(x, y) + " records cell " + Cell(p->xIndex, p->yIndex);
+      const Vec3 pos = p->gameObject().position();
+      if (std::fabs(pos.x - static_cast<float>(x)) > 1e-3f || std::fabs(pos.y - static_cast<float>(y)) > 1e-3f) {
+        std::ostringstream s;
+        s << "the piece in cell " << Cell(x, y) << " stands at (" << pos.x << ", " << pos.y << ")";
+        return s.str();
+      }
+      if (const Tile* t = b->allTiles.at(x, y).get(); t && t->tileType == TileType::Obstacle)
+        return "the obstacle cell " + Cell(x, y) + " holds a piece";
+    }
+  }
+  std::optional<std::string> stray;
+  engine_->VisitScene([&](GameObject& o) {
+    if (auto* p = o.GetComponent<GamePiece>(); p && !inGrid.count(p)) {
+      std::ostringstream s;
+      s << "a piece at (" << o.position().x << ", " << o.position().y << ") is in no cell of the grid";
+      stray = s.str();
+    }
+    return !stray;
+  });
+  if (stray) return stray;
+  if (ScoreManager* score = ScoreManager::Instance(); score && score->CurrentScore() != scoredPoints_)
+    return "the score is " + std::to_string(score->CurrentScore()) + " but the scored points add up to " +
+           std::to_string(scoredPoints_);
+  return std::nullopt;
+}
+
+void Session::OnStage(const char* stage) {
+  stage_ = stage;
+  if (stage_ == "closing") closing_ = true;
+  if (trace_) trace_->OnStage(stage);
+}
+
+void Session::OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) {
+  scoredPoints_ += points;
+  if (trace_) trace_->OnScore(piece, multiplier, bonus, points, total);
+}
+
+void Session::OnMoves(int movesLeft) {
+  if (trace_) trace_->OnMoves(movesLeft);
+}
+void Session::OnBombMade(const Bomb& bomb) {
+  if (trace_) trace_->OnBombMade(bomb);
+}
+void Session::OnCollected(int goalIndex, int numberLeft) {
+  if (trace_) trace_->OnCollected(goalIndex, numberLeft);
+}
+void Session::OnTime(int timeLeft) {
+  if (trace_) trace_->OnTime(timeLeft);
+}
+void Session::OnFx(const char* kind, int x, int y) {
+  if (trace_) trace_->OnFx(kind, x, y);
+}
+void Session::OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) {
+  result_ = {true, winner, score, stars, movesLeft, timeLeft};
+  if (trace_) trace_->OnResult(winner, score, stars, movesLeft, timeLeft);
+}
+
+}  // namespace m3::sim

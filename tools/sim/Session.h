@@ -1,0 +1,112 @@
+#pragma once
+// One headless game of a level, as the simulator runs it: a fresh engine with
+// its own seed, the level loaded from the shared library, an optional board
+// layout put in place of the level's starting tiles and pieces, and the
+// controls and tiles reached through the same pointer path a player uses.
+//
+// After every resolution, once every piece has landed, the session can check
+// the board's invariants; a broken one is kept in `failure()`.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/GameEvents.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/headless/Headless.h"
+#include "tools/sim/BoardText.h"
+#include "tools/sim/LevelFiles.h"
+
+namespace m3 {
+class Board;
+}
+
+namespace m3::sim {
+
+class TraceWriter;
+
+struct SessionOptions {
+  uint64_t seed = 1;
+  float dt = 1.0f / 60.0f;
+  std::optional<BoardText> board;  // Replaces the level's starting layout.
+  bool check = false;              // Check the invariants after each resolution.
+  bool keepLog = true;
+};
+
+class Session : public GameEvents {
+ public:
+  Session(const LevelFile& level, SessionOptions options, TraceWriter* trace = nullptr);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Loads the level and puts the board layout in place. One line on failure.
+  bool Start(std::string& error);
+
+  Engine& engine() { return *engine_; }
+  Board* board() const;
+  void Frame();
+  void Frames(long n);
+  // Runs frames until `seconds` of game time have passed.
+  void Wait(double seconds);
+
+  // Clicks the control bound to an action ("GameManager.BeginGame") in the
+  // next frame. False when the level has no such control.
+  bool PressControl(const std::string& action, std::string& error);
+  // Queues one pointer event on the tile of a cell, for the next frame.
+  void PointerOnCell(PointerType type, int x, int y);
+  void ReleasePointer();
+
+  // No swap, resolution or piece move is under way.
+  bool Settled() const;
+  // The board takes a swap now: set up, input on, nothing moving, not over.
+  bool AcceptsSwap() const;
+  bool closingShown() const { return closing_; }
+  const std::string& stage() const { return stage_; }
+
+  BoardText CurrentBoard() const;
+  const std::optional<std::string>& failure() const { return failure_; }
+  // Checks now; answers the broken rule or nothing.
+  std::optional<std::string> CheckInvariants() const;
+
+  struct Result {
+    bool finished = false;
+    bool winner = false;
+    int score = 0, stars = 0, movesLeft = 0, timeLeft = 0;
+  };
+  const Result& result() const { return result_; }
+  long scoredPoints() const { return scoredPoints_; }
+
+  // GameEvents: the session listens, then passes each report on to the trace.
+  void OnStage(const char* stage) override;
+  void OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) override;
+  void OnMoves(int movesLeft) override;
+  void OnBombMade(const Bomb& bomb) override;
+  void OnCollected(int goalIndex, int numberLeft) override;
+  void OnTime(int timeLeft) override;
+  void OnFx(const char* kind, int x, int y) override;
+  void OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) override;
+
+ private:
+  bool ApplyBoard(const BoardText& text, std::string& error);
+  void AfterFrame();
+
+  LevelFile level_;
+  SessionOptions options_;
+  TraceWriter* trace_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<HeadlessRunner> runner_;
+  GameEvents* previousListener_ = nullptr;
+  std::string stage_;
+  bool closing_ = false;
+  bool wasRefilling_ = false;
+  bool checkPending_ = false;
+  long scoredPoints_ = 0;
+  Vec2 pointer_;
+  Result result_;
+  std::optional<std::string> failure_;
+  std::string layoutError_;
+};
+
+}  // namespace m3::sim
