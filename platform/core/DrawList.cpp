@@ -18,7 +18,7 @@ const Camera* MainCamera(const Engine& engine) {
 // Walks active objects only, parents before children.
 template <class Visit>
 void VisitActive(GameObject& object, const Visit& visit) {
-  if (!object.activeSelf()) return;
+  if (!object.activeSelf() || object.isDestroying()) return;
   visit(object);
   for (size_t i = 0; i < object.children().size(); ++i) VisitActive(*object.children()[i], visit);
 }
@@ -134,7 +134,7 @@ void DrawList::Build(const Engine& engine) {
 }
 
 void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
-  if (!object.activeSelf()) return;
+  if (!object.activeSelf() || object.isDestroying()) return;
   inCanvas = inCanvas || object.GetComponent<Canvas>() != nullptr;
   for (auto& c : object.components()) {
     if (!c->enabled) continue;
@@ -173,7 +173,7 @@ void DrawList::BuildWorld(const Engine& engine) {
 void DrawList::BuildCanvas(const Canvas& canvas) { BuildUiObject(canvas.gameObject(), canvas, true); }
 
 void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, bool isRoot) {
-  if (!object.activeSelf()) return;
+  if (!object.activeSelf() || object.isDestroying()) return;
   // A nested canvas draws in its own turn.
   if (!isRoot && object.GetComponent<Canvas>()) return;
   const float s = canvas.Scale();

@@ -12,6 +12,10 @@
 
 namespace m3 {
 
+namespace {
+constexpr double kMinFrameTime = 1.0 / 120.0;
+}  // namespace
+
 SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(std::move(options)) {}
 
 SdlApp::~SdlApp() {
@@ -28,6 +32,13 @@ SdlApp::~SdlApp() {
 bool SdlApp::Init(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drawing off screen: good for a
+  // screenshot, but a game in a window nobody sees would only hang there.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (options_.screenshot.empty() && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display to open a window on (set DISPLAY, or use --screenshot)";
     return false;
   }
   image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -153,6 +164,10 @@ bool SdlApp::Run(std::string& error) {
       return saved;
     }
     SDL_RenderPresent(renderer_);
+    // Where the renderer cannot wait for the screen, do not spin faster than
+    // the eye can use.
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / ticks;
+    if (!isScreenshot && spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
   }
   return true;
 }

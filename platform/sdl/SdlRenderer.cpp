@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 
@@ -104,8 +105,9 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
         if (cmd.align == TextAlign::Right) x += cmd.w - w;
         SDL_SetTextureColorMod(e->texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
         SDL_SetTextureAlphaMod(e->texture, Byte(cmd.color.a));
-        const SDL_FRect dst{x, y, w, static_cast<float>(e->h)};
-        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        // Whole pixels keep the glyphs as crisp as they were rendered.
+        const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
+        SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
       }
     y += skip;
   }

@@ -7,7 +7,7 @@
 
 #include "game/Types.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Widgets.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/sdl/SdlApp.h"
 
 namespace fs = std::filesystem;
@@ -100,92 +100,6 @@ fs::path LevelsRoot(const fs::path& level) {
   return absolute.parent_path();
 }
 
-// Until levels load from files: a scene that shows every kind of drawing.
-void BuildShowcase(Engine& engine) {
-  auto sprite = [](const std::string& name) {
-    return std::make_shared<const Sprite>(Sprite{name, "assets/sprites/" + name + ".png"});
-  };
-  GameObject* cam = engine.CreateObject("Main Camera");
-  cam->tag = "MainCamera";
-  cam->SetPosition({3.5f, 4, -10});
-  cam->AddComponent<Camera>()->orthographicSize = 8.9f;
-  const char* pieces[] = {"piece_blue", "piece_green", "piece_orange", "piece_purple", "piece_red", "piece_yellow"};
-  const Color tints[] = {{0.25f, 0.5f, 1, 1}, {0.3f, 0.85f, 0.35f, 1}, {1, 0.6f, 0.15f, 1},
-                         {0.7f, 0.35f, 1, 1}, {1, 0.25f, 0.3f, 1},     {1, 0.9f, 0.2f, 1}};
-  GameObject* board = engine.CreateObject("Board");
-  for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 9; ++y) {
-      GameObject* t = engine.CreateObject("Tile", board);
-      t->SetPosition({static_cast<float>(x), static_cast<float>(y), 0});
-      auto* sr = t->AddComponent<SpriteRenderer>();
-      sr->sprite = sprite((x + y) % 7 == 3 ? "tile_breakable_2" : "tile_normal");
-      sr->color = {0.55f, 0.6f, 0.85f, 1};
-      t->AddComponent<BoxCollider2D>();
-      GameObject* p = engine.CreateObject("Piece", board);
-      p->SetPosition({static_cast<float>(x), static_cast<float>(y), 0});
-      auto* ps = p->AddComponent<SpriteRenderer>();
-      const int k = engine.random().Range(0, 6);
-      ps->sprite = sprite(pieces[k]);
-      ps->color = tints[k];
-      ps->sortingOrder = 1;
-    }
-  GameObject* fx = engine.CreateObject("Effect");
-  fx->SetPosition({3, 4, 0});
-  auto* em = fx->AddComponent<ParticleEmitter>();
-  em->material = std::make_shared<const Material>(Material{"particle", "assets/sprites/particle.png"});
-  em->color = {1, 0.9f, 0.4f, 1};
-  em->loop = true;
-  em->size = 0.4f;
-
-  GameObject* canvas = engine.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
-  auto ui = [&](const char* name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size) {
-    GameObject* o = engine.CreateObject(name, parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = aMin, r->anchorMax = aMax, r->anchoredPosition = pos, r->sizeDelta = size;
-    return o;
-  };
-  GameObject* top = ui("Top", canvas, {0, 1}, {1, 1}, {0, -110}, {-40, 180});
-  auto* topImg = top->AddComponent<Image>();
-  topImg->sprite = sprite("panel");
-  topImg->color = {0.2f, 0.22f, 0.35f, 0.9f};
-  GameObject* score = ui("Score", top, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  auto* text = score->AddComponent<Text>();
-  text->text = "Score\n12345";
-  text->fontSize = 56;
-  GameObject* clock = ui("Clock", top, {0, 0.5f}, {0, 0.5f}, {110, 0}, {140, 140});
-  auto* ci = clock->AddComponent<Image>();
-  ci->sprite = sprite("clock");
-  ci->type = ImageType::Filled;
-  ci->fillAmount = 0.7f;
-  ci->color = {0.3f, 0.8f, 1, 1};
-  GameObject* meter = ui("Meter", top, {1, 0.5f}, {1, 0.5f}, {-160, 0}, {220, 30});
-  meter->AddComponent<Graphic>()->color = {0, 0, 0, 0.5f};
-  GameObject* fill = ui("Fill", meter, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  auto* fi = fill->AddComponent<Image>();
-  fi->sprite = sprite("white");
-  fi->color = {1, 0.8f, 0.2f, 1};
-  auto* slider = meter->AddComponent<Slider>();
-  slider->fillRect = fill->GetComponent<RectTransform>();
-  slider->value = 0.6f;
-  GameObject* star = ui("Star", meter, {0.5f, 1}, {0.5f, 1}, {0, 50}, {80, 80});
-  star->AddComponent<Image>()->sprite = sprite("star");
-  GameObject* btn = ui("Button", canvas, {0.5f, 0}, {0.5f, 0}, {0, 140}, {360, 140});
-  auto* bi = btn->AddComponent<Image>();
-  bi->sprite = sprite("button");
-  bi->color = {0.3f, 0.8f, 0.4f, 1};
-  btn->AddComponent<Button>();
-  GameObject* label = ui("Label", btn, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  auto* lt = label->AddComponent<Text>();
-  lt->text = "start";
-  lt->fontSize = 60;
-  GameObject* fader = ui("Fader", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  auto* fd = fader->AddComponent<Image>();
-  fd->sprite = sprite("white");
-  fd->color = {0, 0, 0, 1};
-  fd->CrossFadeAlpha(0, 1.5f, true);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,10 +110,13 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  const bool showcase = args.level.empty() && !fs::exists(DefaultLevel());
   if (args.level.empty()) args.level = DefaultLevel();
-  if (!showcase && !fs::is_regular_file(args.level)) return Fail(args.level + ": no such level file");
+  if (!fs::is_regular_file(args.level)) return Fail(args.level + ": no such level file");
 
+  const fs::path root = LevelsRoot(args.level);
+  const std::string relative = fs::absolute(args.level).lexically_normal().lexically_relative(root).generic_string();
+  // The library outlives the engine, which keeps the scene it registers.
+  LevelLibrary library(root, GameTypes());
   EngineConfig config;
   config.seed = args.seed;
   Engine engine(config);
@@ -208,20 +125,21 @@ int main(int argc, char** argv) {
     std::fprintf(level == LogLevel::Message ? stdout : stderr, "%s%.*s\n", level == LogLevel::Message ? "" : "warning: ",
                  static_cast<int>(text.size()), text.data());
   });
+  // A file that does not read is reported before any window opens.
+  std::string error, scene;
+  if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
 
   SdlOptions options;
-  options.levelsRoot = showcase ? std::string(MATCH3_SOURCE_DIR) + "/levels" : LevelsRoot(args.level).string();
+  options.levelsRoot = root.string();
   options.screenshot = args.screenshot;
   options.frames = args.frames;
   SdlApp app(engine, options);
-  std::string error;
   if (!app.Init(error)) {
     std::cerr << "match3: " << error << "\n";
     return 1;
   }
-
   // The window comes first: the board fits its camera to the screen's size.
-  BuildShowcase(engine);
+  if (!engine.LoadSceneNow(scene, &error)) return Fail(error);
   if (!app.Run(error)) {
     std::cerr << "match3: " << error << "\n";
     return 1;

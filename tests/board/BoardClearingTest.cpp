@@ -184,3 +184,57 @@ TEST(ScoringClear, ClearsEachPresentPieceAtItsRecordedCell) {
   EXPECT_FALSE(red);
   EXPECT_FALSE(green);
 }
+
+TEST(ScoringClear, BonusDependsOnTheWholeListsLengthAbsentEntriesIncluded) {
+  struct Case {
+    const char* name;
+    bool withAbsent;
+    int multiplier;
+    std::vector<EventLog::Score> expected;
+  } cases[] = {
+      {"three pieces", false, 2, {{2, 0, 40}, {2, 0, 40}, {2, 0, 40}}},
+      {"three pieces and an absent entry", true, 1, {{1, 20, 40}, {1, 20, 40}, {1, 20, 40}}},
+  };
+  for (const Case& c : cases) {
+    BoardScene scene(3, 1);
+    scene.Layout("R R R\n");
+    EventLog log;
+    PieceList list{scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)};
+    if (c.withAbsent) list.push_back(nullptr);
+    scene.board->scoreMultiplier = c.multiplier;
+    scene.board->ClearPieceAt(list, {});
+    EXPECT_EQ(log.scores, c.expected) << c.name;
+  }
+}
+
+TEST(ScoringClear, BombedPiecesShowTheBombEffectAndTheOthersTheClearEffect) {
+  BoardScene scene(3, 1);
+  scene.Layout("R G B\n");
+  EventLog log;
+  scene.board->ClearPieceAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)}, {scene.At(1, 0)});
+  EXPECT_EQ(log.effects, (std::vector<std::string>{"clear 0,0", "bomb 1,0", "clear 2,0"}));
+}
+
+TEST(ScoringClear, WorksWithoutAParticleManager) {
+  BoardScene scene(3, 1);
+  scene.Layout("R:2 G B\n");
+  scene.board->particleManager = nullptr;
+  EventLog log;
+  PieceList list{scene.At(0, 0), scene.At(1, 0)};
+  scene.board->ClearPieceAt(list, {});
+  scene.board->BreakTileAt(list);
+  EXPECT_TRUE(log.effects.empty());
+  EXPECT_EQ(log.scores.size(), 2u);
+  EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
+}
+
+TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
+  BoardScene scene(4, 1);
+  scene.Layout("R:2 R:1 R #\n");
+  EventLog log;
+  scene.board->BreakTileAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)});
+  scene.board->BreakTileAt(3, 0);  // An obstacle takes no hit.
+  EXPECT_EQ(log.effects, (std::vector<std::string>{"doubleBreak 0,0", "break 1,0"}));
+  EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
+  EXPECT_EQ(scene.TileAt(1, 0)->breakableValue, 0);
+}

@@ -91,6 +91,7 @@ TEST(Cascade, CollapseCascadeScoresAtTheNextMultiplier) {
   Isolate(scene);
   const auto clears = RunResolution(scene, scene.board->FindMatchesAt(1, 0));
   EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 3}}));
+  EXPECT_EQ(scene.BonusSounds(), 1);
   EXPECT_EQ(scene.board->scoreMultiplier, 2);  // Kept until the next resolution.
   EXPECT_TRUE(scene.board->playerInputEnabled);
 }
@@ -108,6 +109,7 @@ TEST(Cascade, RefillMadeMatchIsClearedAtTheNextMultiplier) {
   scene.board->gamePiecePrefabs = {scene.templates["R"]};
   const auto clears = RunResolution(scene, scene.board->FindMatchesAt(0, 0), [&] { Isolate(scene); });
   EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 3}}));
+  EXPECT_EQ(scene.BonusSounds(), 0);
 }
 
 TEST(Cascade, CollectibleReachingTheBottomIsCollectedInANestedClear) {
@@ -121,6 +123,7 @@ TEST(Cascade, CollectibleReachingTheBottomIsCollectedInANestedClear) {
   scene.board->collectibleCount = 1;
   const auto clears = RunResolution(scene, scene.board->FindMatchesAt(0, 0));
   EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 1}}));
+  EXPECT_EQ(scene.BonusSounds(), 1);
   EXPECT_EQ(scene.board->collectibleCount, 0);
   EXPECT_TRUE(scene.board->FindAllCollectibles().empty());
 }

@@ -14,6 +14,9 @@
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
 #include "board/BoardShuffler.h"
+#include "fx/ParticleManager.h"
+#include "fx/SoundManager.h"
+#include "game/GameEvents.h"
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
@@ -55,12 +58,87 @@ inline sim::CellText CellOf(const GamePiece* piece) {
 // The piece in board text: "R", "G|", "*", "@1", "." for none.
 inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
 
+// Hears what the game reports while it lives.
+struct EventLog : GameEvents {
+  struct Score {
+    int multiplier, bonus, points;
+    friend bool operator==(const Score&, const Score&) = default;
+  };
+  std::vector<Score> scores;
+  std::vector<std::string> effects;  // "clear 1,0", "bomb 2,2", "doubleBreak 0,0"
+  std::vector<int> moves;
+  EventLog() { SetListener(this); }
+  ~EventLog() override { SetListener(nullptr); }
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+  void OnScore(const GamePiece&, int multiplier, int bonus, int points, int) override {
+    scores.push_back({multiplier, bonus, points});
+  }
+  void OnFx(const char* kind, int x, int y) override {
+    effects.push_back(std::string(kind) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void OnMoves(int movesLeft) override { moves.push_back(movesLeft); }
+};
+
+// What must hold whenever the board is at rest: each piece in exactly one
+// cell, with its cell's numbers and at its centre; no piece on an obstacle;
+// no piece object outside the grid; the collectible count right.
+inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
+  std::map<const GamePiece*, int> cellsOf;
+  for (int x = 0; x < board.width; ++x)
+    for (int y = 0; y < board.height; ++y) {
+      GamePiece* p = board.allGamePieces.at(x, y).get();
+      if (!p) continue;
+      ++cellsOf[p];
+      const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
+      if (p->xIndex != x || p->yIndex != y)
+        return ::testing::AssertionFailure() << "piece" << where << " records " << p->xIndex << "," << p->yIndex;
+      const Vec3 pos = p->gameObject().position();
+      if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
+        return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
+      if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
+      if (const Tile* t = board.allTiles.at(x, y).get(); t && t->tileType == TileType::Obstacle)
+        return ::testing::AssertionFailure() << "piece on the obstacle" << where;
+    }
+  for (auto& [piece, count] : cellsOf)
+    if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
+  size_t scenePieces = 0;
+  board.engine().VisitScene([&](GameObject& o) {
+    scenePieces += o.GetComponent<GamePiece>() != nullptr;
+    return true;
+  });
+  if (scenePieces != cellsOf.size())
+    return ::testing::AssertionFailure() << scenePieces << " piece objects, " << cellsOf.size() << " in the grid";
+  if (board.collectibleCount != static_cast<int>(board.FindAllCollectibles().size()))
+    return ::testing::AssertionFailure() << "collectibleCount " << board.collectibleCount << ", on the board "
+                                         << board.FindAllCollectibles().size();
+  return ::testing::AssertionSuccess();
+}
+
+// Runs frames until no resolution runs and no piece moves.
+inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxSeconds = 60) {
+  auto moving = [&] {
+    bool any = false;
+    for (int x = 0; x < board.width; ++x)
+      for (int y = 0; y < board.height; ++y)
+        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving;
+    return any;
+  };
+  const double end = run.engine().clock().time + maxSeconds;
+  while (board.isRefilling || board.IsSwapping() || moving()) {
+    if (run.engine().clock().time > end) return false;
+    run.Frame();
+  }
+  return true;
+}
+
 struct BoardScene {
   Engine engine;
   HeadlessRunner run{engine};
   GameObject* boardObject = nullptr;
   Board* board = nullptr;
   Camera* camera = nullptr;
+  SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
@@ -68,6 +146,11 @@ struct BoardScene {
     GameObject* cam = engine.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
+    GameObject* effects = engine.CreateObject("ParticleManager");
+    effects->tag = "ParticleManager";
+    effects->AddComponent<ParticleManager>();
+    sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound->bonusClips = {std::make_shared<AudioClip>(AudioClip{"bonus", "assets/sounds/bonus.wav", 0.5f})};
     MakeTemplates();
     boardObject = engine.CreateObject("Board");
     board = boardObject->AddComponent<Board>();
@@ -214,36 +297,12 @@ struct BoardScene {
     return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
   }
 
-  // What must hold whenever the board is at rest: each piece in exactly one
-  // cell, with its cell's numbers and at its centre; no piece on an obstacle;
-  // no piece object outside the grid; the collectible count right.
-  ::testing::AssertionResult Consistent() const {
-    std::map<const GamePiece*, int> cellsOf;
-    for (int x = 0; x < board->width; ++x)
-      for (int y = 0; y < board->height; ++y) {
-        GamePiece* p = At(x, y);
-        if (!p) continue;
-        ++cellsOf[p];
-        const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
-        if (p->xIndex != x || p->yIndex != y)
-          return ::testing::AssertionFailure() << "piece" << where << " records " << p->xIndex << "," << p->yIndex;
-        const Vec3 pos = p->gameObject().position();
-        if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
-          return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
-        if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
-        if (const Tile* t = TileAt(x, y); t && t->tileType == TileType::Obstacle)
-          return ::testing::AssertionFailure() << "piece on the obstacle" << where;
-      }
-    for (auto& [piece, count] : cellsOf)
-      if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
-    const std::vector<GamePiece*> scenePieces = ScenePieces();
-    if (scenePieces.size() != cellsOf.size())
-      return ::testing::AssertionFailure() << scenePieces.size() << " piece objects, " << cellsOf.size()
-                                           << " in the grid\n" << Dump();
-    if (board->collectibleCount != static_cast<int>(board->FindAllCollectibles().size()))
-      return ::testing::AssertionFailure() << "collectibleCount " << board->collectibleCount << ", on the board "
-                                           << board->FindAllCollectibles().size();
-    return ::testing::AssertionSuccess();
+  ::testing::AssertionResult Consistent() const { return BoardIsWhole(*board); }
+
+  int BonusSounds() const {
+    int n = 0;
+    for (auto& p : const_cast<HeadlessRunner&>(run).audio().played) n += p.clip == "bonus";
+    return n;
   }
 
   int Warnings(const std::string& text) { return engine.log().Count(LogLevel::Warning, text); }

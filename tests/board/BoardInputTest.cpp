@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
+#include "game/GameManager.h"
+#include "game/LevelGoal.h"
+#include "hud/UIManager.h"
 #include "platform/core/Input.h"
 #include "tests/board/BoardFixture.h"
 
@@ -22,6 +25,17 @@ struct Swapping : ::testing::Test {
     scene.board->ClickTile(scene.TileAt(x0, y0));
     scene.board->DragToTile(scene.TileAt(x1, y1));
     scene.board->ReleaseTile();
+  }
+  // A level counted in moves, with its moves label.
+  Text* AddLevel(int moves) {
+    GameObject* manager = scene.engine.CreateObject("GameManager");
+    // The goal first: the manager looks for it in its creation step.
+    manager->AddComponent<LevelGoalScored>()->movesLeft = moves;
+    manager->AddComponent<GameManager>();
+    Text* label = scene.engine.CreateObject("MovesLeft")->AddComponent<Text>();
+    scene.engine.CreateObject("UIManager")->AddComponent<UIManager>()->movesLeftText = label;
+    scene.run.Frame();
+    return label;
   }
   bool Idle() const { return !scene.board->IsSwapping() && !scene.board->isRefilling && !scene.AnyPieceMoving(); }
   bool SwapAndSettle(int x0, int y0, int x1, int y1) {
@@ -286,4 +300,38 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
   EXPECT_FALSE(still->isMoving);
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_TRUE(scene.Consistent());
+}
+
+TEST_F(Swapping, AMoveIsCountedOnlyWhenTheWholeResolutionHasEnded) {
+  scene.Layout(
+      "G B G B G\n"
+      "B G B G B\n"
+      "G B G B G\n"
+      "B G B G B\n"
+      "R R G R B\n");
+  Isolate();
+  Text* label = AddLevel(30);
+  EXPECT_EQ(label->text, "30");
+  Swap(0, 4, 1, 4);  // Matches nothing: no move.
+  ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
+  EXPECT_EQ(label->text, "30");
+
+  Swap(2, 0, 3, 0);
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
+  while (scene.board->isRefilling) {
+    EXPECT_EQ(label->text, "30");
+    scene.run.Frame();
+  }
+  // The swap routine counts the move in the frame in which its resolution ends.
+  EXPECT_EQ(label->text, "29");
+}
+
+TEST_F(Swapping, RefusedOnceTheGameIsOver) {
+  scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nR R G R B\n");
+  AddLevel(30);
+  GameManager::Instance()->SetIsGameOver(true);
+  GamePiece* green = scene.At(2, 0);
+  Swap(2, 0, 3, 0);
+  EXPECT_FALSE(green->isMoving);
+  EXPECT_FALSE(scene.board->clickedTile);
 }

@@ -26,6 +26,7 @@ Command CheckCommand();
 Command SchemaCommand();
 Command ReferenceCommand();
 Command PlayCommand();
+Command BotCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

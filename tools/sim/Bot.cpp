@@ -1,0 +1,144 @@
+#include "tools/sim/Bot.h"
+
+#include "board/Board.h"
+#include "hud/ScoreManager.h"
+#include "platform/core/Random.h"
+#include "tools/sim/BoardText.h"
+#include "tools/sim/Session.h"
+
+namespace m3::sim {
+
+namespace {
+
+constexpr double kGameLimit = 3600;  // Game seconds before a game counts as stuck.
+
+// The score of the first clearing pass a swap would start: its lines (or a
+// colour bomb's pick), widened by two levels of blasts, each piece at
+// multiplier 1 plus the bonus of a clear of four or more.
+int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceList& lines) {
+  GamePiece* a = board.allGamePieces.at(x1, y1).get();
+  GamePiece* b = board.allGamePieces.at(x2, y2).get();
+  PieceList list = lines;
+  const bool aColor = Board::IsColorBomb(a), bColor = Board::IsColorBomb(b);
+  if (aColor && bColor) {
+    PieceList all;
+    for (int x = 0; x < board.width; ++x)
+      for (int y = 0; y < board.height; ++y) all.push_back(board.allGamePieces.at(x, y));
+    list = ListUnion(list, all);
+  } else if (aColor || bColor) {
+    list = ListUnion(list, board.FindAllMatchValue((aColor ? b : a)->matchValue));
+    list.push_back(aColor ? a : b);
+  }
+  list = ListUnion(list, board.GetBombedPieces(list));
+  list = ListUnion(list, board.GetBombedPieces(list));
+  const int bonus = list.size() >= 4 ? 20 : 0;
+  int score = 0;
+  for (const auto& p : list)
+    if (p) score += p->scoreValue + bonus;
+  return score;
+}
+
+}  // namespace
+
+std::vector<SwapChoice> FindSwaps(Board& board) {
+  std::vector<SwapChoice> out;
+  for (int x = 0; x < board.width; ++x) {
+    for (int y = 0; y < board.height; ++y) {
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const int x2 = x + dx, y2 = y + dy;
+        if (!board.IsWithinBounds(x2, y2)) continue;
+        Ref<GamePiece>& ca = board.allGamePieces.at(x, y);
+        Ref<GamePiece>& cb = board.allGamePieces.at(x2, y2);
+        GamePiece* a = ca.get();
+        GamePiece* b = cb.get();
+        if (!a || !b) continue;
+        // Look at the board as the swap would leave it, then put it back.
+        std::swap(ca, cb);
+        std::swap(a->xIndex, b->xIndex);
+        std::swap(a->yIndex, b->yIndex);
+        const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
+        const bool colorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
+        int score = 0;
+        if (!lines.empty() || colorBomb) score = FirstClearScore(board, x, y, x2, y2, lines);
+        std::swap(ca, cb);
+        std::swap(a->xIndex, b->xIndex);
+        std::swap(a->yIndex, b->yIndex);
+        if (!lines.empty() || colorBomb) out.push_back({x, y, x2, y2, score});
+      }
+    }
+  }
+  return out;
+}
+
+GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t seed) {
+  GameResult result;
+  result.seed = seed;
+  SessionOptions so;
+  so.seed = seed;
+  so.dt = options.dt;
+  so.check = options.check;
+  so.keepLog = false;
+  Session session(level, so);
+  std::string error;
+  if (!session.Start(error)) {
+    result.failure = error;
+    return result;
+  }
+  // The bot's own choices draw from a generator of their own, so the game's
+  // sequence is the same whichever policy plays.
+  Random choices(seed ^ 0x9e3779b97f4a7c15ULL);
+  session.Frame();
+  if (!session.PressControl("GameManager.BeginGame", error)) {
+    result.failure = error;
+    return result;
+  }
+  double readySince = -1;
+  while (!session.closingShown()) {
+    if (session.engine().clock().time > kGameLimit) {
+      result.failure = "the game did not end within " + std::to_string(static_cast<int>(kGameLimit)) +
+                       " s of game time\n" + FormatBoardText(session.CurrentBoard());
+      return result;
+    }
+    if (session.AcceptsSwap()) {
+      const double now = session.engine().clock().time;
+      if (readySince < 0) readySince = now;
+      if (now - readySince + 1e-9 >= options.think) {
+        readySince = -1;
+        std::vector<SwapChoice> swaps = FindSwaps(*session.board());
+        if (!swaps.empty()) {
+          SwapChoice pick = swaps.front();
+          if (options.policy == Policy::Random) {
+            pick = swaps[static_cast<size_t>(choices.Range(0, static_cast<int>(swaps.size())))];
+          } else {
+            for (const SwapChoice& s : swaps)
+              if (s.firstClearScore > pick.firstClearScore) pick = s;
+          }
+          session.PointerOnCell(PointerType::Down, pick.x1, pick.y1);
+          session.Frame();
+          session.PointerOnCell(PointerType::Move, pick.x2, pick.y2);
+          session.Frame();
+          session.ReleasePointer();
+          ++result.movesUsed;
+        } else {
+          // A board dealt without a move: do what a player would, shuffle.
+          session.PressControl("Board.ShuffleBoard", error);
+        }
+      }
+    } else {
+      readySince = -1;
+    }
+    session.Frame();
+    if (session.failure()) {
+      result.failure = *session.failure() + "\n" + FormatBoardText(session.CurrentBoard());
+      return result;
+    }
+  }
+  const auto& r = session.result();
+  result.winner = r.winner;
+  result.score = r.score;
+  result.stars = r.stars;
+  result.gameTime = session.engine().clock().time;
+  return result;
+}
+
+}  // namespace m3::sim

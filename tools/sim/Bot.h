@@ -1,0 +1,48 @@
+#pragma once
+// The playtesting bot: plays whole games the way a quick player would, and
+// the statistics of many such games.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/sim/LevelFiles.h"
+
+namespace m3 {
+class Board;
+class Random;
+}  // namespace m3
+
+namespace m3::sim {
+
+enum class Policy { Random, Greedy };
+
+struct SwapChoice {
+  int x1, y1, x2, y2;
+  int firstClearScore = 0;  // What the first clearing pass of this swap scores.
+};
+
+// Every swap of two neighbours that makes a line or sets off a colour bomb,
+// columns left to right, each bottom to top, right neighbour before the upper.
+std::vector<SwapChoice> FindSwaps(Board& board);
+
+struct BotOptions {
+  uint64_t seed = 1;  // Game i plays with seed + i.
+  Policy policy = Policy::Random;
+  double think = 1;   // Game seconds between input coming back and the swap.
+  float dt = 1.0f / 60.0f;
+  bool check = false;
+};
+
+struct GameResult {
+  uint64_t seed = 0;
+  bool winner = false;
+  int score = 0, stars = 0, movesUsed = 0;
+  double gameTime = 0;
+  std::optional<std::string> failure;  // A broken invariant, with the board.
+};
+
+// Plays one game from the first frame to the closing message.
+GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t seed);
+
+}  // namespace m3::sim
