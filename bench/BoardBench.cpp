@@ -21,11 +21,20 @@ struct ScoredBoard {
   LevelLibrary library{std::filesystem::path(MATCH3_SOURCE_DIR) / "levels", GameTypes()};
   Board* board = nullptr;
 
-  ScoredBoard() {
+  // A size other than the level's gives a board of that size with no
+  // starting tiles or pieces.
+  explicit ScoredBoard(int width = 0, int height = 0) {
     engine.SetTypes(&GameTypes());
     run.audio().keep = false;
     engine.log().SetKeepLines(false);
     if (!library.Load(engine, "test/scored.json")) return;
+    if (width > 0) {
+      Board* b = engine.FindObjectOfType<Board>();
+      b->width = width;
+      b->height = height;
+      b->startingTiles.clear();
+      b->startingGamePieces.clear();
+    }
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     board->SetupBoard();
@@ -75,17 +84,45 @@ void BM_FillWholeBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_FillWholeBoard);
 
+// Arguments: the board's width and height.
 void BM_FindAllMatches(benchmark::State& state) {
-  ScoredBoard level;
+  ScoredBoard level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(level.board->FindAllMatches());
 }
-BENCHMARK(BM_FindAllMatches);
+BENCHMARK(BM_FindAllMatches)->Args({8, 9})->Args({40, 40});
 
 void BM_IsDeadlocked(benchmark::State& state) {
-  ScoredBoard level;
+  ScoredBoard level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(level.board->boardDeadlock->IsDeadlocked(level.board->allGamePieces));
 }
-BENCHMARK(BM_IsDeadlocked);
+BENCHMARK(BM_IsDeadlocked)->Args({8, 9})->Args({40, 40});
+
+// One frame of the scored level with the board at rest, and one in the middle
+// of a resolution (pieces clearing and falling).
+void BM_FrameIdleBoard(benchmark::State& state) {
+  ScoredBoard level;
+  for (auto _ : state) level.run.Frame();
+}
+BENCHMARK(BM_FrameIdleBoard);
+
+void BM_FrameBusyBoard(benchmark::State& state) {
+  ScoredBoard level;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!level.board->isRefilling && !level.board->IsSwapping()) {
+      level.Settle();
+      if (!level.SwapSomething()) level.board->ShuffleBoard();
+      // Into the resolution: past the swap's two waits.
+      for (int i = 0; i < 62; ++i) level.run.Frame();
+    }
+    state.ResumeTiming();
+    level.run.Frame();
+    ++frames;
+  }
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_FrameBusyBoard);
 
 void BM_ResolveOneSwap(benchmark::State& state) {
   ScoredBoard level;

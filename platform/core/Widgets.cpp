@@ -174,8 +174,10 @@ ParticleEmitter::~ParticleEmitter() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
 }
 
+// An emitter on a hidden object neither starts nor keeps running: hidden
+// effects (a piece's unused glow) would otherwise cost every frame.
 void ParticleEmitter::OnActivate() {
-  if (playOnAwake && !playing_) Play();
+  if (playOnAwake && !playing_ && gameObject().activeInHierarchy()) Play();
 }
 
 void ParticleEmitter::Play() {
@@ -203,6 +205,10 @@ void ParticleEmitter::Burst() {
 }
 
 bool ParticleEmitter::Animate(const FrameClock& clock) {
+  if (!gameObject().activeInHierarchy()) {
+    Stop();
+    return false;
+  }
   const float dt = clock.deltaTime;
   for (auto& p : particles_) {
     p.age += dt;

@@ -43,6 +43,7 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
 
 Session::~Session() {
   if (GameEvents::Listener() == this) GameEvents::SetListener(previousListener_);
+  if (trace_) trace_->Detach();
   runner_.reset();
   engine_.reset();
 }
