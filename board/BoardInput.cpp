@@ -6,6 +6,7 @@
 // would leave a piece on screen that the grid no longer holds, or one piece
 // in two cells.
 #include "board/Board.h"
+#include "game/GameEvents.h"
 #include "game/GameManager.h"
 
 namespace m3 {
@@ -94,6 +95,9 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
       bomb && clickedPiece && !IsColorBomb(bomb))
     bomb->ChangeColor(clickedPiece.get());
+  if (GameEvents* events = GameEvents::Listener())
+    for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
+      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) events->OnBombMade(*bomb);
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
   if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();

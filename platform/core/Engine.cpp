@@ -348,6 +348,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
   building_ = false;
   if (!ok) {
     UnloadScene();
+    activeScene_.clear();
     log_.Error(message);
     if (error) *error = message;
     return false;

@@ -52,6 +52,9 @@ GameObject* Input::HitTestWorld(float x, float y) const {
 }
 
 GameObject* Input::HitTest(float x, float y) const {
+  // Nothing is under a pointer that is off the screen.
+  if (x < 0 || y < 0 || x > static_cast<float>(engine_.screenWidth()) || y > static_cast<float>(engine_.screenHeight()))
+    return nullptr;
   if (GameObject* ui = HitTestUi(x, y)) return ui;
   return HitTestWorld(x, y);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
+#include "game/GameManager.h"
+#include "game/LevelGoal.h"
+#include "hud/TimeBonus.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -237,4 +240,18 @@ TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
   EXPECT_EQ(log.effects, (std::vector<std::string>{"doubleBreak 0,0", "break 1,0"}));
   EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
   EXPECT_EQ(scene.TileAt(1, 0)->breakableValue, 0);
+}
+
+TEST(ScoringClear, TimeBonusPieceAddsItsSecondsInATimedLevel) {
+  BoardScene scene(3, 1);
+  GameObject* manager = scene.engine.CreateObject("GameManager");
+  auto* goal = manager->AddComponent<LevelGoalTimed>();
+  goal->timeLeft = 60;
+  manager->AddComponent<GameManager>();
+  scene.templates["G"]->AddComponent<TimeBonus>();
+  scene.Layout("R G B\n");
+  goal->timeLeft = 50;
+  scene.At(1, 0)->GetComponent<TimeBonus>()->bonusValue = 4;
+  scene.board->ClearPieceAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)}, {});
+  EXPECT_EQ(goal->timeLeft, 54);
 }

@@ -87,7 +87,6 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   // The bot's own choices draw from a generator of their own, so the game's
   // sequence is the same whichever policy plays.
   Random choices(seed ^ 0x9e3779b97f4a7c15ULL);
-  session.Frame();
   if (!session.PressControl("GameManager.BeginGame", error)) {
     result.failure = error;
     return result;

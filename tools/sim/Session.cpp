@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "game/GameManager.h"
 #include "game/Types.h"
+#include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
@@ -26,13 +27,13 @@ Prefab FindByColor(const std::vector<Prefab>& prefabs, MatchValue color) {
 
 std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
+// Every moving piece is registered in the grid (a fill, a collapse, a swap
+// and a shuffle all enter it before it moves), so the grid is enough to look at.
 bool AnyPieceMoving(const Board& board) {
-  bool moving = false;
-  board.engine().VisitScene([&](GameObject& o) {
-    if (auto* p = o.GetComponent<GamePiece>(); p && p->isMoving) moving = true;
-    return !moving;
-  });
-  return moving;
+  for (int x = 0; x < board.allGamePieces.width(); ++x)
+    for (int y = 0; y < board.allGamePieces.height(); ++y)
+      if (const GamePiece* p = board.allGamePieces.at(x, y).get(); p && p->isMoving) return true;
+  return false;
 }
 
 }  // namespace
@@ -42,6 +43,9 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
 
 Session::~Session() {
   if (GameEvents::Listener() == this) GameEvents::SetListener(previousListener_);
+  // The writer usually outlives the session; it must not reach the engine
+  // after this.
+  if (trace_) trace_->Detach();
   runner_.reset();
   engine_.reset();
 }
@@ -66,10 +70,17 @@ bool Session::Start(std::string& error) {
     error = layoutError_;
     return false;
   }
+  // The run begins with the level's first frame: its activation steps have
+  // run, and the opening message is on its way in.
+  Frame();
   return true;
 }
 
-Board* Session::board() const { return engine_ ? engine_->FindObjectOfType<Board>() : nullptr; }
+Board* Session::board() const {
+  // Found again after a reload, when the old board is gone.
+  if (!board_ && engine_) board_ = engine_->FindObjectOfType<Board>();
+  return board_.get();
+}
 
 bool Session::ApplyBoard(const BoardText& text, std::string& error) {
   Board* b = board();
@@ -173,7 +184,7 @@ void Session::AfterFrame() {
   }
 }
 
-bool Session::PressControl(const std::string& action, std::string& error) {
+Button* Session::FindControl(const std::string& action) const {
   Button* found = nullptr;
   engine_->VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
@@ -182,6 +193,23 @@ bool Session::PressControl(const std::string& action, std::string& error) {
         if (b.action == action) found = button;
     return found == nullptr;
   });
+  return found;
+}
+
+bool Session::PressControl(const std::string& action, std::string& error) {
+  // A player presses a control once it has come to rest: wait while the
+  // window that carries it slides (a few seconds at most).
+  auto sliding = [&](Button* button) {
+    for (GameObject* o = button ? &button->gameObject() : nullptr; o; o = o->parent())
+      if (auto* mover = o->GetComponent<RectXformMover>(); mover && mover->isMoving) return true;
+    return false;
+  };
+  const double limit = engine_->clock().time + 10;
+  Button* found = FindControl(action);
+  while (sliding(found) && engine_->clock().time < limit) {
+    Frame();
+    found = FindControl(action);
+  }
   auto* rect = found ? found->GetComponent<RectTransform>() : nullptr;
   const Canvas* canvas = nullptr;
   for (GameObject* p = found ? &found->gameObject() : nullptr; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
@@ -193,6 +221,10 @@ bool Session::PressControl(const std::string& action, std::string& error) {
   const float s = canvas->Scale();
   const float x = (r.x + r.w * 0.5f) * s;
   const float y = static_cast<float>(engine_->screenHeight()) - (r.y + r.h * 0.5f) * s;
+  if (x < 0 || y < 0 || x > static_cast<float>(engine_->screenWidth()) || y > static_cast<float>(engine_->screenHeight())) {
+    error = "the control bound to " + action + " is off the screen";
+    return false;
+  }
   engine_->input().Push({PointerType::Down, x, y});
   engine_->input().Push({PointerType::Up, x, y});
   return true;

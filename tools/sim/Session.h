@@ -20,6 +20,7 @@
 
 namespace m3 {
 class Board;
+class Button;
 }
 
 namespace m3::sim {
@@ -52,7 +53,8 @@ class Session : public GameEvents {
   void Wait(double seconds);
 
   // Clicks the control bound to an action ("GameManager.BeginGame") in the
-  // next frame. False when the level has no such control.
+  // next frame, once the window that carries it has stopped sliding. False
+  // when the level has no such control.
   bool PressControl(const std::string& action, std::string& error);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
@@ -90,6 +92,7 @@ class Session : public GameEvents {
 
  private:
   bool ApplyBoard(const BoardText& text, std::string& error);
+  Button* FindControl(const std::string& action) const;
   void AfterFrame();
 
   LevelFile level_;
@@ -107,6 +110,7 @@ class Session : public GameEvents {
   Result result_;
   std::optional<std::string> failure_;
   std::string layoutError_;
+  mutable Ref<Board> board_;
 };
 
 }  // namespace m3::sim

@@ -27,7 +27,9 @@ const char* ColorName(MatchValue value) {
 }  // namespace
 
 double Rounded(double value, double step) {
-  const double r = std::round(value / step) * step;
+  // Divide by the inverse step: the quotient is the double nearest the
+  // decimal, so it prints as short as it reads.
+  const double r = std::round(value / step) / (1.0 / step);
   return r == 0 ? 0.0 : r;  // No "-0".
 }
 

@@ -26,6 +26,8 @@ class TraceWriter : public EngineObserver, public GameEvents {
   // Moves the writer to a new engine (a reload keeps the engine; a tool that
   // makes a fresh one calls this).
   void Attach(Engine& engine);
+  // Stops listening; whoever ends the engine first calls this.
+  void Detach();
 
   void OnLabelChanged(const Text& label) override;
   void OnSoundPlayed(const AudioSource& source) override;
@@ -44,7 +46,6 @@ class TraceWriter : public EngineObserver, public GameEvents {
   void Write(const char* event, TraceJson fields = TraceJson::object());
 
  private:
-  void Detach();
   Engine* engine_ = nullptr;
   std::ostream& out_;
   int logSink_ = 0;

@@ -1,0 +1,103 @@
+// The board's costs on the scored test level: a whole fill, the line search
+// over the board, the deadlock test, and one matching swap resolved to rest
+// (cascades, refills and the odd shuffle included).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "board/Board.h"
+#include "board/BoardDeadlock.h"
+#include "game/Types.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/headless/Headless.h"
+
+using namespace m3;
+
+namespace {
+
+struct ScoredBoard {
+  Engine engine;
+  HeadlessRunner run{engine};
+  LevelLibrary library{std::filesystem::path(MATCH3_SOURCE_DIR) / "levels", GameTypes()};
+  Board* board = nullptr;
+
+  ScoredBoard() {
+    engine.SetTypes(&GameTypes());
+    run.audio().keep = false;
+    engine.log().SetKeepLines(false);
+    if (!library.Load(engine, "test/scored.json")) return;
+    run.Frame();
+    board = engine.FindObjectOfType<Board>();
+    board->SetupBoard();
+    Settle();
+  }
+  bool Moving() const {
+    for (int x = 0; x < board->width; ++x)
+      for (int y = 0; y < board->height; ++y)
+        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving) return true;
+    return false;
+  }
+  void Settle() {
+    while (board->isRefilling || board->IsSwapping() || Moving()) run.Frame();
+  }
+  // The first swap, in column order, that makes a line.
+  bool SwapSomething() {
+    auto& grid = board->allGamePieces;
+    for (int x = 0; x < board->width; ++x)
+      for (int y = 0; y < board->height; ++y)
+        for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+          const int x1 = x + dx, y1 = y + dy;
+          if (!board->IsWithinBounds(x1, y1) || !grid.at(x, y) || !grid.at(x1, y1)) continue;
+          std::swap(grid.at(x, y), grid.at(x1, y1));
+          const bool lines = !board->FindMatchesAt(x, y).empty() || !board->FindMatchesAt(x1, y1).empty();
+          std::swap(grid.at(x, y), grid.at(x1, y1));
+          if (!lines) continue;
+          board->ClickTile(board->allTiles.at(x, y).get());
+          board->DragToTile(board->allTiles.at(x1, y1).get());
+          board->ReleaseTile();
+          return true;
+        }
+    return false;
+  }
+};
+
+void BM_FillWholeBoard(benchmark::State& state) {
+  ScoredBoard level;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int x = 0; x < level.board->width; ++x)
+      for (int y = 0; y < level.board->height; ++y) level.board->ClearPieceAt(x, y);
+    level.board->collectibleCount = 0;
+    level.run.Frame();
+    state.ResumeTiming();
+    level.board->FillBoard(0, 0.1f);
+  }
+}
+BENCHMARK(BM_FillWholeBoard);
+
+void BM_FindAllMatches(benchmark::State& state) {
+  ScoredBoard level;
+  for (auto _ : state) benchmark::DoNotOptimize(level.board->FindAllMatches());
+}
+BENCHMARK(BM_FindAllMatches);
+
+void BM_IsDeadlocked(benchmark::State& state) {
+  ScoredBoard level;
+  for (auto _ : state) benchmark::DoNotOptimize(level.board->boardDeadlock->IsDeadlocked(level.board->allGamePieces));
+}
+BENCHMARK(BM_IsDeadlocked);
+
+void BM_ResolveOneSwap(benchmark::State& state) {
+  ScoredBoard level;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    const uint64_t before = level.engine.clock().frameCount;
+    if (!level.SwapSomething()) level.board->ShuffleBoard();
+    level.Settle();
+    frames += level.engine.clock().frameCount - before;
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ResolveOneSwap)->Unit(benchmark::kMillisecond);
+
+}  // namespace

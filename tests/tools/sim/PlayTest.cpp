@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/sim/Sim.h"
+
+using namespace m3;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kScored = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
+const std::string kTimed = std::string(MATCH3_SOURCE_DIR) + "/levels/test/timed.json";
+
+// A full 8 x 9 board with no line, where swapping (2, 1) down onto (2, 0)
+// makes two lines of four at once: reds on row 0 and yellows on row 1.
+const char* kTwoFours =
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "Y Y R Y O P B G\n"
+    "R R Y R B G O P\n";
+
+struct Files {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("match3-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  Files() { std::filesystem::create_directories(dir); }
+  ~Files() { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+};
+
+struct SimResult {
+  int status;
+  std::string out, err;
+  std::vector<nlohmann::json> Events(const std::string& kind) const {
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      auto j = nlohmann::json::parse(line);
+      if (j["event"] == kind) found.push_back(j);
+    }
+    return found;
+  }
+};
+
+SimResult Sim(const sim::Args& args) {
+  std::ostringstream out, err;
+  const int status = sim::RunSim(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(Play, ScriptedSwapOnAFixedBoardScoresBothLinesAndMakesTwoBombs) {
+  Files f;
+  const std::string board = f.Write("board.txt", kTwoFours);
+  const std::string script = f.Write("swap.txt", "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\ndump\n");
+  const SimResult r = Sim({"play", kScored, "--board", board, "--script", script, "--check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const auto bombs = r.Events("bomb");
+  ASSERT_EQ(bombs.size(), 2u);
+  EXPECT_EQ(bombs[0]["kind"], "column") << "a vertical swap makes column bombs";
+  EXPECT_EQ(bombs[0]["matchValue"], "Yellow") << "the clicked cell's bomb takes the colour that moved onto it";
+  EXPECT_EQ(bombs[1]["matchValue"], "Red");
+
+  const auto scores = r.Events("score");
+  ASSERT_GE(scores.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(scores[i]["multiplier"], 1);
+    EXPECT_EQ(scores[i]["bonus"], 20) << "eight pieces cleared together";
+    EXPECT_EQ(scores[i]["points"], 40);
+  }
+  EXPECT_EQ(scores[7]["total"], 320);
+  const auto moves = r.Events("moves");
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[1]["movesLeft"], 29);
+  const auto dumps = r.Events("board");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["rows"].size(), 9u);
+}
+
+TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
+  Files f;
+  const std::string script = f.Write("s.txt", "begin\nwait 1\nsettle\nswap 3 3 3 4\nswap 4 4 5 4\nsettle\nend\n");
+  const SimResult a = Sim({"play", kTimed, "--seed", "7", "--script", script});
+  const SimResult b = Sim({"play", kTimed, "--seed", "7", "--script", script});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.Events("result").size(), 1u) << "the timed level runs out of time and closes";
+  EXPECT_EQ(a.out, b.out);
+  const SimResult other = Sim({"play", kTimed, "--seed", "8", "--script", script});
+  EXPECT_NE(a.out, other.out) << "the seed reaches the fill";
+}
+
+TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
+  Files f;
+  const std::string script = f.Write("ok.txt", "begin\n");
+  const std::string badScript = f.Write("bad.txt", "begin\nhop\n");
+  const std::string small = f.Write("small.txt", "R G B\nG B R\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"play"}, "give a level file"},
+      {{"play", kScored, "--seed", "x"}, "--seed takes a whole number"},
+      {{"play", kScored, "--dt", "0"}, "--dt takes seconds above 0"},
+      {{"play", kScored, "--script", badScript}, "script line 2: unknown command \"hop\""},
+      {{"play", kScored, "--script", script, "--board", small},
+       "--board: the layout is 3 x 2, the level's board 8 x 9"},
+      {{"play", kScored, "--script", script, "--frobnicate"}, "unknown option \"--frobnicate\""},
+  };
+  for (const auto& c : cases) {
+    const SimResult r = Sim(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(Bot, PlaysWholeGamesAndSumsThemUp) {
+  const SimResult r = Sim({"bot", kScored, "--plays", "3", "--think", "0", "--check", "--json", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("3 games"));
+  const auto summary = nlohmann::json::parse(r.out.substr(r.out.rfind("\n{") + 1));
+  EXPECT_EQ(summary["plays"], 3);
+  EXPECT_GE(summary["winRate95"][1].get<double>(), summary["winRate"].get<double>());
+  EXPECT_GT(summary["gameTime"]["mean"].get<double>(), 10.0);
+  const SimResult again = Sim({"bot", kScored, "--plays", "3", "--think", "0", "--json", "-"});
+  EXPECT_EQ(nlohmann::json::parse(again.out.substr(again.out.rfind("\n{") + 1))["score"], summary["score"]);
+}
