@@ -115,54 +115,45 @@ class Progress {
 };
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> level, levelsDir, jsonFile;
+  RunOptions run;
+  std::optional<std::string> jsonFile;
   long plays = 100, jobs = 1;
   BotOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    if (ReadRunOption(args, i, run, error)) {
+      if (!error.empty()) return Fail(err, error + " (see match3-sim bot --help)");
+      continue;
+    }
     const std::string& a = args[i];
     std::string v;
-    auto value = [&]() {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
     if (a == "--plays") {
-      if (!value() || !ParseCount(v, plays) || plays < 1) return Fail(err, "--plays takes a count of 1 or more");
-    } else if (a == "--seed") {
-      if (!value() || !ParseSeed(v, options.seed)) return Fail(err, "--seed takes a whole number of 0 or more");
+      if (!OptionValue(args, i, v) || !ParseCount(v, plays) || plays < 1) return Fail(err, "--plays takes a count of 1 or more");
     } else if (a == "--policy") {
-      if (!value() || (v != "random" && v != "greedy")) return Fail(err, "--policy is random or greedy");
+      if (!OptionValue(args, i, v) || (v != "random" && v != "greedy")) return Fail(err, "--policy is random or greedy");
       options.policy = v == "random" ? Policy::Random : Policy::Greedy;
     } else if (a == "--think") {
-      if (!value() || !ParseSeconds(v, options.think)) return Fail(err, "--think takes seconds of 0 or more");
+      if (!OptionValue(args, i, v) || !ParseSeconds(v, options.think)) return Fail(err, "--think takes seconds of 0 or more");
     } else if (a == "--jobs") {
-      if (!value() || !ParseCount(v, jobs) || jobs < 1 || jobs > 256) return Fail(err, "--jobs takes 1 to 256");
+      if (!OptionValue(args, i, v) || !ParseCount(v, jobs) || jobs < 1 || jobs > 256) return Fail(err, "--jobs takes 1 to 256");
     } else if (a == "--json") {
-      if (!value()) return Fail(err, "--json needs a file or -");
+      if (!OptionValue(args, i, v)) return Fail(err, "--json needs a file or -");
       jsonFile = v;
-    } else if (a == "--dt") {
-      double dt = 0;
-      if (!value() || !ParseSeconds(v, dt) || dt <= 0 || dt > 1) return Fail(err, "--dt takes seconds above 0, at most 1");
-      options.dt = static_cast<float>(dt);
-    } else if (a == "--levels") {
-      if (!value()) return Fail(err, "--levels needs a folder");
-      levelsDir = v;
-    } else if (a == "--check") {
-      options.check = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim bot --help)");
-    } else if (!level) {
-      level = a;
     } else {
-      return Fail(err, "give one level file (see match3-sim bot --help)");
+      return Fail(err, "unknown option \"" + a + "\" (see match3-sim bot --help)");
     }
   }
-  if (!level) return Fail(err, "give a level file (see match3-sim bot --help)");
+  if (!run.level) return Fail(err, "give a level file (see match3-sim bot --help)");
+  options.seed = run.seed;
+  options.dt = run.dt;
+  options.check = run.check;
+  const std::string& level = *run.level;
 
   LevelFiles levels(GameTypes());
   LevelFile file;
   std::string error;
-  if (!levels.Find(*level, levelsDir ? std::optional<std::filesystem::path>(*levelsDir) : std::nullopt, file, error))
+  if (!levels.Find(level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt, file,
+                   error))
     return Fail(err, error);
   {
     // Fail early, with the loader's message, when the level does not load.
@@ -261,7 +252,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   const double speed = wall > 0 ? gameSeconds / wall : 0;
 
   nlohmann::ordered_json summary;
-  summary["level"] = *level;
+  summary["level"] = level;
   summary["plays"] = n;
   summary["seed"] = options.seed;
   summary["policy"] = options.policy == Policy::Random ? "random" : "greedy";
@@ -279,7 +270,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   summary["wallSeconds"] = wall;
 
   out << std::fixed << std::setprecision(1);
-  out << *level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
+  out << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
       << " policy, think " << options.think << " s\n";
   out << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
       << " %)\n";

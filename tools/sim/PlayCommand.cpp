@@ -55,44 +55,33 @@ int Broken(std::ostream& err, Session& session, uint64_t seed, const std::string
 }
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> level, boardFile, levelsDir;
+  RunOptions run;
+  std::optional<std::string> boardFile;
   std::string scriptFile = "-", traceFile = "-";
-  SessionOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    if (ReadRunOption(args, i, run, error)) {
+      if (!error.empty()) return Fail(err, error + " (see match3-sim play --help)");
+      continue;
+    }
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
     std::string v;
-    if (a == "--seed") {
-      if (!value(v) || !ParseSeed(v, options.seed)) return Fail(err, "--seed takes a whole number of 0 or more");
-    } else if (a == "--dt") {
-      double dt = 0;
-      if (!value(v) || !ParseSeconds(v, dt) || dt <= 0 || dt > 1) return Fail(err, "--dt takes seconds above 0, at most 1");
-      options.dt = static_cast<float>(dt);
-    } else if (a == "--board") {
-      if (!value(v)) return Fail(err, "--board needs a file");
+    if (a == "--board") {
+      if (!OptionValue(args, i, v)) return Fail(err, "--board needs a file");
       boardFile = v;
     } else if (a == "--script") {
-      if (!value(scriptFile)) return Fail(err, "--script needs a file or -");
+      if (!OptionValue(args, i, scriptFile)) return Fail(err, "--script needs a file or -");
     } else if (a == "--trace") {
-      if (!value(traceFile)) return Fail(err, "--trace needs a file or -");
-    } else if (a == "--levels") {
-      if (!value(v)) return Fail(err, "--levels needs a folder");
-      levelsDir = v;
-    } else if (a == "--check") {
-      options.check = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim play --help)");
-    } else if (!level) {
-      level = a;
+      if (!OptionValue(args, i, traceFile)) return Fail(err, "--trace needs a file or -");
     } else {
-      return Fail(err, "give one level file (see match3-sim play --help)");
+      return Fail(err, "unknown option \"" + a + "\" (see match3-sim play --help)");
     }
   }
-  if (!level) return Fail(err, "give a level file (see match3-sim play --help)");
+  if (!run.level) return Fail(err, "give a level file (see match3-sim play --help)");
+  SessionOptions options;
+  options.seed = run.seed;
+  options.dt = run.dt;
+  options.check = run.check;
 
   std::string text, error;
   if (boardFile) {
@@ -115,7 +104,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   LevelFiles levels(GameTypes());
   LevelFile file;
-  if (!levels.Find(*level, levelsDir ? std::optional<std::filesystem::path>(*levelsDir) : std::nullopt, file, error))
+  if (!levels.Find(*run.level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
+                   file, error))
     return Fail(err, error);
 
   TraceWriter writer(*trace);
