@@ -663,7 +663,11 @@ def sounds(out):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    args = sys.argv[1:]
+    if any(a in ("-h", "--help") for a in args) or len(args) > 1 or any(a.startswith("-") for a in args):
+        print(__doc__.strip())
+        sys.exit(0 if any(a in ("-h", "--help") for a in args) else 2)
+    root = args[0] if args else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "levels", "assets")
     sprites(os.path.join(root, "sprites"))
     sounds(os.path.join(root, "sounds"))
