@@ -45,13 +45,13 @@ Samples SdlAudio::Load(const std::string& path) {
   if (it != clips_.end()) return it->second;
   Samples result;
   const std::string full = levelsRoot_ + "/" + path;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(full.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(full.c_str(), &wav, &data, &length)) {
     log_.Warning("cannot load sound " + full + ": " + SDL_GetError());
   } else {
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+    SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, rate_);
     if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
       auto samples = std::make_shared<std::vector<float>>(
           static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));

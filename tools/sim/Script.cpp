@@ -9,14 +9,14 @@ namespace m3::sim {
 
 namespace {
 
-struct Spec {
+struct Shape {
   const char* name;
   ScriptKind kind;
   int ints;  // Integer arguments.
   bool real; // One real argument.
 };
 
-constexpr Spec kCommands[] = {
+constexpr Shape kCommands[] = {
     {"begin", ScriptKind::Begin, 0, false},       {"reload", ScriptKind::Reload, 0, false},
     {"shuffle", ScriptKind::Shuffle, 0, false},   {"deadlock", ScriptKind::Deadlock, 0, false},
     {"press", ScriptKind::Press, 2, false},       {"enter", ScriptKind::Enter, 2, false},
@@ -42,7 +42,7 @@ bool ParseReal(const std::string& word, double& out) {
   return errno == 0 && end && *end == '\0' && std::isfinite(out);
 }
 
-std::string Usage(const Spec& s) {
+std::string Usage(const Shape& s) {
   switch (s.kind) {
     case ScriptKind::Press:
     case ScriptKind::Enter: return std::string(s.name) + " X Y";
@@ -56,7 +56,7 @@ std::string Usage(const Spec& s) {
 }  // namespace
 
 const char* ToString(ScriptKind kind) {
-  for (const Spec& s : kCommands)
+  for (const Shape& s : kCommands)
     if (s.kind == kind) return s.name;
   return "?";
 }
@@ -72,24 +72,24 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
-    const Spec* spec = nullptr;
-    for (const Spec& s : kCommands)
-      if (w[0] == s.name) spec = &s;
+    const Shape* shape = nullptr;
+    for (const Shape& s : kCommands)
+      if (w[0] == s.name) shape = &s;
     const std::string where = "script line " + std::to_string(number) + ": ";
-    if (!spec) {
+    if (!shape) {
       error = where + "unknown command \"" + w[0] + "\"";
       return false;
     }
-    const size_t wanted = static_cast<size_t>(spec->ints) + (spec->real ? 1 : 0);
+    const size_t wanted = static_cast<size_t>(shape->ints) + (shape->real ? 1 : 0);
     if (w.size() - 1 != wanted) {
-      error = where + "expected \"" + Usage(*spec) + "\"";
+      error = where + "expected \"" + Usage(*shape) + "\"";
       return false;
     }
-    ScriptCommand c{spec->kind, number};
+    ScriptCommand c{shape->kind, number};
     long ints[4] = {0, 0, 0, 0};
-    for (int i = 0; i < spec->ints; ++i) {
+    for (int i = 0; i < shape->ints; ++i) {
       if (!ParseInt(w[static_cast<size_t>(i) + 1], ints[i])) {
-        error = where + "expected a whole number, found \"" + w[static_cast<size_t>(i) + 1] + "\" in \"" + Usage(*spec) + "\"";
+        error = where + "expected a whole number, found \"" + w[static_cast<size_t>(i) + 1] + "\" in \"" + Usage(*shape) + "\"";
         return false;
       }
     }
@@ -97,14 +97,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     c.y1 = static_cast<int>(ints[1]);
     c.x2 = static_cast<int>(ints[2]);
     c.y2 = static_cast<int>(ints[3]);
-    if (spec->kind == ScriptKind::Frames) {
+    if (shape->kind == ScriptKind::Frames) {
       c.frames = ints[0];
       if (c.frames < 0) {
         error = where + "frames takes a count of 0 or more";
         return false;
       }
     }
-    if (spec->real) {
+    if (shape->real) {
       if (!ParseReal(w[1], c.seconds) || c.seconds < 0) {
         error = where + "expected seconds (0 or more), found \"" + w[1] + "\"";
         return false;
