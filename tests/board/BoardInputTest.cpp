@@ -12,6 +12,15 @@ using namespace m3::test;
 
 namespace {
 
+// Swapping (2, 0) with (3, 0) makes the bottom row's line of three reds; the
+// rows above hold no line.
+const char* const kRedLineBelow =
+    "G B G B G\n"
+    "B G B G B\n"
+    "G B G B G\n"
+    "B G B G B\n"
+    "R R G R B\n";
+
 struct Swapping : ::testing::Test {
   BoardScene scene{5, 5};
 
@@ -254,12 +263,7 @@ TEST_F(Swapping, ASecondReleaseBeforeTheFirstSwapsResolutionOnlyResetsTheSelecti
 }
 
 TEST_F(Swapping, AReleaseWhileAResolutionRunsOnlyResetsTheSelection) {
-  scene.Layout(
-      "G B G B G\n"
-      "B G B G B\n"
-      "G B G B G\n"
-      "B G B G B\n"
-      "R R G R B\n");
+  scene.Layout(kRedLineBelow);
   Isolate();
   Swap(2, 0, 3, 0);
   ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
@@ -273,12 +277,7 @@ TEST_F(Swapping, AReleaseWhileAResolutionRunsOnlyResetsTheSelection) {
 }
 
 TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
-  scene.Layout(
-      "G B G B G\n"
-      "B G B G B\n"
-      "G B G B G\n"
-      "B G B G B\n"
-      "R R G R B\n");
+  scene.Layout(kRedLineBelow);
   Isolate();
   Swap(2, 0, 3, 0);
   ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
@@ -303,12 +302,7 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
 }
 
 TEST_F(Swapping, AMoveIsCountedOnlyWhenTheWholeResolutionHasEnded) {
-  scene.Layout(
-      "G B G B G\n"
-      "B G B G B\n"
-      "G B G B G\n"
-      "B G B G B\n"
-      "R R G R B\n");
+  scene.Layout(kRedLineBelow);
   Isolate();
   Text* label = AddLevel(30);
   EXPECT_EQ(label->text, "30");
