@@ -83,7 +83,9 @@ void DrawList::Radial(const std::string* texture, float x, float y, float w, flo
 
   auto vertex = [&](float dx, float dy) {
     // dx, dy with y up from the centre.
-    return DrawVertex{cx + dx, cy - dy, color, (dx + hw) / w, (hh - dy) / h};
+    // Rounding may put a corner a hair outside the picture, which SDL
+    // answers by drawing none of the batch.
+    return DrawVertex{cx + dx, cy - dy, color, Clamp01((dx + hw) / w), Clamp01((hh - dy) / h)};
   };
   const auto first = static_cast<uint32_t>(vertices.size());
   for (size_t i = 0; i + 1 < angles.size(); ++i) {

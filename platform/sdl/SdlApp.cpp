@@ -155,10 +155,13 @@ bool SdlApp::Run(std::string& error) {
       dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f, kMaxFrameTime);
       last = now;
     }
+    if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return false;
     engine_.Frame(dt, dt);
     if (audio_) audio_->Update();
     DrawFrame();
-    if (isScreenshot && ++frame >= options_.frames) {
+    const bool isDue = !options_.feed ? ++frame >= options_.frames
+                                      : options_.feed->Finished() && frame++ >= options_.frames;
+    if (isScreenshot && isDue) {
       const bool saved = SaveScreenshot(error);
       SDL_RenderPresent(renderer_);
       return saved;

@@ -15,6 +15,16 @@ class Engine;
 class SdlAudio;
 class SdlRenderer;
 
+// Input fed in before each frame, as a play script does.
+class FrameFeed {
+ public:
+  virtual ~FrameFeed() = default;
+  // Queues the coming frame's input. False with a message on a step that
+  // cannot be taken.
+  virtual bool BeforeFrame(std::string& error) = 0;
+  virtual bool Finished() = 0;
+};
+
 struct SdlOptions {
   std::string title = "Match 3";
   int width = 540, height = 960;
@@ -24,6 +34,9 @@ struct SdlOptions {
   // the last one as a PNG there and ends: the same picture every run.
   std::string screenshot;
   int frames = 120;
+  // Fed before each frame until it has finished; with a screenshot, `frames`
+  // then counts the frames after it (0: the feed's last frame).
+  FrameFeed* feed = nullptr;
 };
 
 // The longest frame the game is told about, in seconds.

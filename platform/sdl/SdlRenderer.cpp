@@ -114,8 +114,12 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
 }
 
 void SdlRenderer::Flush() {
-  if (!batch_.empty())
-    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+  if (!batch_.empty() &&
+      SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0) != 0 &&
+      !isGeometryWarned_) {
+    isGeometryWarned_ = true;
+    log_.Warning(std::string("some pictures were not drawn: ") + SDL_GetError());
+  }
   batch_.clear();
 }
 

@@ -51,6 +51,7 @@ class SdlRenderer {
 
   // Consecutive triangles of one picture go to the renderer in one call.
   SDL_Texture* batchTexture_ = nullptr;
+  bool isGeometryWarned_ = false;
   std::vector<SDL_Vertex> batch_;
 };
 

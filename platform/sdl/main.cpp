@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "game/Types.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/sdl/SdlApp.h"
+#include "tools/sim/Script.h"
+#include "tools/sim/ScriptPlayer.h"
 
 namespace fs = std::filesystem;
 using namespace m3;
@@ -16,7 +20,7 @@ using namespace m3;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: match3 [--level FILE] [--seed N] [--screenshot FILE [--frames N]]\n"
+    "Usage: match3 [--level FILE] [--seed N] [--script FILE] [--screenshot FILE [--frames N]]\n"
     "\n"
     "Plays a level in a window. Drag a piece onto its neighbour to swap them.\n"
     "\n"
@@ -25,11 +29,17 @@ constexpr const char* kUsage =
     "  --seed N           seed of the game's random numbers (default 1)\n"
     "  --screenshot FILE  run N frames at a fixed 1/60 s step, save the last\n"
     "                     one as a PNG and quit\n"
-    "  --frames N         frames before the screenshot (default 120)\n"
+    "  --frames N         frames before the screenshot (default 120); with\n"
+    "                     --script, frames after the script (default 0)\n"
+    "  --script FILE      play these match3-sim play commands first, through\n"
+    "                     the pointer: begin, reload, shuffle, deadlock,\n"
+    "                     press X Y, enter X Y, release, swap X1 Y1 X2 Y2,\n"
+    "                     wait SECONDS, frames N (one a line, # comments)\n"
     "  --help             show this text\n"
     "\n"
-    "Escape closes the window. Exit status: 0 done, 1 no window or no\n"
-    "screenshot, 2 bad arguments or a bad level file.\n";
+    "Escape closes the window. Exit status: 0 done, 1 no window, no screenshot\n"
+    "or a script command that cannot be played, 2 bad arguments or a bad level\n"
+    "or script file.\n";
 
 struct Arguments {
   std::string level;
@@ -37,6 +47,17 @@ struct Arguments {
   std::string screenshot;
   int frames = 120;
   bool hasFrames = false;
+  std::string script;
+};
+
+class ScriptFeed : public FrameFeed {
+ public:
+  ScriptFeed(Engine& engine, std::vector<sim::ScriptCommand> script) : player_(engine, std::move(script)) {}
+  bool BeforeFrame(std::string& error) override { return player_.BeforeFrame(error); }
+  bool Finished() override { return player_.Finished(); }
+
+ private:
+  sim::ScriptPlayer player_;
 };
 
 int Fail(const std::string& message) {
@@ -68,6 +89,8 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
       if (!value(v) || !ParseNumber(v, args.seed)) return Fail("--seed needs a whole number, found \"" + v + "\"");
     } else if (a == "--screenshot") {
       if (!value(args.screenshot)) return Fail("--screenshot needs a file");
+    } else if (a == "--script") {
+      if (!value(args.script)) return Fail("--script needs a file");
     } else if (a == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
@@ -128,11 +151,24 @@ int main(int argc, char** argv) {
   // A file that does not read is reported before any window opens.
   std::string error, scene;
   if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
+  std::vector<sim::ScriptCommand> script;
+  if (!args.script.empty()) {
+    std::ifstream in(args.script, std::ios::binary);
+    std::ostringstream text;
+    if (!in) return Fail("cannot read the script " + args.script);
+    text << in.rdbuf();  // An empty script reads as nothing to do.
+    if (!sim::ParseScript(text.str(), script, error)) return Fail(args.script + ": " + error);
+  }
+  ScriptFeed feed(engine, std::move(script));
 
   SdlOptions options;
   options.levelsRoot = root.string();
   options.screenshot = args.screenshot;
   options.frames = args.frames;
+  if (!args.script.empty()) {
+    options.feed = &feed;
+    if (!args.hasFrames) options.frames = 0;
+  }
   SdlApp app(engine, options);
   if (!app.Init(error)) {
     std::cerr << "match3: " << error << "\n";

@@ -270,3 +270,23 @@ TEST(DrawListUi, RadialFillCoversExactlyTheSweptPartOfTheBox) {
     }
   }
 }
+
+// SDL refuses a whole batch of triangles when one texture coordinate lies
+// outside 0 to 1, even by a rounding error, and the clock vanished with it.
+TEST(DrawListUi, RadialFillKeepsTextureCoordinatesWithinThePicture) {
+  Scene s;
+  GameObject* canvas = s.engine.CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
+  auto* image = s.Ui("clock", canvas, {880, 1720}, {150, 150})->AddComponent<Image>();
+  image->type = ImageType::Filled;
+  image->fillMethod = FillMethod::Radial360;
+  int outside = 0;
+  for (FillOrigin origin : {FillOrigin::Top, FillOrigin::Right, FillOrigin::Bottom, FillOrigin::Left})
+    for (int second = 1; second <= 60; ++second) {
+      image->fillOrigin = origin;
+      image->fillAmount = static_cast<float>(second) / 60.0f;
+      const DrawList list = s.Build();
+      for (const DrawVertex& v : list.vertices) outside += v.u < 0 || v.u > 1 || v.v < 0 || v.v > 1;
+    }
+  EXPECT_EQ(outside, 0);
+}

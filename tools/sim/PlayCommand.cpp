@@ -8,6 +8,7 @@
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Script.h"
+#include "tools/sim/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 #include "tools/sim/Trace.h"
@@ -118,10 +119,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       case ScriptKind::Reload:
       case ScriptKind::Shuffle:
       case ScriptKind::Deadlock: {
-        static const char* actions[] = {"GameManager.BeginGame", "GameManager.ReloadScene", "Board.ShuffleBoard",
-                                        "Board.TestDeadlock"};
-        const char* action = actions[static_cast<int>(c.kind) - static_cast<int>(ScriptKind::Begin)];
-        if (!session.PressControl(action, error))
+        if (!session.PressControl(ControlAction(c.kind), error))
           return Fail(err, "script line " + std::to_string(c.line) + ": " + error);
         session.Frame();
         break;

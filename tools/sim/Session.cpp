@@ -7,11 +7,11 @@
 #include "board/Board.h"
 #include "game/GameManager.h"
 #include "game/Types.h"
-#include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Widgets.h"
+#include "tools/sim/ScriptPlayer.h"
 #include "tools/sim/Trace.h"
 
 namespace m3::sim {
@@ -182,55 +182,24 @@ void Session::AfterFrame() {
   }
 }
 
-Button* Session::FindControl(const std::string& action) const {
-  Button* found = nullptr;
-  engine_->VisitScene([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    if (auto* button = o.GetComponent<Button>())
-      for (const ActionBinding& b : button->onClick)
-        if (b.action == action) found = button;
-    return found == nullptr;
-  });
-  return found;
-}
-
 bool Session::PressControl(const std::string& action, std::string& error) {
   // A player presses a control once it has come to rest: wait while the
   // window that carries it slides (a few seconds at most).
-  auto sliding = [&](Button* button) {
-    for (GameObject* o = button ? &button->gameObject() : nullptr; o; o = o->parent())
-      if (auto* mover = o->GetComponent<RectXformMover>(); mover && mover->isMoving) return true;
-    return false;
-  };
   const double limit = engine_->clock().time + 10;
-  Button* found = FindControl(action);
-  while (sliding(found) && engine_->clock().time < limit) {
+  Button* found = FindControl(*engine_, action);
+  while (found && IsSliding(*found) && engine_->clock().time < limit) {
     Frame();
-    found = FindControl(action);
+    found = FindControl(*engine_, action);
   }
-  auto* rect = found ? found->GetComponent<RectTransform>() : nullptr;
-  const Canvas* canvas = nullptr;
-  for (GameObject* p = found ? &found->gameObject() : nullptr; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
-  if (!rect || !canvas) {
-    error = "the level has no control bound to " + action;
-    return false;
-  }
-  const Rect r = rect->WorldRect();
-  const float s = canvas->Scale();
-  const float x = (r.x + r.w * 0.5f) * s;
-  const float y = static_cast<float>(engine_->screenHeight()) - (r.y + r.h * 0.5f) * s;
-  if (x < 0 || y < 0 || x > static_cast<float>(engine_->screenWidth()) || y > static_cast<float>(engine_->screenHeight())) {
-    error = "the control bound to " + action + " is off the screen";
-    return false;
-  }
-  engine_->input().Push({PointerType::Down, x, y});
-  engine_->input().Push({PointerType::Up, x, y});
+  Vec2 at;
+  if (!ControlPoint(*engine_, found, action, at, error)) return false;
+  engine_->input().Push({PointerType::Down, at.x, at.y});
+  engine_->input().Push({PointerType::Up, at.x, at.y});
   return true;
 }
 
 void Session::PointerOnCell(PointerType type, int x, int y) {
-  if (Camera* camera = Camera::Main())
-    pointer_ = camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
+  if (Camera::Main()) pointer_ = CellPoint(x, y);
   engine_->input().Push({type, pointer_.x, pointer_.y});
 }
 

@@ -20,7 +20,6 @@
 
 namespace m3 {
 class Board;
-class Button;
 }
 
 namespace m3::sim {
@@ -92,7 +91,6 @@ class Session : public GameEvents {
 
  private:
   bool ApplyBoard(const BoardText& text, std::string& error);
-  Button* FindControl(const std::string& action) const;
   void AfterFrame();
 
   LevelFile level_;

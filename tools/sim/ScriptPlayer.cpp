@@ -1,0 +1,146 @@
+#include "tools/sim/ScriptPlayer.h"
+
+#include "hud/RectXformMover.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Widgets.h"
+
+namespace m3::sim {
+
+namespace {
+constexpr double kSlidePatience = 10;  // Game seconds a control may take to come to rest.
+}  // namespace
+
+const char* ControlAction(ScriptKind kind) {
+  switch (kind) {
+    case ScriptKind::Begin: return "GameManager.BeginGame";
+    case ScriptKind::Reload: return "GameManager.ReloadScene";
+    case ScriptKind::Shuffle: return "Board.ShuffleBoard";
+    case ScriptKind::Deadlock: return "Board.TestDeadlock";
+    default: return nullptr;
+  }
+}
+
+Button* FindControl(Engine& engine, const std::string& action) {
+  Button* found = nullptr;
+  engine.VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    if (auto* button = o.GetComponent<Button>())
+      for (const ActionBinding& b : button->onClick)
+        if (b.action == action) found = button;
+    return found == nullptr;
+  });
+  return found;
+}
+
+bool IsSliding(const Button& control) {
+  for (const GameObject* o = &control.gameObject(); o; o = o->parent())
+    if (auto* mover = o->GetComponent<RectXformMover>(); mover && mover->isMoving) return true;
+  return false;
+}
+
+bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error) {
+  auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
+  const Canvas* canvas = nullptr;
+  for (GameObject* p = control ? &control->gameObject() : nullptr; p && !canvas; p = p->parent())
+    canvas = p->GetComponent<Canvas>();
+  if (!rect || !canvas) {
+    error = "the level has no control bound to " + action;
+    return false;
+  }
+  const Rect r = rect->WorldRect();
+  const float s = canvas->Scale();
+  at = {(r.x + r.w * 0.5f) * s, static_cast<float>(engine.screenHeight()) - (r.y + r.h * 0.5f) * s};
+  if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(engine.screenWidth()) ||
+      at.y > static_cast<float>(engine.screenHeight())) {
+    error = "the control bound to " + action + " is off the screen";
+    return false;
+  }
+  return true;
+}
+
+Vec2 CellPoint(int x, int y) {
+  const Camera* camera = Camera::Main();
+  return camera ? camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0}) : Vec2{};
+}
+
+ScriptPlayer::ScriptPlayer(Engine& engine, std::vector<ScriptCommand> script)
+    : engine_(engine), script_(std::move(script)) {}
+
+void ScriptPlayer::Advance() {
+  while (next_ < script_.size()) {
+    const ScriptCommand& c = script_[next_];
+    bool isDone = false;
+    switch (c.kind) {
+      case ScriptKind::Begin:
+      case ScriptKind::Reload:
+      case ScriptKind::Shuffle:
+      case ScriptKind::Deadlock:
+      case ScriptKind::Press:
+      case ScriptKind::Enter:
+      case ScriptKind::Release: isDone = step_ >= 1; break;
+      case ScriptKind::Swap: isDone = step_ >= 3; break;
+      case ScriptKind::Frames: isDone = step_ >= c.frames; break;
+      case ScriptKind::Wait:
+        if (until_ < 0) until_ = engine_.clock().time + c.seconds - 1e-6;
+        isDone = engine_.clock().time >= until_;
+        break;
+      default: return;  // BeforeFrame reports it.
+    }
+    if (!isDone) return;
+    ++next_;
+    step_ = 0;
+    until_ = -1;
+  }
+}
+
+bool ScriptPlayer::Finished() {
+  Advance();
+  return next_ >= script_.size();
+}
+
+bool ScriptPlayer::BeforeFrame(std::string& error) {
+  // The level's first frame runs before the script, as in match3-sim play.
+  if (engine_.clock().frameCount == 0 || Finished()) return true;
+  const ScriptCommand& c = script_[next_];
+  const std::string where = "script line " + std::to_string(c.line) + ": ";
+  Input& input = engine_.input();
+  switch (c.kind) {
+    case ScriptKind::Begin:
+    case ScriptKind::Reload:
+    case ScriptKind::Shuffle:
+    case ScriptKind::Deadlock: {
+      const char* action = ControlAction(c.kind);
+      Button* control = FindControl(engine_, action);
+      if (until_ < 0) until_ = engine_.clock().time + kSlidePatience;
+      // A player presses a control once it has come to rest.
+      if (control && IsSliding(*control) && engine_.clock().time < until_) return true;
+      Vec2 at;
+      if (!ControlPoint(engine_, control, action, at, error)) {
+        error = where + error;
+        return false;
+      }
+      input.Push({PointerType::Down, at.x, at.y});
+      input.Push({PointerType::Up, at.x, at.y});
+      break;
+    }
+    case ScriptKind::Press:
+    case ScriptKind::Enter:
+      pointer_ = CellPoint(c.x1, c.y1);
+      input.Push({c.kind == ScriptKind::Press ? PointerType::Down : PointerType::Move, pointer_.x, pointer_.y});
+      break;
+    case ScriptKind::Release: input.Push({PointerType::Up, pointer_.x, pointer_.y}); break;
+    case ScriptKind::Swap:
+      if (step_ < 2) pointer_ = step_ == 0 ? CellPoint(c.x1, c.y1) : CellPoint(c.x2, c.y2);
+      input.Push({step_ == 0 ? PointerType::Down : step_ == 1 ? PointerType::Move : PointerType::Up, pointer_.x,
+                  pointer_.y});
+      break;
+    case ScriptKind::Wait:
+    case ScriptKind::Frames: break;
+    default: error = where + "\"" + ToString(c.kind) + "\" is for match3-sim only"; return false;
+  }
+  ++step_;
+  return true;
+}
+
+}  // namespace m3::sim

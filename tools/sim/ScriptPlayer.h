@@ -1,0 +1,54 @@
+#pragma once
+// A play script fed into a running engine one frame at a time, for a program
+// that owns its own frame loop (the windowed game taking a scripted
+// screenshot). Every event goes where a player's finger would: on the screen
+// point of a cell, or on the middle of a control once it has stopped sliding.
+// Commands take the same frames as they do in match3-sim play.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "tools/sim/Script.h"
+
+namespace m3 {
+class Button;
+class Engine;
+}  // namespace m3
+
+namespace m3::sim {
+
+// The action a control command presses ("GameManager.BeginGame"), or none.
+const char* ControlAction(ScriptKind kind);
+// The active control bound to `action`, or none.
+Button* FindControl(Engine& engine, const std::string& action);
+// The window that carries the control is sliding.
+bool IsSliding(const Button& control);
+// The middle of the control in screen pixels. False with one line in `error`
+// when the control is not on the screen.
+bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error);
+// The screen point of the centre of cell (x, y), through the main camera.
+Vec2 CellPoint(int x, int y);
+
+class ScriptPlayer {
+ public:
+  ScriptPlayer(Engine& engine, std::vector<ScriptCommand> script);
+
+  // Queues the input of the coming frame. False with "script line N: ..."
+  // when a command cannot be played here.
+  bool BeforeFrame(std::string& error);
+  // Every command has been played, its last frame included.
+  bool Finished();
+
+ private:
+  // Steps over commands that need no further frame.
+  void Advance();
+
+  Engine& engine_;
+  std::vector<ScriptCommand> script_;
+  size_t next_ = 0;
+  long step_ = 0;         // Frames the current command has taken.
+  double until_ = -1;     // Game time that ends a wait, or a slide's patience.
+  Vec2 pointer_;
+};
+
+}  // namespace m3::sim
