@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/sim/SimFiles.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -52,20 +53,8 @@ const char* kTwoSwapsToTheEnd =
 // The timed level ends by itself; one line along the way moves the score.
 const char* kOneSwapThenTimeOut = "begin\nwait 1\nsettle\nswap 2 1 2 0\nend\nwait 1\nreload\nwait 1\n";
 
-struct Files {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("match3-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Files() { std::filesystem::create_directories(dir); }
-  ~Files() { std::filesystem::remove_all(dir); }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-    return (dir / name).string();
-  }
-};
-
 std::vector<nlohmann::json> Play(const std::string& level, const char* board, const char* script) {
-  Files f;
+  test::SimFiles f;
   std::ostringstream out, err;
   const int status = sim::RunSim({"play", kLevels + level, "--board", f.Write("board.txt", board), "--script",
                                   f.Write("script.txt", script), "--check"},

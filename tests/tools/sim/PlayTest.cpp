@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/sim/SimFiles.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -30,18 +31,6 @@ const char* kTwoFours =
     "B G O P B G O P\n"
     "Y Y R Y O P B G\n"
     "R R Y R B G O P\n";
-
-struct Files {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("match3-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Files() { std::filesystem::create_directories(dir); }
-  ~Files() { std::filesystem::remove_all(dir); }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-    return (dir / name).string();
-  }
-};
 
 struct SimResult {
   int status;
@@ -66,7 +55,7 @@ SimResult Sim(const sim::Args& args) {
 }  // namespace
 
 TEST(Play, ScriptedSwapOnAFixedBoardScoresBothLinesAndMakesTwoBombs) {
-  Files f;
+  test::SimFiles f;
   const std::string board = f.Write("board.txt", kTwoFours);
   const std::string script = f.Write("swap.txt", "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\ndump\n");
   const SimResult r = Sim({"play", kScored, "--board", board, "--script", script, "--check"});
@@ -95,7 +84,7 @@ TEST(Play, ScriptedSwapOnAFixedBoardScoresBothLinesAndMakesTwoBombs) {
 }
 
 TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
-  Files f;
+  test::SimFiles f;
   const std::string script = f.Write("s.txt", "begin\nwait 1\nsettle\nswap 3 3 3 4\nswap 4 4 5 4\nsettle\nend\n");
   const SimResult a = Sim({"play", kTimed, "--seed", "7", "--script", script});
   const SimResult b = Sim({"play", kTimed, "--seed", "7", "--script", script});
@@ -107,7 +96,7 @@ TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
 }
 
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
-  Files f;
+  test::SimFiles f;
   const std::string script = f.Write("ok.txt", "begin\n");
   const std::string badScript = f.Write("bad.txt", "begin\nhop\n");
   const std::string small = f.Write("small.txt", "R G B\nG B R\n");
