@@ -148,7 +148,10 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
     }
   if (board) {
     co_await WaitSeconds(board->swapTime);
-    while (board && board->isRefilling) co_await NextFrame();
+    // A swap released just before the end starts its resolution only after
+    // two swap times, so waiting for the refill alone could let the result
+    // show while that swap still clears and scores.
+    while (board && (board->isRefilling || board->IsSwapping())) co_await NextFrame();
   }
   co_await WaitSeconds(delay);
 }

@@ -170,3 +170,30 @@ TEST(EndToEnd, CascadeBombAndBreakableTilesAreHeardAndSeen) {
       "break@0,0", "break@5,0"};
   EXPECT_EQ(fx, expected);
 }
+
+// A swap released just before the time runs out still resolves before the
+// closing message: the board is at rest when the result comes.
+TEST(EndToEnd, ASwapUnderWayWhenTimeRunsOutFinishesBeforeTheClosingMessage) {
+  const char* board =
+      "B G O P B G O P\n"
+      "O P B G O P B G\n"
+      "B G O P B G O P\n"
+      "O P B G O P B G\n"
+      "B G O P B G O P\n"
+      "O P B G O P B G\n"
+      "B G O P B G O P\n"
+      "Y Y R Y O P B G\n"
+      "R R Y R B G O P\n";
+  // The play stage starts 0.5 s after begin and the clock runs 60 s, so this
+  // swap is released half a second before the end.
+  const auto events = Play("timed.json", board, "begin\nwait 60.0\nswap 2 1 2 0\nend\ndump\nwait 5\ndump\n");
+  std::vector<nlohmann::json> dumps;
+  bool bombs = false;
+  for (const auto& e : events) {
+    if (e["event"] == "board") dumps.push_back(e["rows"]);
+    if (e["event"] == "bomb") bombs = true;
+  }
+  ASSERT_TRUE(bombs) << "the swap went through";
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps[0], dumps[1]) << "the board was still resolving when the closing stage began";
+}
