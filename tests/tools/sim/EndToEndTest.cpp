@@ -53,7 +53,7 @@ const char* kTwoSwapsToTheEnd =
 // The timed level ends by itself; one line along the way moves the score.
 const char* kOneSwapThenTimeOut = "begin\nwait 1\nsettle\nswap 2 1 2 0\nend\nwait 1\nreload\nwait 1\n";
 
-std::vector<nlohmann::json> Play(const std::string& level, const char* board, const char* script) {
+std::vector<nlohmann::json> Play(const std::string& level, const std::string& board, const char* script) {
   test::SimFiles f;
   std::ostringstream out, err;
   const int status = sim::RunSim({"play", kLevels + level, "--board", f.Write("board.txt", board), "--script",
@@ -131,16 +131,9 @@ TEST(EndToEnd, EachTestLevelShowsItsOpeningPlayAndClosingInOrderAndOpensAgainAft
 // lines up three greens with a row bomb among them (a cascade), and the bomb
 // clears the bottom row over a breakable-once tile.
 TEST(EndToEnd, CascadeBombAndBreakableTilesAreHeardAndSeen) {
-  const char* board =
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "O G R B O P B G\n"
-      "R:2 R G G- O P:1 B G\n";
+  const std::string board = test::kQuietRows +
+                            "O G R B O P B G\n"
+                            "R:2 R G G- O P:1 B G\n";
   const auto events = Play("scored.json", board, "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\n");
 
   int clearSounds = 0, bonusAt = -1, firstCascadeScore = -1;
@@ -174,16 +167,7 @@ TEST(EndToEnd, CascadeBombAndBreakableTilesAreHeardAndSeen) {
 // A swap released just before the time runs out still resolves before the
 // closing message: the board is at rest when the result comes.
 TEST(EndToEnd, ASwapUnderWayWhenTimeRunsOutFinishesBeforeTheClosingMessage) {
-  const char* board =
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "O P B G O P B G\n"
-      "B G O P B G O P\n"
-      "Y Y R Y O P B G\n"
-      "R R Y R B G O P\n";
+  const std::string& board = test::kTwoFours;
   // The play stage starts 0.5 s after begin and the clock runs 60 s, so this
   // swap is released half a second before the end.
   const auto events = Play("timed.json", board, "begin\nwait 60.0\nswap 2 1 2 0\nend\ndump\nwait 5\ndump\n");

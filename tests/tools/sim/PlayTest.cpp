@@ -19,19 +19,6 @@ namespace {
 const std::string kScored = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
 const std::string kTimed = std::string(MATCH3_SOURCE_DIR) + "/levels/test/timed.json";
 
-// A full 8 x 9 board with no line, where swapping (2, 1) down onto (2, 0)
-// makes two lines of four at once: reds on row 0 and yellows on row 1.
-const char* kTwoFours =
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "Y Y R Y O P B G\n"
-    "R R Y R B G O P\n";
-
 struct SimResult {
   int status;
   std::string out, err;
@@ -56,7 +43,7 @@ SimResult Sim(const sim::Args& args) {
 
 TEST(Play, ScriptedSwapOnAFixedBoardScoresBothLinesAndMakesTwoBombs) {
   test::SimFiles f;
-  const std::string board = f.Write("board.txt", kTwoFours);
+  const std::string board = f.Write("board.txt", test::kTwoFours);
   const std::string script = f.Write("swap.txt", "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\ndump\n");
   const SimResult r = Sim({"play", kScored, "--board", board, "--script", script, "--check"});
   ASSERT_EQ(r.status, 0) << r.err;

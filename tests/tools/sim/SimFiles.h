@@ -9,6 +9,23 @@
 
 namespace m3::test {
 
+// Seven top rows of an 8 x 9 board layout that hold no line, for layouts
+// whose bottom rows set up the swap a test is about.
+inline const std::string kQuietRows =
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n";
+
+// Swapping (2, 1) down onto (2, 0) makes two lines of four at once: reds on
+// row 0 and yellows on row 1.
+inline const std::string kTwoFours = kQuietRows +
+                                     "Y Y R Y O P B G\n"
+                                     "R R Y R B G O P\n";
+
 struct SimFiles {
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("match3-sim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
