@@ -8,7 +8,7 @@ level="${1:-levels/test/scored.json}"
 [ -f "$level" ] || level="levels/demo.json"
 scripts/bootstrap.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
+cmake --build --preset release -j"${MATCH3_JOBS:-$(nproc)}"
 if [ -x build/release/match3 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec build/release/match3 --level "$level"
 fi

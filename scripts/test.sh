@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test.
 #   scripts/test.sh          debug build
 #   scripts/test.sh asan     AddressSanitizer and UndefinedBehaviorSanitizer build
+# MATCH3_JOBS sets the number of build and test jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
@@ -9,5 +10,5 @@ scripts/bootstrap.sh
 werror=()
 [ "${CI:-}" = "true" ] && werror=(-DMATCH3_WERROR=ON)
 cmake --preset "$preset" "${werror[@]}" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" -j"$(nproc)"
+cmake --build --preset "$preset" -j"${MATCH3_JOBS:-$(nproc)}"
+ctest --preset "$preset" -j"${MATCH3_JOBS:-$(nproc)}"
