@@ -458,7 +458,7 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
      "overrides": {
        "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
                "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
   GameObject* level = engine.FindByName("level");
