@@ -51,25 +51,6 @@ int Fail(std::ostream& err, const std::string& message) {
   return kExitBadInput;
 }
 
-nlohmann::json ToJson(const GameResult& r) {
-  nlohmann::json j{{"seed", r.seed}, {"winner", r.winner}, {"score", r.score}, {"stars", r.stars},
-                   {"movesUsed", r.movesUsed}, {"gameTime", r.gameTime}};
-  if (r.failure) j["failure"] = *r.failure;
-  return j;
-}
-
-GameResult FromJson(const nlohmann::json& j) {
-  GameResult r;
-  r.seed = j.at("seed").get<uint64_t>();
-  r.winner = j.at("winner").get<bool>();
-  r.score = j.at("score").get<int>();
-  r.stars = j.at("stars").get<int>();
-  r.movesUsed = j.at("movesUsed").get<int>();
-  r.gameTime = j.at("gameTime").get<double>();
-  if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
-  return r;
-}
-
 struct Spread {
   double sum = 0, sumSq = 0;
   long n = 0;
@@ -156,9 +137,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                    error))
     return Fail(err, error);
   {
-    // Fail early, with the loader's message, when the level does not load.
+    // Fail early, with the loader's message, when the level does not load,
+    // and when it cannot be begun at all: that is the level's fault, not a
+    // broken rule of the game.
     Session probe(file, SessionOptions{});
     if (!probe.Start(error)) return Fail(err, error);
+    if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(err, level + ": " + error);
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -189,7 +173,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         FILE* outPipe = fdopen(fds[1], "w");
         for (long i = j; i < plays; i += jobs) {
           const GameResult r = PlayGame(file, options, options.seed + static_cast<uint64_t>(i));
-          std::fprintf(outPipe, "%s\n", ToJson(r).dump().c_str());
+          std::fprintf(outPipe, "%s\n", ResultLine(r).c_str());
           std::fflush(outPipe);
           if (r.failure) break;
         }
@@ -201,27 +185,46 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // Read the children in turn; a line per game keeps the progress moving.
     std::vector<bool> open(children.size(), true);
+    std::vector<long> received(children.size(), 0);
+    std::vector<bool> lastFailed(children.size(), false);
+    std::optional<std::string> fault;
     size_t openCount = children.size();
     char* line = nullptr;
     size_t cap = 0;
     while (openCount) {
       for (size_t c = 0; c < children.size(); ++c) {
         if (!open[c]) continue;
-        if (getline(&line, &cap, children[c].in) < 0) {
+        GameResult r;
+        const ssize_t length = getline(&line, &cap, children[c].in);
+        if (length < 0 || !ParseResultLine(std::string(line, static_cast<size_t>(length)), r)) {
+          if (length >= 0 && !fault)
+            fault = "game with seed " + std::to_string(options.seed + static_cast<uint64_t>(c) +
+                                                       static_cast<uint64_t>(received[c]) * static_cast<uint64_t>(jobs)) +
+                    ": its game process sent a result line cut short";
           open[c] = false;
           --openCount;
           continue;
         }
-        results.push_back(FromJson(nlohmann::json::parse(line)));
+        ++received[c];
+        lastFailed[c] = r.failure.has_value();
+        results.push_back(std::move(r));
         progress.Update(static_cast<long>(results.size()), elapsed());
       }
     }
     std::free(line);
-    for (auto& c : children) {
-      std::fclose(c.in);
-      waitpid(c.pid, nullptr, 0);
+    for (size_t c = 0; c < children.size(); ++c) {
+      std::fclose(children[c].in);
+      int status = 0;
+      waitpid(children[c].pid, &status, 0);
+      if (!fault)
+        fault = WorkerFault(static_cast<long>(c), jobs, plays, options.seed, received[c], lastFailed[c], status);
     }
     std::sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) { return a.seed < b.seed; });
+    // A lost game would shrink the sample without a word: it is an error.
+    if (fault) {
+      err << "match3-sim bot: " << *fault << "\n";
+      return kExitInvariant;
+    }
   }
   const double wall = elapsed();
 
@@ -269,20 +272,24 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   summary["gameSecondsPerWallSecond"] = speed;
   summary["wallSeconds"] = wall;
 
-  out << std::fixed << std::setprecision(1);
-  out << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
+  // With the JSON on standard output, the text goes to standard error, so
+  // that standard output parses as JSON alone.
+  const bool jsonOut = jsonFile && *jsonFile == "-";
+  std::ostream& text = jsonOut ? err : out;
+  text << std::fixed << std::setprecision(1);
+  text << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
       << " policy, think " << options.think << " s\n";
-  out << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
+  text << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
       << " %)\n";
-  out << "  stars     ";
-  for (auto& [s, count] : stars) out << " " << s << ": " << count;
-  out << "\n";
-  out << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
-  out << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
-  out << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
-  out << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
+  text << "  stars     ";
+  for (auto& [s, count] : stars) text << " " << s << ": " << count;
+  text << "\n";
+  text << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
+  text << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
+  text << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
+  text << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
       << wall << " s)\n";
-  out.unsetf(std::ios::floatfield);
+  text.unsetf(std::ios::floatfield);
 
   if (jsonFile) {
     if (*jsonFile == "-") {
