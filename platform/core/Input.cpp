@@ -13,6 +13,14 @@ bool HasHandler(const GameObject& o) {
 }
 }  // namespace
 
+bool PointerAccepted(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (auto& c : o->components())
+      if (auto* gate = ComponentCast<const PointerGate>(c.get()); gate && c->enabled && !gate->AcceptsPointer())
+        return false;
+  return true;
+}
+
 void Input::RefreshTargets() const {
   if (targetsVersion_ == engine_.structureVersion()) return;
   targetsVersion_ = engine_.structureVersion();
