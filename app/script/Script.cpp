@@ -1,4 +1,4 @@
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-namespace m3::sim {
+namespace m3::script {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
   return true;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::script
