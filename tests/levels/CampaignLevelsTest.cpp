@@ -70,6 +70,6 @@ TEST_P(CampaignLevel, LoadsKeepsItsInvariantsAndCanBeWonByTheGreedyBot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CampaignLevel, ::testing::Range(0, LevelCount()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Level" + std::to_string(info.param + 1);
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Level" + std::to_string(param.param + 1);
                          });
