@@ -62,7 +62,9 @@ TEST(Campaign, PlaysEveryLevelWithBothBotsAndSaysWhatEachLevelIs) {
       EXPECT_GE(b["winRate95"][1].get<double>(), rate);
       EXPECT_GE(b["meanStars"].get<double>(), 0);
       EXPECT_LE(b["meanStars"].get<double>(), 3);
-      if (b["wins"] > 0) EXPECT_GT(b["meanLeftWhenWon"].get<double>(), 0) << level["name"] << " " << bot;
+      if (b["wins"] > 0) {
+        EXPECT_GT(b["meanLeftWhenWon"].get<double>(), 0) << level["name"] << " " << bot;
+      }
     }
 }
 
