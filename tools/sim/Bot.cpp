@@ -1,10 +1,6 @@
 #include "tools/sim/Bot.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstring>
-#include <nlohmann/json.hpp>
 
 #include "board/Board.h"
 #include "board/ColourGrid.h"
@@ -161,52 +157,10 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   result.winner = r.winner;
   result.score = r.score;
   result.stars = r.stars;
+  result.movesLeft = r.movesLeft;
+  result.timeLeft = r.timeLeft;
   result.gameTime = session.engine().clock().time;
   return result;
-}
-
-std::string ResultLine(const GameResult& r) {
-  nlohmann::json j{{"seed", r.seed}, {"winner", r.winner}, {"score", r.score}, {"stars", r.stars},
-                   {"movesUsed", r.movesUsed}, {"gameTime", r.gameTime}};
-  if (r.failure) j["failure"] = *r.failure;
-  return j.dump();
-}
-
-bool ParseResultLine(const std::string& line, GameResult& r) {
-  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  try {
-    r.seed = j.at("seed").get<uint64_t>();
-    r.winner = j.at("winner").get<bool>();
-    r.score = j.at("score").get<int>();
-    r.stars = j.at("stars").get<int>();
-    r.movesUsed = j.at("movesUsed").get<int>();
-    r.gameTime = j.at("gameTime").get<double>();
-    if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-  return true;
-}
-
-long GamesOfWorker(long worker, long workers, long plays) {
-  return worker < plays ? (plays - worker + workers - 1) / workers : 0;
-}
-
-std::optional<std::string> WorkerFault(long worker, long workers, long plays, uint64_t firstSeed, long received,
-                                       bool lastFailed, int waitStatus) {
-  const uint64_t missing = firstSeed + static_cast<uint64_t>(worker + received * workers);
-  const bool clean = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
-  std::string how;
-  if (WIFSIGNALED(waitStatus))
-    how = "was killed by signal " + std::to_string(WTERMSIG(waitStatus)) + " (" + strsignal(WTERMSIG(waitStatus)) + ")";
-  else if (!clean)
-    how = "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
-  if (received < GamesOfWorker(worker, workers, plays) && !lastFailed)
-    return "game with seed " + std::to_string(missing) + ": its game process " +
-           (how.empty() ? "ended without sending its result" : how);
-  if (!clean) return "a game process " + how + " after its last game";
-  return std::nullopt;
 }
 
 }  // namespace m3::sim

@@ -38,26 +38,12 @@ struct GameResult {
   uint64_t seed = 0;
   bool winner = false;
   int score = 0, stars = 0, movesUsed = 0;
+  int movesLeft = 0, timeLeft = 0;  // As the closing message found them.
   double gameTime = 0;
   std::optional<std::string> failure;  // A broken invariant, with the board.
 };
 
 // Plays one game from the first frame to the closing message.
 GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t seed);
-
-// A game process sends one JSON line per game. Answers false for a line that
-// is cut short or otherwise not a whole result.
-std::string ResultLine(const GameResult& result);
-bool ParseResultLine(const std::string& line, GameResult& out);
-
-// Games are dealt to the processes in turn: process `worker` of `workers`
-// plays game i for i = worker, worker + workers, ... below `plays`.
-long GamesOfWorker(long worker, long workers, long plays);
-// What went wrong with a game process that sent `received` results and ended
-// with `waitStatus` (as waitpid reports it), naming the seed of the first game
-// it did not report; nothing when it played its share, or stopped at a game
-// that failed, and exited cleanly.
-std::optional<std::string> WorkerFault(long worker, long workers, long plays, uint64_t firstSeed, long received,
-                                       bool lastFailed, int waitStatus);
 
 }  // namespace m3::sim

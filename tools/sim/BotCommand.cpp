@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "game/Types.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/BotRunner.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Session.h"
@@ -50,50 +48,6 @@ int Fail(std::ostream& err, const std::string& message) {
   err << "match3-sim bot: " << message << "\n";
   return kExitBadInput;
 }
-
-struct Spread {
-  double sum = 0, sumSq = 0;
-  long n = 0;
-  void Add(double v) {
-    sum += v;
-    sumSq += v * v;
-    ++n;
-  }
-  double Mean() const { return n ? sum / static_cast<double>(n) : 0; }
-  double Deviation() const {
-    if (n < 2) return 0;
-    const double m = Mean();
-    return std::sqrt(std::max(0.0, (sumSq - static_cast<double>(n) * m * m) / static_cast<double>(n - 1)));
-  }
-};
-
-class Progress {
- public:
-  Progress(std::ostream& err, long total) : err_(err), total_(total), tty_(isatty(STDERR_FILENO)) {}
-  void Update(long done, double elapsed) {
-    const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-    if (tty_) {
-      const int width = 30;
-      const int filled = total_ ? static_cast<int>(width * done / total_) : width;
-      err_ << "\r[" << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.')
-           << "] " << done << "/" << total_ << " games  " << std::fixed << std::setprecision(1) << rate
-           << " games/s  " << std::setprecision(0) << left << " s left   " << std::flush;
-      if (done == total_) err_ << "\n";
-    } else if (done == total_ || elapsed - lastLine_ >= 5) {
-      lastLine_ = elapsed;
-      err_ << "bot: " << done << "/" << total_ << " games, " << std::fixed << std::setprecision(1) << rate
-           << " games/s, " << std::setprecision(0) << left << " s left\n";
-    }
-    err_.unsetf(std::ios::floatfield);
-  }
-
- private:
-  std::ostream& err_;
-  long total_;
-  bool tty_;
-  double lastLine_ = 0;
-};
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
   RunOptions run;
@@ -152,84 +106,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   std::vector<GameResult> results;
-  Progress progress(err, plays);
-
-  if (jobs == 1) {
-    for (long i = 0; i < plays; ++i) {
-      results.push_back(PlayGame(file, options, options.seed + static_cast<uint64_t>(i)));
-      progress.Update(i + 1, elapsed());
-      if (results.back().failure) break;
-    }
-  } else {
-    // Each child plays every jobs-th game and sends one JSON line per game.
-    struct Child {
-      pid_t pid;
-      FILE* in;
-    };
-    std::vector<Child> children;
-    for (long j = 0; j < jobs && j < plays; ++j) {
-      int fds[2];
-      if (pipe(fds) != 0) return Fail(err, "cannot start the game processes");
-      const pid_t pid = fork();
-      if (pid < 0) return Fail(err, "cannot start the game processes");
-      if (pid == 0) {
-        close(fds[0]);
-        FILE* outPipe = fdopen(fds[1], "w");
-        for (long i = j; i < plays; i += jobs) {
-          const GameResult r = PlayGame(file, options, options.seed + static_cast<uint64_t>(i));
-          std::fprintf(outPipe, "%s\n", ResultLine(r).c_str());
-          std::fflush(outPipe);
-          if (r.failure) break;
-        }
-        std::fclose(outPipe);
-        _exit(0);
-      }
-      close(fds[1]);
-      children.push_back({pid, fdopen(fds[0], "r")});
-    }
-    // Read the children in turn; a line per game keeps the progress moving.
-    std::vector<bool> open(children.size(), true);
-    std::vector<long> received(children.size(), 0);
-    std::vector<bool> lastFailed(children.size(), false);
-    std::optional<std::string> fault;
-    size_t openCount = children.size();
-    char* line = nullptr;
-    size_t cap = 0;
-    while (openCount) {
-      for (size_t c = 0; c < children.size(); ++c) {
-        if (!open[c]) continue;
-        GameResult r;
-        const ssize_t length = getline(&line, &cap, children[c].in);
-        if (length < 0 || !ParseResultLine(std::string(line, static_cast<size_t>(length)), r)) {
-          if (length >= 0 && !fault)
-            fault = "game with seed " + std::to_string(options.seed + static_cast<uint64_t>(c) +
-                                                       static_cast<uint64_t>(received[c]) * static_cast<uint64_t>(jobs)) +
-                    ": its game process sent a result line cut short";
-          open[c] = false;
-          --openCount;
-          continue;
-        }
-        ++received[c];
-        lastFailed[c] = r.failure.has_value();
-        results.push_back(std::move(r));
-        progress.Update(static_cast<long>(results.size()), elapsed());
-      }
-    }
-    std::free(line);
-    for (size_t c = 0; c < children.size(); ++c) {
-      std::fclose(children[c].in);
-      int status = 0;
-      waitpid(children[c].pid, &status, 0);
-      if (!fault)
-        fault = WorkerFault(static_cast<long>(c), jobs, plays, options.seed, received[c], lastFailed[c], status);
-    }
-    std::sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) { return a.seed < b.seed; });
-    // A lost game would shrink the sample without a word: it is an error.
-    if (fault) {
-      err << "match3-sim bot: " << *fault << "\n";
-      return kExitInvariant;
-    }
-  }
+  Progress progress(err, "bot", plays);
+  if (!PlayGames(file, options, plays, jobs, [&](long done) { progress.Update(done, elapsed()); }, results, error))
+    return Fail(err, error);
   const double wall = elapsed();
 
   for (const GameResult& r : results)
@@ -251,11 +130,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     time.Add(r.gameTime);
     gameSeconds += r.gameTime;
   }
-  // Wilson score interval: sound at rates near 0 or 1, unlike the normal one.
-  const double p = static_cast<double>(wins) / static_cast<double>(n), z = 1.96, nn = static_cast<double>(n);
-  const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
-  const double half = z * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn)) / (1 + z * z / nn);
-  const double low = std::max(0.0, centre - half), high = std::min(1.0, centre + half);
+  const WinRate rate = Wilson(wins, n);
+  const double p = rate.rate, low = rate.low, high = rate.high;
   const double speed = wall > 0 ? gameSeconds / wall : 0;
 
   nlohmann::ordered_json summary;
@@ -278,8 +154,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   // With the JSON on standard output, the text goes to standard error, so
   // that standard output parses as JSON alone.
-  const bool jsonOut = jsonFile && *jsonFile == "-";
-  std::ostream& text = jsonOut ? err : out;
+  std::ostream& text = jsonFile && *jsonFile == "-" ? err : out;
   text << std::fixed << std::setprecision(1);
   text << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
       << " policy, think " << options.think << " s\n";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/tools/sim/SimFiles.h"
-#include "tools/sim/Bot.h"
+#include "tools/sim/BotRunner.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -237,13 +237,17 @@ TEST(Bot, ALostOrGarbledGameResultIsAnErrorNamingItsSeed) {
   EXPECT_EQ(sim::GamesOfWorker(2, 3, 7), 2);
   EXPECT_EQ(sim::GamesOfWorker(4, 5, 3), 0);
   const int clean = 0, killed = SIGKILL, failed = 1 << 8;  // As waitpid reports them.
-  EXPECT_EQ(sim::WorkerFault(0, 3, 7, 10, 3, false, clean), std::nullopt);
-  EXPECT_EQ(sim::WorkerFault(0, 3, 7, 10, 1, true, clean), std::nullopt) << "it stopped at a failed game";
-  EXPECT_EQ(sim::WorkerFault(0, 3, 7, 10, 1, false, killed),
-            "game with seed 13: its game process was killed by signal 9 (Killed)");
-  EXPECT_EQ(sim::WorkerFault(1, 3, 7, 10, 0, false, failed), "game with seed 11: its game process exited with status 1");
-  EXPECT_EQ(sim::WorkerFault(1, 3, 7, 10, 2, false, clean), std::nullopt);
-  EXPECT_EQ(sim::WorkerFault(2, 3, 7, 10, 1, false, clean), "game with seed 15: its game process ended without sending its result");
+  auto fault = [](long worker, long received, bool lastFailed, int status) {
+    const auto lost = sim::WorkerFault(worker, 3, 7, 10, received, lastFailed, status);
+    return lost ? std::to_string(lost->seed) + ": " + *lost->failure : std::string("none");
+  };
+  EXPECT_EQ(fault(0, 3, false, clean), "none");
+  EXPECT_EQ(fault(0, 1, true, clean), "none") << "it stopped at a failed game";
+  EXPECT_EQ(fault(0, 1, false, killed), "13: its game process was killed by signal 9 (Killed)");
+  EXPECT_EQ(fault(1, 0, false, failed), "11: its game process exited with status 1");
+  EXPECT_EQ(fault(1, 2, false, clean), "none");
+  EXPECT_EQ(fault(2, 1, false, clean), "15: its game process ended without sending its result");
+  EXPECT_EQ(fault(2, 2, false, failed), "15: its game process exited with status 1 after this game");
 
   sim::GameResult r;
   r.seed = 4;
