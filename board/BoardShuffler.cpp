@@ -9,7 +9,7 @@ PieceList BoardShuffler::RemoveNormalPieces(PieceGrid& allPieces) {
   for (int x = 0; x < allPieces.width(); ++x)
     for (int y = 0; y < allPieces.height(); ++y) {
       Ref<GamePiece>& entry = allPieces.at(x, y);
-      if (!entry || dynamic_cast<Bomb*>(entry.get()) || dynamic_cast<Collectible*>(entry.get())) continue;
+      if (!entry || ComponentCast<Bomb>(entry.get()) || ComponentCast<Collectible>(entry.get())) continue;
       normal.push_back(entry);
       entry = nullptr;
     }
@@ -42,7 +42,7 @@ void Board::ShuffleBoard() {
   StartRoutine(*this, ShuffleBoardRoutine());
 }
 
-Routine Board::ShuffleBoardRoutine() {
+Routine Board::ShuffleBoardRoutine(bool testsDeadlock) {
   shuffleResolution = {};
   isShuffling = true;
   PieceList allPieces;
@@ -67,7 +67,7 @@ Routine Board::ShuffleBoardRoutine() {
     for (int y = 0; y < height; ++y) moved.push_back(allGamePieces.at(x, y));
   while (AnyMoving(moved)) co_await NextFrame();
   isShuffling = false;
-  shuffleResolution = ClearAndRefillBoard(FindAllMatches());
+  shuffleResolution = ClearAndRefillBoard(FindAllMatches(), testsDeadlock);
 }
 
 }  // namespace m3
