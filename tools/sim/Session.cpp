@@ -60,7 +60,12 @@ bool Session::Start(std::string& error) {
   previousListener_ = GameEvents::Listener();
   GameEvents::SetListener(this);
   // A reload builds the level anew; the layout goes back in place each time.
+  // So does the game's own state: the new score starts from nothing, and the
+  // closing message of the last game no longer counts for `end`.
   engine_->OnSceneLoaded([this](Engine&) {
+    scoredPoints_ = 0;
+    closing_ = false;
+    wasRefilling_ = checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
   });
   if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;

@@ -82,6 +82,20 @@ TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
   EXPECT_NE(a.out, other.out) << "the seed reaches the fill";
 }
 
+TEST(Play, AReloadStartsTheScoreAndTheEndOfTheNewGameAfresh) {
+  // The same layout is dealt again after the reload, so the same swap scores
+  // the same lines in the second game.
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  const std::string round = "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\nend\n";
+  const std::string script = f.Write("s.txt", round + "reload\nwait 2\n" + round);
+  const SimResult r = Sim({"play", kTimed, "--board", board, "--script", script, "--check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto results = r.Events("result");
+  ASSERT_EQ(results.size(), 2u) << "the second end waits for the second game";
+  EXPECT_GE(results[1]["score"].get<int>(), 320);
+}
+
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   test::SimFiles f;
   const std::string script = f.Write("ok.txt", "begin\n");
