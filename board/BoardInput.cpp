@@ -12,7 +12,12 @@
 namespace m3 {
 
 void Board::ClickTile(Tile* tile) {
-  if (!clickedTile) clickedTile = tile;
+  // A press on a neighbour of a tile tapped before completes a tap-then-tap
+  // swap; a press anywhere else starts over from the pressed tile, so a stray
+  // tap cannot hold the selection and swallow later drags.
+  if (clickedTile && IsNextTo(tile, clickedTile.get())) return;
+  clickedTile = tile;
+  targetTile = nullptr;
 }
 
 void Board::DragToTile(Tile* tile) {

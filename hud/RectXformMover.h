@@ -1,12 +1,15 @@
 #pragma once
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
 namespace m3 {
 
 // Slides a UI rectangle on and off the screen along a smootherstep ease. A
-// request while a slide runs is dropped, not queued.
-class RectXformMover : public Component {
+// request while a slide runs is dropped, not queued; so the controls it
+// carries take no press until it has stopped, or a tap on "start" during the
+// slide-in would begin the game with its slide-off dropped.
+class RectXformMover : public Component, public PointerGate {
  public:
   Vec3 startPosition;
   Vec3 onscreenPosition;
@@ -19,6 +22,7 @@ class RectXformMover : public Component {
   void MoveOn();
   void MoveOff();
   void Move(Vec3 startPos, Vec3 endPos, float time);
+  bool AcceptsPointer() const override { return !isMoving; }
 
  private:
   Routine MoveRoutine(Vec3 startPos, Vec3 endPos, float time);

@@ -13,6 +13,14 @@ bool HasHandler(const GameObject& o) {
 }
 }  // namespace
 
+bool PointerAccepted(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (auto& c : o->components())
+      if (auto* gate = dynamic_cast<const PointerGate*>(c.get()); gate && c->enabled && !gate->AcceptsPointer())
+        return false;
+  return true;
+}
+
 GameObject* Input::HitTestUi(float x, float y) const {
   GameObject* hit = nullptr;
   // Later objects draw on top, so the last hit in hierarchy order wins.

@@ -23,6 +23,18 @@ class PointerHandler {
   virtual void OnPointerClick() {}
 };
 
+// Components that can hold the pointer back from the controls on their
+// object and its descendants implement this: a panel that is still sliding
+// takes no press at all.
+class PointerGate {
+ public:
+  virtual ~PointerGate() = default;
+  virtual bool AcceptsPointer() const = 0;
+};
+
+// No pointer gate on the object or above it holds the pointer back.
+bool PointerAccepted(const GameObject& object);
+
 enum class PointerType { Down, Move, Up };
 
 // Screen pixels, origin at the top left, y down (as windows report them).

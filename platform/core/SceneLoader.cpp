@@ -26,6 +26,7 @@ struct FieldPlan {
   const FieldInfo* field;
   const Json* value;
   std::string path;
+  std::string file;  // Where the value was written, when not in its tree's file.
 };
 
 struct ComponentPlan {
@@ -174,6 +175,8 @@ class Compiler : public ReadContext {
   bool ReadInclude(const Json& list);
   bool ReadTemplates(const Json& list);
   bool ReadObject(const Json& j, const std::string& path, TreePlan& tree, int parent);
+  bool ReadInstance(const Json& j, const std::string& path, TreePlan& tree, int parent);
+  bool ReadOverride(const Json& j, const std::string& path, TreePlan& tree, int node, bool isRoot);
   bool ReadComponent(const Json& j, const std::string& path, ComponentPlan& out);
   template <class V>
   bool ReadValue(const Json& j, const std::string& path, V& out) {
@@ -307,6 +310,11 @@ bool Compiler::ReadObject(const Json& j, const std::string& path, TreePlan& tree
     Expected(path, "an object", j);
     return false;
   }
+  if (j.contains("template")) return ReadInstance(j, path, tree, parent);
+  if (j.contains("overrides")) {
+    Fail(Member(path, "overrides"), "overrides go with a \"template\" that the object takes in");
+    return false;
+  }
   const int index = static_cast<int>(tree.nodes.size());
   tree.nodes.emplace_back();
   tree.nodes.back().parent = parent;
@@ -353,7 +361,154 @@ bool Compiler::ReadObject(const Json& j, const std::string& path, TreePlan& tree
       }
     } else {
       Fail(at, "unknown key " + Quoted(key) +
-                   " (an object holds \"id\", \"name\", \"tag\", \"active\", \"position\", \"components\" and \"children\")");
+                   " (an object holds \"id\", \"name\", \"tag\", \"active\", \"position\", \"components\", "
+                   "\"children\", \"template\" and \"overrides\")");
+      return false;
+    }
+  }
+  if (auto it = j.find("children"); it != j.end()) {
+    const std::string at = Member(path, "children");
+    if (!it->is_array()) {
+      Expected(at, "a list of objects", *it);
+      return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i)
+      if (!ReadObject((*it)[i], Item(at, i), tree, index)) return false;
+  }
+  return true;
+}
+
+// A scene object that takes in a template: the template's objects join the
+// scene as its own, so "#id" inside them (and in the overrides) names the
+// instance's objects, and the scene may name them too. The ids of the
+// template and of the scene therefore share one scope and must not clash.
+bool Compiler::ReadInstance(const Json& j, const std::string& path, TreePlan& tree, int parent) {
+  const std::string at = Member(path, "template");
+  if (&tree != &plan_.scene) {
+    Fail(at, "only an object of the scene can take in a template, not one inside a template");
+    return false;
+  }
+  std::string name;
+  if (!ReadValue(j["template"], at, name)) return false;
+  if (name.size() < 2 || name[0] != '@') {
+    Expected(at, "a template \"@id\"", j["template"]);
+    return false;
+  }
+  const auto found = plan_.templateIds.find(name.substr(1));
+  if (found == plan_.templateIds.end()) {
+    Fail(at, "no template with the id " + Quoted(name.substr(1)));
+    return false;
+  }
+  // Copied: the list of templates does not grow while the scene is read, but
+  // the scene's own tree does.
+  const TreePlan& source = plan_.templates[static_cast<size_t>(found->second)];
+  const int base = static_cast<int>(tree.nodes.size());
+  for (size_t k = 0; k < source.nodes.size(); ++k) {
+    NodePlan node = source.nodes[k];
+    node.parent = k == 0 ? parent : node.parent + base;
+    for (ComponentPlan& c : node.components)
+      for (FieldPlan& f : c.fields)
+        if (f.file.empty()) f.file = source.file;
+    tree.nodes.push_back(std::move(node));
+  }
+  auto claim = [&](const std::string& id, int index, const std::string& where) {
+    const auto [it, fresh] = tree.ids.emplace(id, index);
+    if (fresh) return true;
+    Fail(where, "the id " + Quoted(id) + " of the template " + Quoted(found->first) + " is already used by " +
+                    tree.nodes[static_cast<size_t>(it->second)].path);
+    return false;
+  };
+  // In the order of the template's objects, so that a clash is reported the
+  // same way every time.
+  std::vector<std::pair<int, std::string>> ids;
+  for (const auto& [id, index] : source.ids) ids.emplace_back(index, id);
+  std::sort(ids.begin(), ids.end());
+  for (const auto& [index, id] : ids)
+    if (!claim(id, base + index, at)) return false;
+  if (auto it = j.find("id"); it != j.end()) {
+    std::string id;
+    if (!ReadValue(*it, Member(path, "id"), id)) return false;
+    if (id.empty()) {
+      Fail(Member(path, "id"), "expected an id, found an empty string");
+      return false;
+    }
+    if (id != found->first && !claim(id, base, Member(path, "id"))) return false;
+    tree.nodes[static_cast<size_t>(base)].name = id;
+  }
+  tree.nodes[static_cast<size_t>(base)].path = path;
+  if (!ReadOverride(j, path, tree, base, true)) return false;
+  if (auto it = j.find("overrides"); it != j.end()) {
+    const std::string where = Member(path, "overrides");
+    if (!it->is_object()) {
+      Expected(where, "an object of overrides by the ids of the template's objects", *it);
+      return false;
+    }
+    for (auto o = it->begin(); o != it->end(); ++o) {
+      const auto target = source.ids.find(o.key());
+      if (target == source.ids.end()) {
+        Fail(Member(where, o.key()), "no object with the id " + Quoted(o.key()) + " in the template " +
+                                         Quoted(found->first));
+        return false;
+      }
+      if (!ReadOverride(*o, Member(where, o.key()), tree, base + target->second, false)) return false;
+    }
+  }
+  return true;
+}
+
+// Changes one object of an instance: its own keys replace the template's, a
+// component of a type that the object has changes the fields given (the
+// first of that type), one of a new type is added, children are added.
+bool Compiler::ReadOverride(const Json& j, const std::string& path, TreePlan& tree, int index, bool isRoot) {
+  if (!j.is_object()) {
+    Expected(path, "an object", j);
+    return false;
+  }
+  auto node = [&]() -> NodePlan& { return tree.nodes[static_cast<size_t>(index)]; };
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string at = Member(path, key);
+    if (isRoot && (key == "id" || key == "template" || key == "overrides")) continue;
+    if (key == "children") continue;
+    if (key == "name") {
+      if (!ReadValue(*it, at, node().name)) return false;
+    } else if (key == "tag") {
+      if (!ReadValue(*it, at, node().tag)) return false;
+    } else if (key == "active") {
+      if (!ReadValue(*it, at, node().active)) return false;
+    } else if (key == "position") {
+      if (!ReadValue(*it, at, node().position)) return false;
+    } else if (key == "components") {
+      if (!it->is_array()) {
+        Expected(at, "a list of components", *it);
+        return false;
+      }
+      for (size_t i = 0; i < it->size(); ++i) {
+        ComponentPlan change;
+        if (!ReadComponent((*it)[i], Item(at, i), change)) return false;
+        auto& components = node().components;
+        auto same = std::find_if(components.begin(), components.end(),
+                                 [&](const ComponentPlan& c) { return c.type == change.type; });
+        if (same == components.end()) {
+          components.push_back(std::move(change));
+          continue;
+        }
+        if ((*it)[i].contains("enabled")) same->enabled = change.enabled;
+        for (FieldPlan& f : change.fields) {
+          auto old = std::find_if(same->fields.begin(), same->fields.end(),
+                                  [&](const FieldPlan& g) { return g.field == f.field; });
+          if (old == same->fields.end())
+            same->fields.push_back(std::move(f));
+          else
+            *old = std::move(f);
+        }
+      }
+    } else {
+      Fail(at, "unknown key " + Quoted(key) + (isRoot ? " (an object that takes in a template holds \"id\", "
+                                                        "\"template\", \"overrides\", \"name\", \"tag\", \"active\", "
+                                                        "\"position\", \"components\" and \"children\")"
+                                                      : " (an override holds \"name\", \"tag\", \"active\", "
+                                                        "\"position\", \"components\" and \"children\")"));
       return false;
     }
   }
@@ -419,7 +574,8 @@ class Builder : public ReadContext {
   Builder(LevelLibrary::Impl& lib, const ScenePlan& plan, Engine& engine) : lib_(lib), plan_(plan), engine_(engine) {}
 
   void Fail(const std::string& path, const std::string& message) override {
-    if (error_.empty()) error_ = Located(tree_ ? tree_->file : plan_.shown, path, message);
+    if (error_.empty())
+      error_ = Located(fieldFile_ ? *fieldFile_ : tree_ ? tree_->file : plan_.shown, path, message);
   }
 
   GameObject* ResolveObject(const std::string& path, const Json& value) override {
@@ -488,6 +644,7 @@ class Builder : public ReadContext {
   std::vector<GameObject*> scene_;
   const TreePlan* tree_ = nullptr;
   const std::vector<GameObject*>* objects_ = nullptr;
+  const std::string* fieldFile_ = nullptr;  // Of the field being read, when not the tree's.
   std::string error_;
 };
 
@@ -511,11 +668,13 @@ bool Builder::ReadFields(const TreePlan& tree, const std::vector<GameObject*>& o
     for (size_t c = 0; c < tree.nodes[n].components.size(); ++c) {
       Component* component = made[c].get();
       for (const FieldPlan& f : tree.nodes[n].components[c].fields) {
+        fieldFile_ = f.file.empty() ? nullptr : &f.file;
         const bool read = f.field->type->read(*f.value, f.field->address(component), *this, f.path);
         if (!read || !error_.empty() || !CheckRange(*f.field, *f.value, f.path)) {
           if (error_.empty()) Fail(f.path, "cannot read this value");
           return false;
         }
+        fieldFile_ = nullptr;
       }
     }
   }

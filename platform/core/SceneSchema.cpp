@@ -136,7 +136,26 @@ OJson SceneSchema(const TypeRegistry& types) {
         {"active", {{"type", "boolean"}, {"default", true}}},
         {"position", {{"allOf", {Numbers(2, 3)}}, {"description", "Relative to the parent: [x, y] or [x, y, z]."}}},
         {"components", {{"type", "array"}, {"items", {{"$ref", "#/definitions/component"}}}}},
-        {"children", {{"type", "array"}, {"items", {{"$ref", "#/definitions/object"}}}}}}},
+        {"children", {{"type", "array"}, {"items", {{"$ref", "#/definitions/object"}}}}},
+        {"template", {{"type", "string"}, {"pattern", "^@.+"},
+                      {"description", "A scene object only: takes in a copy of this template (\"@id\"); the object's "
+                                      "own keys change the template's top object."}}},
+        {"overrides", {{"type", "object"},
+                       {"description", "With \"template\": changes to the template's objects, by their ids."},
+                       {"additionalProperties", {{"$ref", "#/definitions/override"}}}}}}},
+      {"additionalProperties", false}};
+  definitions["override"] = {
+      {"type", "object"},
+      {"properties",
+       {{"name", {{"type", "string"}}},
+        {"tag", {{"type", "string"}}},
+        {"active", {{"type", "boolean"}}},
+        {"position", {{"allOf", {Numbers(2, 3)}}}},
+        {"components", {{"type", "array"},
+                        {"description", "A component of a type the object has changes the fields given; one of a new type is added."},
+                        {"items", {{"$ref", "#/definitions/component"}}}}},
+        {"children", {{"type", "array"}, {"description", "Objects added under this one."},
+                      {"items", {{"$ref", "#/definitions/object"}}}}}}},
       {"additionalProperties", false}};
 
   OJson typeNames = OJson::array();

@@ -147,6 +147,14 @@ void Button::Click() {
   for (auto& b : bindings) types->Invoke(b);
 }
 
+void Button::OnPointerDown() { isArmed_ = PointerAccepted(gameObject()); }
+
+void Button::OnPointerClick() {
+  const bool armed = isArmed_;
+  isArmed_ = false;
+  if (armed && PointerAccepted(gameObject())) Click();
+}
+
 // --- Sound ---------------------------------------------------------------------
 
 void AudioSource::Play() {

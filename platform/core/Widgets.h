@@ -162,7 +162,13 @@ class Button : public Component, public PointerHandler {
   std::vector<ActionBinding> onClick;
   bool interactable = true;
   void Click();
-  void OnPointerClick() override { Click(); }
+  // A press that a pointer gate held back arms nothing: its release does not
+  // click, even when the gate has opened by then.
+  void OnPointerDown() override;
+  void OnPointerClick() override;
+
+ private:
+  bool isArmed_ = false;
 };
 
 // --- Sound ---------------------------------------------------------------------

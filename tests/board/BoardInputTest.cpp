@@ -61,7 +61,11 @@ TEST_F(Swapping, SelectionFollowsPressDragAndRelease) {
   b.ClickTile(scene.TileAt(2, 2));
   b.ReleaseTile();  // No target: the first tile stays selected.
   EXPECT_EQ(b.clickedTile.get(), scene.TileAt(2, 2));
-  b.ClickTile(scene.TileAt(0, 0));  // A second press does not replace it.
+  b.ClickTile(scene.TileAt(2, 1));  // A press on a neighbour does not replace it.
+  EXPECT_EQ(b.clickedTile.get(), scene.TileAt(2, 2));
+  b.ClickTile(scene.TileAt(0, 0));  // A press elsewhere selects that tile instead.
+  EXPECT_EQ(b.clickedTile.get(), scene.TileAt(0, 0));
+  b.ClickTile(scene.TileAt(2, 2));
   EXPECT_EQ(b.clickedTile.get(), scene.TileAt(2, 2));
   b.DragToTile(scene.TileAt(3, 3));  // Diagonal: no target.
   EXPECT_FALSE(b.targetTile);

@@ -255,6 +255,30 @@ std::vector<BadScene> BadScenes() {
       {"SoundCutShort",
        {{"a.wav", m3::test::WavBytes(8000, 1, 8, 100).substr(0, 60)}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
        {"\"a.wav\" is not a usable WAV sound: its \"data\" chunk runs past the end of the file"}},
+      {"UnknownTemplateTakenIn", {{"bad.json", R"({"objects": [{"template": "@Nope"}]})"}},
+       {"bad.json: objects[0].template: no template with the id \"Nope\""}},
+      {"TemplateTakenInWithoutAt", {{"bad.json", R"({"templates": [{"id": "T"}], "objects": [{"template": "T"}]})"}},
+       {"objects[0].template: expected a template \"@id\", found the string \"T\""}},
+      {"TemplateTakenInInsideATemplate",
+       {{"bad.json", R"({"templates": [{"id": "T"}, {"id": "U", "children": [{"template": "@T"}]}]})"}},
+       {"bad.json: templates[1].children[0].template: only an object of the scene can take in a template"}},
+      {"OverridesWithoutTemplate", {{"bad.json", R"({"objects": [{"overrides": {}}]})"}},
+       {"objects[0].overrides: overrides go with a \"template\""}},
+      {"OverrideOfAnObjectNotInTheTemplate",
+       {{"bad.json", R"({"templates": [{"id": "T", "children": [{"id": "arm"}]}],
+                        "objects": [{"id": "x"}, {"template": "@T", "overrides": {"x": {"active": false}}}]})"}},
+       {"bad.json: objects[1].overrides.x: no object with the id \"x\" in the template \"T\""}},
+      {"TemplateIdClashingWithTheScene",
+       {{"bad.json", R"({"templates": [{"id": "T", "children": [{"id": "arm"}]}],
+                        "objects": [{"id": "arm"}, {"template": "@T"}]})"}},
+       {"objects[1].template: the id \"arm\" of the template \"T\" is already used by objects[0]"}},
+      {"UnknownOverrideKey",
+       {{"bad.json", R"({"templates": [{"id": "T"}], "objects": [{"template": "@T", "overrides": {"T": {"kids": []}}}]})"}},
+       {"objects[0].overrides.T.kids: unknown key \"kids\" (an override holds"}},
+      {"BadFieldInAnOverride",
+       {{"bad.json", R"({"templates": [{"id": "T", "components": [{"type": "Probe"}]}],
+                        "objects": [{"template": "@T", "overrides": {"T": {"components": [{"type": "Probe", "small": 12}]}}}]})"}},
+       {"bad.json: objects[0].overrides.T.components[0].small: expected an integer from 0 to 10, found the number 12"}},
       {"SoundWithZeroByteRate",
        {{"a.wav", m3::test::WavBytes(0, 1, 8, 10)}, {"bad.json", OneProbe(R"("sound": "a.wav")")}},
        {"its format chunk gives no channels, sample rate or byte rate"}},
@@ -417,6 +441,49 @@ TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
   }
   EXPECT_EQ(g_events.size(), 4u) << "clones get their creation steps, templates never do";
   EXPECT_EQ(pair->GetComponent<Probe>()->target.get(), pair->children().at(0));
+}
+
+// The shared layout of levels: a scene object takes in a template with its
+// own changes, and the template's objects become the scene's.
+TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
+  levels.Write("layout.json", R"({"templates": [
+    {"id": "Layout", "components": [{"type": "Probe", "count": 1, "label": "kept", "target": "#arm"}],
+     "children": [
+       {"id": "arm", "position": [0, 1], "components": [{"type": "Probe", "count": 2, "target": "#Layout"}]},
+       {"id": "leg", "components": [{"type": "Probe", "onPoke": [{"target": "#arm", "action": "Probe.Poke"}]}]}]}]})");
+  levels.Write("good.json", R"({"include": ["layout.json"], "objects": [
+    {"id": "outside", "components": [{"type": "Probe", "target": "#arm"}]},
+    {"id": "level", "template": "@Layout", "position": [5, 0], "components": [{"type": "Probe", "count": 10}],
+     "overrides": {
+       "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
+               "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
+  LevelLibrary library(levels.root, TestTypes());
+  std::string error;
+  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  GameObject* level = engine.FindByName("level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_FALSE(level->isTemplate());
+  EXPECT_EQ(level->position(), (Vec3{5, 0, 0}));
+  auto* top = level->GetComponent<Probe>();
+  EXPECT_EQ(top->count, 10) << "a field given in the scene wins";
+  EXPECT_EQ(top->label, "kept") << "fields left out keep the template's value";
+  ASSERT_EQ(level->children().size(), 2u);
+  GameObject* arm = level->children()[0];
+  GameObject* leg = level->children()[1];
+  EXPECT_EQ(top->target.get(), arm) << "the template's references point at the instance";
+  EXPECT_FALSE(arm->activeSelf());
+  EXPECT_EQ(arm->position(), (Vec3{5, 1, 0}));
+  EXPECT_EQ(arm->GetComponent<Probe>()->count, 20);
+  EXPECT_EQ(arm->GetComponent<Probe>()->target.get(), level);
+  EXPECT_NE(arm->GetComponent<Ticker>(), nullptr) << "a component of a new type is added";
+  EXPECT_EQ(arm->components().size(), 2u);
+  ASSERT_EQ(arm->children().size(), 1u);
+  GameObject* extra = arm->children()[0];
+  EXPECT_EQ(arm->GetComponent<Probe>()->partner.get(), extra->GetComponent<Probe>());
+  EXPECT_EQ(extra->GetComponent<Probe>()->target.get(), leg);
+  EXPECT_EQ(leg->GetComponent<Probe>()->onPoke.at(0).target.get(), arm);
+  EXPECT_EQ(engine.FindByName("outside")->GetComponent<Probe>()->target.get(), arm)
+      << "the scene names the instance's objects";
 }
 
 TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {

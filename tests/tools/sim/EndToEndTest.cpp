@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "game/Types.h"
+#include "platform/core/Widgets.h"
 #include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/ScriptPlayer.h"
+#include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -180,4 +184,29 @@ TEST(EndToEnd, ASwapUnderWayWhenTimeRunsOutFinishesBeforeTheClosingMessage) {
   ASSERT_TRUE(bombs) << "the swap went through";
   ASSERT_EQ(dumps.size(), 2u);
   EXPECT_EQ(dumps[0], dumps[1]) << "the board was still resolving when the closing stage began";
+}
+
+TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoard) {
+  sim::LevelFiles levels(GameTypes());
+  sim::LevelFile file;
+  std::string error;
+  ASSERT_TRUE(levels.Find(kLevels + "scored.json", std::nullopt, file, error)) << error;
+  sim::Session session(file, {});
+  ASSERT_TRUE(session.Start(error)) << error;
+  const char* begin = "GameManager.BeginGame";
+  Vec2 at;
+  for (int frame = 0; frame < 120 && !sim::ControlPoint(session.engine(), sim::FindControl(session.engine(), begin), begin, at, error); ++frame)
+    session.Frame();
+  const Button* start = sim::FindControl(session.engine(), begin);
+  ASSERT_TRUE(start && sim::IsSliding(*start)) << "the control is on the screen while its window still slides in";
+  session.engine().input().Push({PointerType::Down, at.x, at.y});
+  session.engine().input().Push({PointerType::Up, at.x, at.y});
+  session.Wait(3);
+  EXPECT_EQ(session.stage(), "opening") << "the tap during the slide did nothing";
+
+  ASSERT_TRUE(session.PressControl(begin, error)) << error;
+  session.Wait(2);
+  EXPECT_EQ(session.stage(), "play");
+  EXPECT_FALSE(sim::ControlPoint(session.engine(), sim::FindControl(session.engine(), begin), begin, at, error))
+      << "the window slid off the board";
 }

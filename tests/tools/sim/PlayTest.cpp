@@ -132,3 +132,16 @@ TEST(Bot, PlaysWholeGamesAndSumsThemUp) {
   const SimResult again = Sim({"bot", kScored, "--plays", "3", "--think", "0", "--json", "-"});
   EXPECT_EQ(nlohmann::json::parse(again.out.substr(again.out.rfind("\n{") + 1))["score"], summary["score"]);
 }
+
+TEST(Play, AStrayTapDoesNotBlockTheNextDragElsewhere) {
+  test::SimFiles f;
+  const std::string tapped = f.Write("tap.txt", "begin\nwait 2\nsettle\npress 1 7\nrelease\nswap 5 2 5 3\nsettle\n");
+  const SimResult r = Sim({"play", kScored, "--seed", "1", "--script", tapped, "--check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(r.Events("score").empty()) << "the drag after the tap swaps and clears its line";
+  // Tapping one tile and then its neighbour still swaps the two.
+  const std::string taps = f.Write("taps.txt", "begin\nwait 2\nsettle\npress 5 2\nrelease\npress 5 3\nrelease\nsettle\n");
+  const SimResult t = Sim({"play", kScored, "--seed", "1", "--script", taps, "--check"});
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_FALSE(t.Events("score").empty());
+}
