@@ -60,11 +60,9 @@ bool Session::Start(std::string& error) {
   previousListener_ = GameEvents::Listener();
   GameEvents::SetListener(this);
   // A reload builds the level anew; the layout goes back in place each time.
-  // So does the game's own state: the new score starts from nothing, and the
-  // closing message of the last game no longer counts for `end`.
+  // The new game's score starts from nothing, so the check's sum does too.
   engine_->OnSceneLoaded([this](Engine&) {
     scoredPoints_ = 0;
-    closing_ = false;
     wasRefilling_ = checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
   });

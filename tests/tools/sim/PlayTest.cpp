@@ -82,18 +82,25 @@ TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
   EXPECT_NE(a.out, other.out) << "the seed reaches the fill";
 }
 
-TEST(Play, AReloadStartsTheScoreAndTheEndOfTheNewGameAfresh) {
+TEST(Play, TheCheckAfterAReloadSumsTheNewGamesPointsOnly) {
   // The same layout is dealt again after the reload, so the same swap scores
-  // the same lines in the second game.
+  // the same lines in the second game, from nothing.
   test::SimFiles f;
   const std::string board = f.Write("board.txt", test::kTwoFours);
-  const std::string round = "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\nend\n";
-  const std::string script = f.Write("s.txt", round + "reload\nwait 2\n" + round);
+  const std::string round = "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\n";
+  const std::string script = f.Write("s.txt", round + "end\nreload\nwait 2\n" + round);
   const SimResult r = Sim({"play", kTimed, "--board", board, "--script", script, "--check"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto results = r.Events("result");
-  ASSERT_EQ(results.size(), 2u) << "the second end waits for the second game";
-  EXPECT_GE(results[1]["score"].get<int>(), 320);
+  std::vector<int> totals;  // Of the second game.
+  bool reloaded = false;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto e = nlohmann::json::parse(line);
+    if (e["event"] == "stage" && e["stage"] == "reload") reloaded = true;
+    if (reloaded && e["event"] == "score") totals.push_back(e["total"].get<int>());
+  }
+  ASSERT_GE(totals.size(), 8u);
+  EXPECT_EQ(totals[7], 320);
 }
 
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
