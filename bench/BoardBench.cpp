@@ -9,6 +9,7 @@
 #include "board/BoardDeadlock.h"
 #include "game/Types.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 #include "platform/headless/Headless.h"
 
 using namespace m3;
@@ -18,7 +19,7 @@ namespace {
 struct ScoredBoard {
   Engine engine;
   HeadlessRunner run{engine};
-  LevelLibrary library{std::filesystem::path(MATCH3_SOURCE_DIR) / "levels", GameTypes()};
+  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
   Board* board = nullptr;
 
   // A size other than the level's gives a board of that size with no

@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace m3;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<sim::ScriptCommand> script;
+  std::vector<script::ScriptCommand> script;
   std::string error;
-  if (!sim::ParseScript(text, script, error)) {
+  if (!script::ParseScript(text, script, error)) {
     fuzz::ExpectOneLine(error + "\n", "script");
     fuzz::Expect(error.rfind("script line ", 0) == 0, "a script error names no line", error);
     return 0;
   }
   int line = 0;
-  for (const sim::ScriptCommand& c : script) {
+  for (const script::ScriptCommand& c : script) {
     fuzz::Expect(c.line > line, "script lines out of order");
     line = c.line;
     fuzz::Expect(c.frames >= 0 && c.seconds >= 0, "a negative count or time is accepted");

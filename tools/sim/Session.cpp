@@ -11,10 +11,12 @@
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Widgets.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/ScriptPlayer.h"
 #include "tools/sim/Trace.h"
 
 namespace m3::sim {
+
+using namespace m3::script;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/ScriptPlayer.h"
 
 #include "hud/RectXformMover.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
-namespace m3::sim {
+namespace m3::script {
 
 namespace {
 constexpr double kSlidePatience = 10;  // Game seconds a control may take to come to rest.
@@ -143,4 +143,4 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
   return true;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::script
