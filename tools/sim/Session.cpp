@@ -171,8 +171,11 @@ void Session::Frames(long n) {
 }
 
 void Session::Wait(double seconds) {
-  const double end = engine_->clock().time + seconds - 1e-6;
-  while (engine_->clock().time < end) Frame();
+  // A paused game's clock stands still; the wait then counts real time.
+  const bool real = engine_->paused();
+  auto now = [&] { return real ? engine_->clock().realTime : engine_->clock().time; };
+  const double end = now() + seconds - 1e-6;
+  while (now() < end) Frame();
 }
 
 void Session::AfterFrame() {
@@ -190,9 +193,10 @@ void Session::AfterFrame() {
 bool Session::PressControl(const std::string& action, std::string& error) {
   // A player presses a control once it has come to rest: wait while the
   // window that carries it slides (a few seconds at most).
-  const double limit = engine_->clock().time + 10;
+  // Real time: a window does not slide while the game is paused.
+  const double limit = engine_->clock().realTime + 10;
   Button* found = FindControl(*engine_, action);
-  while (found && IsSliding(*found) && engine_->clock().time < limit) {
+  while (found && IsSliding(*found) && engine_->clock().realTime < limit) {
     Frame();
     found = FindControl(*engine_, action);
   }
@@ -242,7 +246,7 @@ BoardText Session::CurrentBoard() const {
       GamePiece* p = b->allGamePieces.at(x, y).get();
       if (!p) continue;
       c.color = p->matchValue;
-      if (auto* bomb = dynamic_cast<Bomb*>(p)) {
+      if (auto* bomb = ComponentCast<Bomb>(p)) {
         switch (bomb->bombType) {
           case BombType::Row: c.kind = CellText::Kind::RowBomb; break;
           case BombType::Column: c.kind = CellText::Kind::ColumnBomb; break;
@@ -250,7 +254,7 @@ BoardText Session::CurrentBoard() const {
           case BombType::Color: c.kind = CellText::Kind::ColorBomb; break;
           case BombType::None: c.kind = CellText::Kind::Piece; break;
         }
-      } else if (dynamic_cast<Collectible*>(p)) {
+      } else if (ComponentCast<Collectible>(p)) {
         c.kind = CellText::Kind::Collectible;
         // Clones keep their template's name, which tells the template apart.
         for (size_t i = 0; i < b->collectiblePrefabs.size(); ++i)
