@@ -62,10 +62,11 @@ bool Session::Start(std::string& error) {
   previousListener_ = GameEvents::Listener();
   GameEvents::SetListener(this);
   // A reload builds the level anew; the layout goes back in place each time.
-  // The new game's score starts from nothing, so the check's sum does too.
   engine_->OnSceneLoaded([this](Engine&) {
+    // The checks start afresh with each scene: the new one scores from 0.
     scoredPoints_ = 0;
-    wasRefilling_ = checkPending_ = false;
+    wasRefilling_ = false;
+    checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
   });
   if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
