@@ -66,6 +66,7 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
   g_current = this;
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
+  log_.AddSink([this](LogLevel level, std::string_view text) { events_.Publish(LogWritten{level, text}); });
 }
 
 Engine::~Engine() {
@@ -240,10 +241,6 @@ void Engine::RunActivations() {
   }
 }
 
-void Engine::RemoveObserver(EngineObserver* o) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
-}
-
 void Engine::AddAnimated(Animated* a) {
   if (std::find(animated_.begin(), animated_.end(), a) == animated_.end()) animated_.push_back(a);
 }
@@ -363,7 +360,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
     if (Component* c = ref.get(); c && !c->gameObject().isDestroying()) c->OnCreate();
   for (auto& ref : made)
     if (Component* c = ref.get()) QueueActivation(c);
-  for (auto& listener : sceneListeners_) listener(*this);
+  events_.Publish(SceneLoaded{*this});
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -38,12 +39,20 @@ class AudioOutput {
 
 class Text;
 
-// Tools (traces, tests) that want to hear what the game shows and plays.
-class EngineObserver {
- public:
-  virtual ~EngineObserver() = default;
-  virtual void OnLabelChanged(const Text&) {}
-  virtual void OnSoundPlayed(const AudioSource&) {}
+// What the engine itself publishes on its event channel.
+struct LabelChanged {
+  const Text& label;
+};
+struct SoundPlayed {
+  const AudioSource& source;
+};
+struct LogWritten {
+  LogLevel level;
+  std::string_view text;
+};
+// After every scene load, the scene built and not yet activated.
+struct SceneLoaded {
+  Engine& engine;
 };
 
 // Widgets with effects that advance by themselves each frame (step 4).
@@ -129,9 +138,8 @@ class Engine {
   Logger& log() { return log_; }
   Input& input() { return *input_; }
   AudioOutput* audio() const { return audio_; }
-  void AddObserver(EngineObserver* o) { observers_.push_back(o); }
-  void RemoveObserver(EngineObserver* o);
-  const std::vector<EngineObserver*>& observers() const { return observers_; }
+  // The game's events and the engine's own (above) go out here.
+  EventChannel& events() { return events_; }
   void SetAudioOutput(AudioOutput* out) { audio_ = out; }
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
@@ -150,8 +158,6 @@ class Engine {
   // Ends every routine and destroys every scene object and template now.
   void UnloadScene();
   bool building() const { return building_; }
-  // Called after every scene load (trace writers, tests).
-  void OnSceneLoaded(std::function<void(Engine&)> listener) { sceneListeners_.push_back(std::move(listener)); }
 
  private:
   friend class GameObject;
@@ -190,13 +196,12 @@ class Engine {
   Scheduler scheduler_;
   std::unique_ptr<Input> input_;
   AudioOutput* audio_ = nullptr;
-  std::vector<EngineObserver*> observers_;
+  EventChannel events_;
   const TypeRegistry* types_ = nullptr;
 
   std::map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
-  std::vector<std::function<void(Engine&)>> sceneListeners_;
   Engine* previous_ = nullptr;
   bool building_ = false;  // A scene builder is running: creation steps wait.
 };
