@@ -20,7 +20,12 @@ namespace {
 constexpr int kMaxFillReplacements = 100;
 }
 
+Board::~Board() {
+  if (owner()) engine().RemovePauseListener(this);
+}
+
 void Board::OnActivate() {
+  engine().AddPauseListener(this);
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;

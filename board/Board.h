@@ -35,7 +35,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public Component {
+class Board : public Component, public PauseListener {
  public:
   struct StartingObject {
     Prefab prefab;
@@ -82,7 +82,11 @@ class Board : public Component {
   Ref<BoardDeadlock> boardDeadlock;
   Ref<BoardShuffler> boardShuffler;
 
+  ~Board() override;
   void OnActivate() override;
+  // A drag cut short by a pause is dropped: the release it never got must not
+  // swap later, on the player's next touch.
+  void OnPauseChanged(bool paused) override;
 
   // Builds the level: tiles, starting pieces, camera, random fill.
   void SetupBoard();

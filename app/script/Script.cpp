@@ -23,7 +23,8 @@ constexpr Shape kCommands[] = {
     {"release", ScriptKind::Release, 0, false},   {"swap", ScriptKind::Swap, 4, false},
     {"wait", ScriptKind::Wait, 0, true},          {"frames", ScriptKind::Frames, 1, false},
     {"settle", ScriptKind::Settle, 0, false},     {"end", ScriptKind::End, 0, false},
-    {"dump", ScriptKind::Dump, 0, false},
+    {"dump", ScriptKind::Dump, 0, false},         {"pause", ScriptKind::Pause, 0, false},
+    {"resume", ScriptKind::Resume, 0, false},
 };
 
 bool ParseInt(const std::string& word, long& out) {

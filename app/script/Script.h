@@ -5,7 +5,7 @@
 
 namespace m3::script {
 
-enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump };
+enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump, Pause, Resume };
 
 struct ScriptCommand {
   ScriptKind kind;

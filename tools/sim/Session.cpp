@@ -176,8 +176,11 @@ void Session::Frames(long n) {
 }
 
 void Session::Wait(double seconds) {
-  const double end = engine_->clock().time + seconds - 1e-6;
-  while (engine_->clock().time < end) Frame();
+  // A paused game's clock stands still; the wait then counts real time.
+  const bool real = engine_->paused();
+  auto now = [&] { return real ? engine_->clock().realTime : engine_->clock().time; };
+  const double end = now() + seconds - 1e-6;
+  while (now() < end) Frame();
 }
 
 void Session::AfterFrame() {
@@ -195,9 +198,10 @@ void Session::AfterFrame() {
 bool Session::PressControl(const std::string& action, std::string& error) {
   // A player presses a control once it has come to rest: wait while the
   // window that carries it slides (a few seconds at most).
-  const double limit = engine_->clock().time + 10;
+  // Real time: a window does not slide while the game is paused.
+  const double limit = engine_->clock().realTime + 10;
   Button* found = FindControl(*engine_, action);
-  while (found && IsSliding(*found) && engine_->clock().time < limit) {
+  while (found && IsSliding(*found) && engine_->clock().realTime < limit) {
     Frame();
     found = FindControl(*engine_, action);
   }

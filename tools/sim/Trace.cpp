@@ -58,6 +58,17 @@ void TraceWriter::Attach(Engine& engine) {
                     {"volume", Rounded(source.volume, 1e-4)},
                     {"pitch", Rounded(source.pitch, 1e-4)}});
   }));
+  subscriptions_.push_back(events.Subscribe<PauseChanged>(
+      [this](const PauseChanged& e) { Write("pause", {{"paused", e.paused}}); }));
+  subscriptions_.push_back(events.Subscribe<MusicStarted>([this](const MusicStarted& e) {
+    Write("music", {{"clip", e.clip ? e.clip->name : std::string()}, {"volume", Rounded(e.volume, 1e-4)}, {"loop", e.loop}});
+  }));
+  subscriptions_.push_back(
+      events.Subscribe<Vibrated>([this](const Vibrated& e) { Write("haptic", {{"ms", e.milliseconds}}); }));
+  subscriptions_.push_back(events.Subscribe<SettingsChanged>([this](const SettingsChanged& e) {
+    const Settings& s = e.settings;
+    Write("settings", {{"sound", s.sound}, {"music", s.music}, {"haptics", s.haptics}});
+  }));
   subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) { Write("stage", {{"stage", StageName(e.stage)}}); }));
   subscriptions_.push_back(events.Subscribe<PieceScored>([this](const PieceScored& e) {
     Write("score", {{"x", e.piece.xIndex},

@@ -82,6 +82,48 @@ TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
   EXPECT_NE(a.out, other.out) << "the seed reaches the fill";
 }
 
+TEST(Play, PauseStopsTheClockAndTheBoardUntilResume) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  const std::string script =
+      f.Write("s.txt", "begin\nwait 1\nsettle\nwait 2.5\npause\nwait 5\nswap 2 1 2 0\nresume\nwait 3\n");
+  const SimResult r = Sim({"play", kTimed, "--board", board, "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto pauses = r.Events("pause");
+  ASSERT_EQ(pauses.size(), 2u);
+  EXPECT_EQ(pauses[0]["paused"], true);
+  EXPECT_EQ(pauses[1]["paused"], false);
+  EXPECT_EQ(pauses[0]["t"], pauses[1]["t"]) << "five paused seconds pass no game time";
+    // The pause's frame, 300 frames of waiting, the swap's three.
+  EXPECT_EQ(pauses[1]["frame"].get<long>() - pauses[0]["frame"].get<long>(), 304) << "wait counts real time";
+  EXPECT_TRUE(r.Events("score").empty()) << "the swap made while paused never reaches the board";
+
+  // The countdown goes on from where it stood, one second of play per tick.
+  const auto ticks = r.Events("time");
+  ASSERT_GE(ticks.size(), 5u);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i]["timeLeft"].get<int>(), ticks[i - 1]["timeLeft"].get<int>() - 1);
+    EXPECT_NEAR(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(), 1.0, 1e-3);
+  }
+}
+
+TEST(Play, ADragCutShortByAPauseIsDropped) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  // Aimed at (2, 0) when the pause comes; after it, a tap must not release
+  // the old drag. The tap selects (2, 1) afresh, and a drag from there swaps.
+  const std::string script = f.Write(
+      "s.txt", "begin\nwait 1\nsettle\npress 2 1\nenter 2 0\npause\nresume\npress 2 1\nrelease\nsettle\n"
+               "dump\nswap 2 1 2 0\nsettle\n");
+  const SimResult r = Sim({"play", kScored, "--board", board, "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto moves = r.Events("moves");
+  ASSERT_EQ(moves.size(), 2u) << "the opening count, then the one swap made after the pause";
+  ASSERT_FALSE(r.Events("score").empty());
+  EXPECT_GT(r.Events("score")[0]["frame"].get<long>(), r.Events("board")[0]["frame"].get<long>())
+      << "nothing scored before the new drag";
+}
+
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   test::SimFiles f;
   const std::string script = f.Write("ok.txt", "begin\n");
