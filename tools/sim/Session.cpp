@@ -63,6 +63,10 @@ bool Session::Start(std::string& error) {
   GameEvents::SetListener(this);
   // A reload builds the level anew; the layout goes back in place each time.
   engine_->OnSceneLoaded([this](Engine&) {
+    // The checks start afresh with each scene: the new one scores from 0.
+    scoredPoints_ = 0;
+    wasRefilling_ = false;
+    checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
   });
   if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
