@@ -6,7 +6,8 @@
 # version, the compiler or the recipe below changes.
 #   scripts/web-deps.sh            build if anything changed
 #   scripts/web-deps.sh --force    build again from the sources
-# MATCH3_JOBS sets the number of build jobs (default: the number of cores).
+# MATCH3_JOBS sets the number of build jobs (default: the number of cores);
+# MATCH3_WEB_DEPS another folder for the build (CI keeps it outside its clone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -14,12 +15,12 @@ force=0
 for arg in "$@"; do
   case "$arg" in
     --force) force=1 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web-deps.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
 jobs="${MATCH3_JOBS:-$(nproc)}"
-deps="$root/build/web-deps"
+deps="${MATCH3_WEB_DEPS:-$root/build/web-deps}"
 prefix="$deps/prefix"
 apt_dir="$deps/apt"
 sources=(libsdl2 freetype libsdl2-ttf libsdl2-image)

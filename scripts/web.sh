@@ -46,7 +46,7 @@ jobs="${MATCH3_JOBS:-$(nproc)}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 scripts/web-deps.sh
 
-prefix="$root/build/web-deps/prefix"
+prefix="${MATCH3_WEB_DEPS:-$root/build/web-deps}/prefix"
 # Only the browser libraries: pkg-config would otherwise offer the host's SDL2.
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
