@@ -147,6 +147,9 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {
     await tap(cdp, await whereControl("GameManager.BeginGame"));
     await waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+    // Browsers let sound start only from a touch; this one was it.
+    assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state),
+      "running");
     await page.waitForTimeout(500);
     await shot("2-play.png");
     const swap = findSwap(await board());
@@ -180,8 +183,22 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     await page.waitForFunction((f) => window.match3.frame() > f + 5, frameBefore, { timeout: 5000 });
   });
 
+  await t.test("turned to landscape, the game fills the new screen at the capped density", async () => {
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForFunction(() => document.getElementById("canvas").width === 844 * 2, null, { timeout: 5000 });
+    const before = await page.evaluate(() => window.match3.frame());
+    await page.waitForFunction((f) => window.match3.frame() > f + 10, before);
+    await shot("3b-landscape.png");
+    const cell = await page.evaluate(() => window.match3.where(0, 0));
+    assert.ok(cell.x > 0 && cell.x < 844 && cell.y > 0 && cell.y < 390, `cell (0, 0) at ${JSON.stringify(cell)}`);
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => document.getElementById("canvas").height === 844 * 2, null, { timeout: 5000 });
+  });
+
   await t.test("the whole level plays to its end screen", async () => {
-    for (let move = 0; move < 40 && !traces().some((e) => e.event === "stage" && e.stage === "closing"); ++move) {
+    // A drag while the board is still busy is ignored, as a finger's would be: try until the time is up.
+    const until = Date.now() + 150000;
+    while (Date.now() < until && !traces().some((e) => e.event === "stage" && e.stage === "closing")) {
       // Wait for the board to come to rest: the same letters for half a second.
       let rows = await board();
       for (let calm = 0, i = 0; calm < 2 && i < 40; ++i) {
@@ -200,7 +217,11 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
       const to = await page.evaluate(([x, y]) => window.match3.where(x, y), [swap.x2, swap.y2]);
       await drag(cdp, from, to);
     }
-    await waitForTrace((e) => e.event === "stage" && e.stage === "closing", "closing", 30000);
+    const seen = traces();
+    const movesLeft = seen.filter((e) => e.event === "moves").pop();
+    await waitForTrace((e) => e.event === "stage" && e.stage === "closing",
+      `closing (stages ${seen.filter((e) => e.event === "stage").map((e) => e.stage).join(" ")}; ` +
+      `moves left ${movesLeft && movesLeft.movesLeft})`, 30000);
     await page.waitForTimeout(1500);
     await shot("4-end.png");
   });
@@ -218,4 +239,20 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   });
 
   assert.deepEqual(problems, [], "the console had errors");
+});
+
+test("a bad parameter or a missing level is a message on the page, not a blank one", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const fresh = await context.newPage();
+  try {
+    for (const [query, words] of [["level=no/such/level", /no\/such\/level\.json/], ["seed=12ab", /seed="12ab" is not a whole number/],
+                                  ["level=../secret", /\.\./]]) {
+      await fresh.goto(`${origin}/?${query}`);
+      await fresh.waitForFunction(() => document.getElementById("loading").classList.contains("failed"), null, { timeout: 30000 });
+      const text = await fresh.evaluate(() => document.getElementById("status").textContent);
+      assert.match(text, words, `?${query} showed "${text}"`);
+    }
+    await fresh.screenshot({ path: join(shots, "6-bad-level.png") });
+  } finally {
+    await fresh.close();
+  }
 });
