@@ -134,8 +134,12 @@ std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& norm
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
   std::string text, message;
-  if (!files->Read(normal, text, message)) {
+  if (!files->Read(normal, text, message, kMaxLevelFileBytes + 1)) {
     error = shown + ": " + message;
+    return nullptr;
+  }
+  if (text.size() > kMaxLevelFileBytes) {
+    error = shown + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
     return nullptr;
   }
   auto doc = std::make_shared<Json>();

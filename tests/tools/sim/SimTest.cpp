@@ -57,11 +57,18 @@ TEST(Sim, LevelsFolderIsTheNearestOneNamedLevelsOrTheOneGiven) {
   EXPECT_EQ(wrongFolder.status, 2);
   EXPECT_THAT(wrongFolder.err, HasSubstr(a + ": include[0]: cannot find the file \"templates/t.json\""));
 
+  // A file outside any levels folder is checked when it includes nothing,
+  // or against the folder that --levels names.
   TempLevels::WriteAt(levels.base / "stray.json", "{}");
   const std::string stray = (levels.base / "stray.json").string();
-  EXPECT_THAT(Sim({"check", stray}).err, HasSubstr("no folder named \"levels\" holds this file"));
+  EXPECT_EQ(Sim({"check", stray}).status, 0);
+  TempLevels::WriteAt(levels.base / "elsewhere" / "b.json", R"({"include": ["templates/t.json"], "objects": []})");
+  const std::string b = (levels.base / "elsewhere" / "b.json").string();
+  EXPECT_THAT(Sim({"check", b}).err, HasSubstr("no folder named \"levels\" holds this file"));
+  const SimRun named = Sim({"check", "--levels", levels.root.string(), b});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "ok " + b + "\n");
   EXPECT_EQ(Sim({"check", "--levels=" + levels.base.string(), stray}).status, 0);
-  EXPECT_THAT(Sim({"check", "--levels", levels.root.string(), stray}).err, HasSubstr("is not inside the levels folder"));
 }
 
 TEST(Sim, BadArgumentsGiveOneLineOnErrorAndExitTwo) {
@@ -163,4 +170,21 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
   levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}], "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}])"));
   const SimRun edge = Sim({"check", (levels.root / "edge.json").string()});
   EXPECT_EQ(edge.status, 0) << edge.err;
+}
+
+TEST(Sim, CheckRefusesAnOversizedIncludeAndAControlCharacterInAPath) {
+  TempLevels levels;
+  // Past the cap by a byte: refused before it is read whole.
+  levels.Write("templates/big.json", std::string(16u << 20, ' ') + " {}");
+  levels.Write("big.json", R"({"include": ["templates/big.json"], "objects": []})");
+  const std::string big = (levels.root / "big.json").string();
+  const SimRun r = Sim({"check", big});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "templates/big.json: the file is larger than 16 MB\n");
+
+  levels.Write("nul.json", R"({"include": ["templates/t.json\u0000.png"], "objects": []})");
+  const std::string nul = (levels.root / "nul.json").string();
+  const SimRun n = Sim({"check", nul});
+  EXPECT_EQ(n.status, 2);
+  EXPECT_EQ(n.err, nul + ": include[0]: the path \"templates/t.json\\x00.png\" holds a control character\n");
 }
