@@ -88,7 +88,7 @@ class Monkey {
   void Next(std::vector<ScriptCommand>& out) {
     // Weights of what a restless player does next; controls only while they
     // can be pressed at once, so the script's own press finds them the same.
-    const bool over = session_.closingShown() && session_.stage() == "closing";
+    const bool over = session_.closingShown() && session_.stage() == Stage::Closing;
     struct Option {
       int weight;
       int kind;
@@ -388,7 +388,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         default: break;
       }
       if (session.failure()) return broken(step, *session.failure());
-      const bool closing = session.stage() == "closing";
+      const bool closing = session.stage() == Stage::Closing;
       if (closing && !wasClosing) ++games;
       wasClosing = closing;
     }
