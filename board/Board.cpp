@@ -41,6 +41,8 @@ void Board::SetupBoard() {
   collectibleCount = static_cast<int>(FindAllCollectibles().size());
   SetupCamera();
   FillBoard(fillYOffset, fillMoveTime);
+  // A board dealt (or laid out) without a move would leave the player stuck.
+  if (boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3)) StartRoutine(*this, DealtDeadlockRoutine());
 }
 
 bool Board::IsObstacleAt(int x, int y) const {

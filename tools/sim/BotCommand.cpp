@@ -95,9 +95,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                    error))
     return Fail(err, error);
   {
-    // Fail early, with the loader's message, when the level does not load.
+    // Fail early, with the loader's message, when the level does not load,
+    // and when it cannot be begun at all: that is the level's fault, not a
+    // broken rule of the game.
     Session probe(file, SessionOptions{});
     if (!probe.Start(error)) return Fail(err, error);
+    if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(err, level + ": " + error);
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -149,20 +152,23 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   summary["gameSecondsPerWallSecond"] = speed;
   summary["wallSeconds"] = wall;
 
-  out << std::fixed << std::setprecision(1);
-  out << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
+  // With the JSON on standard output, the text goes to standard error, so
+  // that standard output parses as JSON alone.
+  std::ostream& text = jsonFile && *jsonFile == "-" ? err : out;
+  text << std::fixed << std::setprecision(1);
+  text << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
       << " policy, think " << options.think << " s\n";
-  out << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
+  text << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
       << " %)\n";
-  out << "  stars     ";
-  for (auto& [s, count] : stars) out << " " << s << ": " << count;
-  out << "\n";
-  out << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
-  out << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
-  out << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
-  out << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
+  text << "  stars     ";
+  for (auto& [s, count] : stars) text << " " << s << ": " << count;
+  text << "\n";
+  text << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
+  text << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
+  text << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
+  text << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
       << wall << " s)\n";
-  out.unsetf(std::ios::floatfield);
+  text.unsetf(std::ios::floatfield);
 
   if (jsonFile) {
     if (*jsonFile == "-") {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 
@@ -14,29 +15,56 @@ namespace m3::sim {
 
 namespace {
 
-nlohmann::json ToJson(const GameResult& r) {
+}  // namespace
+
+std::string ResultLine(const GameResult& r) {
   nlohmann::json j{{"seed", r.seed},           {"winner", r.winner},     {"score", r.score},
                    {"stars", r.stars},         {"movesUsed", r.movesUsed}, {"movesLeft", r.movesLeft},
                    {"timeLeft", r.timeLeft},   {"gameTime", r.gameTime}};
   if (r.failure) j["failure"] = *r.failure;
-  return j;
+  return j.dump();
 }
 
-GameResult FromJson(const nlohmann::json& j) {
-  GameResult r;
-  r.seed = j.at("seed").get<uint64_t>();
-  r.winner = j.at("winner").get<bool>();
-  r.score = j.at("score").get<int>();
-  r.stars = j.at("stars").get<int>();
-  r.movesUsed = j.at("movesUsed").get<int>();
-  r.movesLeft = j.at("movesLeft").get<int>();
-  r.timeLeft = j.at("timeLeft").get<int>();
-  r.gameTime = j.at("gameTime").get<double>();
-  if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
-  return r;
+bool ParseResultLine(const std::string& line, GameResult& r) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return false;
+  try {
+    r.seed = j.at("seed").get<uint64_t>();
+    r.winner = j.at("winner").get<bool>();
+    r.score = j.at("score").get<int>();
+    r.stars = j.at("stars").get<int>();
+    r.movesUsed = j.at("movesUsed").get<int>();
+    r.movesLeft = j.at("movesLeft").get<int>();
+    r.timeLeft = j.at("timeLeft").get<int>();
+    r.gameTime = j.at("gameTime").get<double>();
+    if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return true;
 }
 
-}  // namespace
+long GamesOfWorker(long worker, long workers, long plays) {
+  return worker < plays ? (plays - worker + workers - 1) / workers : 0;
+}
+
+std::optional<GameResult> WorkerFault(long worker, long workers, long plays, uint64_t firstSeed, long received,
+                                      bool lastFailed, int waitStatus) {
+  const bool clean = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+  const bool short_ = received < GamesOfWorker(worker, workers, plays) && !lastFailed;
+  if (clean && !short_) return std::nullopt;
+  std::string how = "ended without sending its result";
+  if (WIFSIGNALED(waitStatus))
+    how = "was killed by signal " + std::to_string(WTERMSIG(waitStatus)) + " (" + strsignal(WTERMSIG(waitStatus)) + ")";
+  else if (!clean)
+    how = "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
+  // The game it did not report; after its whole share, the last one it played.
+  const long game = worker + (short_ ? received : std::max(received - 1, 0L)) * workers;
+  GameResult lost;
+  lost.seed = firstSeed + static_cast<uint64_t>(game);
+  lost.failure = "its game process " + how + (short_ ? "" : " after this game");
+  return lost;
+}
 
 bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, long jobs,
                const std::function<void(long)>& done, std::vector<GameResult>& results, std::string& error) {
@@ -70,7 +98,7 @@ bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, lo
       FILE* outPipe = fdopen(fds[1], "w");
       for (long i = j; i < plays; i += jobs) {
         const GameResult r = PlayGame(level, options, options.seed + static_cast<uint64_t>(i));
-        std::fprintf(outPipe, "%s\n", ToJson(r).dump().c_str());
+        std::fprintf(outPipe, "%s\n", ResultLine(r).c_str());
         std::fflush(outPipe);
         if (r.failure) break;
       }
@@ -94,26 +122,47 @@ bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, lo
       }
   }
   // Read the children in turn; a line per game keeps the progress moving.
-  std::vector<bool> open(children.size(), true);
+  std::vector<bool> open(children.size(), true), lastFailed(children.size(), false);
+  std::vector<long> received(children.size(), 0);
+  std::vector<GameResult> lost;
   size_t openCount = children.size();
   char* line = nullptr;
   size_t cap = 0;
   while (openCount) {
     for (size_t c = 0; c < children.size(); ++c) {
       if (!open[c]) continue;
-      if (getline(&line, &cap, children[c].in) < 0) {
+      GameResult r;
+      const ssize_t length = getline(&line, &cap, children[c].in);
+      if (length < 0 || !ParseResultLine(std::string(line, static_cast<size_t>(length)), r)) {
+        if (length >= 0) {
+          r = GameResult{};
+          r.seed = options.seed + static_cast<uint64_t>(static_cast<long>(c) + received[c] * jobs);
+          r.failure = "its game process sent a result line cut short";
+          lost.push_back(r);
+        }
         open[c] = false;
         --openCount;
         continue;
       }
-      results.push_back(FromJson(nlohmann::json::parse(line)));
+      ++received[c];
+      lastFailed[c] = r.failure.has_value();
+      results.push_back(std::move(r));
       done(static_cast<long>(results.size()));
     }
   }
   std::free(line);
-  for (auto& c : children) {
-    std::fclose(c.in);
-    waitpid(c.pid, nullptr, 0);
+  for (size_t c = 0; c < children.size(); ++c) {
+    std::fclose(children[c].in);
+    int status = 0;
+    waitpid(children[c].pid, &status, 0);
+    if (auto fault = WorkerFault(static_cast<long>(c), jobs, plays, options.seed, received[c], lastFailed[c], status);
+        fault && lost.empty())
+      lost.push_back(*fault);
+  }
+  // Reported first, so that the commands name the lost game.
+  if (!lost.empty()) {
+    results.insert(results.begin(), lost.front());
+    return true;
   }
   std::sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) { return a.seed < b.seed; });
   return true;

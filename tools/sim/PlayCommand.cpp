@@ -99,7 +99,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!ReadFileText(scriptFile, text)) return Fail(err, "cannot read the script " + scriptFile);
   std::vector<ScriptCommand> script;
-  if (!ParseScript(text, script, error)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
+  if (!ParseScript(text, script, error, run.dt)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
 
   std::ofstream traceOut;
   std::ostream* trace = &out;
