@@ -5,6 +5,7 @@
 
 #include "board/Board.h"
 #include "fx/SoundManager.h"
+#include "game/Campaign.h"
 #include "game/GameEvents.h"
 #include "game/LevelGoal.h"
 #include "hud/RectXformMover.h"
@@ -60,7 +61,25 @@ LevelGoal* GameManager::GetLevelGoal() const { return levelGoal.get(); }
 
 void GameManager::BeginGame() { isReadyToBegin = true; }
 
-void GameManager::ReloadScene() { isReadyToReload = true; }
+void GameManager::ReloadScene() {
+  exit_ = Exit::Reload;
+  isReadyToReload = true;
+}
+
+void GameManager::NextLevel() {
+  exit_ = Exit::Next;
+  isReadyToReload = true;
+}
+
+void GameManager::RetryLevel() {
+  exit_ = Exit::Retry;
+  isReadyToReload = true;
+}
+
+void GameManager::OpenMap() {
+  exit_ = Exit::Map;
+  isReadyToReload = true;
+}
 
 void GameManager::UpdateMoves() {
   if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
@@ -159,11 +178,12 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
 Routine GameManager::EndGameRoutine() {
   ReportStage("closing");
   isReadyToReload = false;
-  if (GameEvents* events = GameEvents::Listener()) {
-    ScoreManager* score = ScoreManager::Instance();
-    events->OnResult(isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars, levelGoal->movesLeft,
-                     levelGoal->timeLeft);
-  }
+  ScoreManager* score = ScoreManager::Instance();
+  const int finalScore = score ? score->CurrentScore() : 0;
+  if (GameEvents* events = GameEvents::Listener())
+    events->OnResult(isWinner, finalScore, levelGoal->scoreStars, levelGoal->movesLeft, levelGoal->timeLeft);
+  Campaign* campaign = Campaign::Of(engine());
+  if (campaign) campaign->RecordResult(engine().activeSceneName(), isWinner, finalScore, levelGoal->scoreStars);
   if (isWinner)
     ShowWinScreen();
   else
@@ -172,7 +192,15 @@ Routine GameManager::EndGameRoutine() {
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
   while (!isReadyToReload) co_await NextFrame();
   ReportStage("reload");
-  engine().LoadScene(engine().activeSceneName());
+  campaign = Campaign::Of(engine());
+  if (!campaign || exit_ == Exit::Reload)
+    engine().LoadScene(engine().activeSceneName());
+  else if (exit_ == Exit::Next)
+    campaign->Next();
+  else if (exit_ == Exit::Retry)
+    campaign->Retry();
+  else
+    campaign->OpenMap();
 }
 
 void GameManager::ShowWinScreen() {
@@ -181,6 +209,7 @@ void GameManager::ShowWinScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowWinMessage();
+    window.ShowFlowControls(true, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
     if (ScoreManager* score = ScoreManager::Instance())
       window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
@@ -195,6 +224,7 @@ void GameManager::ShowLoseScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowLoseMessage();
+    window.ShowFlowControls(false, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
     window.ShowGoalCaption(levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!", 0, 70);
     if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);

@@ -47,4 +47,13 @@ void MessageWindow::ShowCollectionGoal(bool state) {
   if (state) ShowGoal("", collectIcon);
 }
 
+bool MessageWindow::ShowFlowControls(bool isWinner, bool hasMap) {
+  if (!nextButton && !retryButton && !mapButton) return false;
+  if (startButton) startButton->SetActive(false);
+  if (nextButton) nextButton->SetActive(isWinner);
+  if (retryButton) retryButton->SetActive(!isWinner);
+  if (mapButton) mapButton->SetActive(hasMap);
+  return true;
+}
+
 }  // namespace m3

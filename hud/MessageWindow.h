@@ -25,6 +25,12 @@ class MessageWindow : public Component {
   Ref<Image> goalImage;
   Ref<Text> goalText;
   Ref<GameObject> collectionGoalLayout;
+  // The campaign's controls of the closing message; a window without them
+  // keeps its one button for the result too.
+  Ref<GameObject> startButton;
+  Ref<GameObject> nextButton;
+  Ref<GameObject> retryButton;
+  Ref<GameObject> mapButton;
 
   void ShowMessage(const SpriteRef& sprite = nullptr, const std::string& message = "",
                    const std::string& buttonMessage = "start");
@@ -37,6 +43,10 @@ class MessageWindow : public Component {
   void ShowTimedGoal(int time);
   void ShowMovesGoal(int moves);
   void ShowCollectionGoal(bool state = true);
+  // The closing message's controls: "next" after a win, "retry" after a
+  // loss, and "map" when there is a map to go back to. Answers false when
+  // the window has none of them.
+  bool ShowFlowControls(bool isWinner, bool hasMap);
 };
 
 }  // namespace m3

@@ -93,6 +93,8 @@ void Input::Deliver() {
   std::vector<PointerEvent> events;
   events.swap(queue_);
   for (const PointerEvent& e : events) {
+    position_ = {e.x, e.y};
+    if (e.type != PointerType::Move) isDown_ = e.type == PointerType::Down;
     GameObject* hit = HitTest(e.x, e.y);
     switch (e.type) {
       case PointerType::Down:
@@ -123,6 +125,7 @@ void Input::Reset() {
   queue_.clear();
   pressed_ = nullptr;
   hovered_ = nullptr;
+  isDown_ = false;
 }
 
 }  // namespace m3

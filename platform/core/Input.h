@@ -50,6 +50,10 @@ class Input {
   void Deliver();
   void Reset();
   bool pending() const { return !queue_.empty(); }
+  // Where the last delivered event put the pointer, and whether it is down
+  // (for controls that follow a drag, such as a scrolling list).
+  Vec2 position() const { return position_; }
+  bool isDown() const { return isDown_; }
 
   // The object that a pointer at this screen point would reach, or null.
   GameObject* HitTest(float x, float y) const;
@@ -61,6 +65,8 @@ class Input {
   Engine& engine_;
   std::vector<PointerEvent> queue_;
   Ref<GameObject> pressed_, hovered_;
+  Vec2 position_;
+  bool isDown_ = false;
 };
 
 }  // namespace m3
