@@ -9,7 +9,9 @@
 #include "board/BoardDeadlock.h"
 #include "game/Types.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 #include "platform/headless/Headless.h"
+#include "tools/sim/Bot.h"
 
 using namespace m3;
 
@@ -18,7 +20,7 @@ namespace {
 struct ScoredBoard {
   Engine engine;
   HeadlessRunner run{engine};
-  LevelLibrary library{std::filesystem::path(MATCH3_SOURCE_DIR) / "levels", GameTypes()};
+  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
   Board* board = nullptr;
 
   // A size other than the level's gives a board of that size with no
@@ -136,5 +138,37 @@ void BM_ResolveOneSwap(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ResolveOneSwap)->Unit(benchmark::kMillisecond);
+
+// One move of the playtesting bot: its search over every swap, the swap with
+// the best first clear, and the whole resolution at 1/60 s a frame.
+void BM_BotMove(benchmark::State& state) {
+  ScoredBoard level;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    const uint64_t before = level.engine.clock().frameCount;
+    const std::vector<sim::SwapChoice> swaps = sim::FindSwaps(*level.board);
+    if (swaps.empty()) {
+      level.board->ShuffleBoard();
+    } else {
+      sim::SwapChoice pick = swaps.front();
+      for (const sim::SwapChoice& s : swaps)
+        if (s.firstClearScore > pick.firstClearScore) pick = s;
+      level.board->ClickTile(level.board->allTiles.at(pick.x1, pick.y1).get());
+      level.board->DragToTile(level.board->allTiles.at(pick.x2, pick.y2).get());
+      level.board->ReleaseTile();
+    }
+    level.Settle();
+    frames += level.engine.clock().frameCount - before;
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BotMove)->Unit(benchmark::kMicrosecond);
+
+// The bot's search alone, on a board at rest.
+void BM_BotSearch(benchmark::State& state) {
+  ScoredBoard level;
+  for (auto _ : state) benchmark::DoNotOptimize(sim::FindSwaps(*level.board));
+}
+BENCHMARK(BM_BotSearch);
 
 }  // namespace

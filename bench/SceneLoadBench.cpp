@@ -12,6 +12,7 @@
 #include "game/Types.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 
 namespace fs = std::filesystem;
 using namespace m3;
@@ -66,7 +67,7 @@ const fs::path& Levels() {
 }
 
 void BM_ReloadLevelFromCache(benchmark::State& state) {
-  LevelLibrary library(Levels(), GameTypes());
+  LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
   Engine engine;
   std::string name, error;
   if (!library.Register(engine, "board.json", &error, &name) || !engine.LoadSceneNow(name, &error)) {
@@ -84,7 +85,7 @@ BENCHMARK(BM_ReloadLevelFromCache)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAndLoadLevelCold(benchmark::State& state) {
   for (auto _ : state) {
-    LevelLibrary library(Levels(), GameTypes());
+    LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
     Engine engine;
     std::string error;
     if (!library.Load(engine, "board.json", &error)) {

@@ -174,11 +174,6 @@ void Board::FillBoardFromList(const PieceList& gamePieces) {
   }
 }
 
-bool Board::HasMatchOnFill(int x, int y, int minLength) const {
-  const auto left = FindMatches(x, y, {-1, 0}, minLength);
-  const auto down = FindMatches(x, y, {0, -1}, minLength);
-  return static_cast<int>(left.size()) >= minLength || static_cast<int>(down.size()) >= minLength;
-}
 
 PieceList Board::FindMatches(int startX, int startY, Vec2 searchDirection, int minLength) const {
   if (!IsWithinBounds(startX, startY)) return {};
@@ -214,7 +209,7 @@ PieceList Board::FindCollectiblesAt(int row, bool clearedAtBottomOnly) const {
   PieceList found;
   if (row < 0 || row >= height) return found;
   for (int x = 0; x < width; ++x) {
-    auto* collectible = dynamic_cast<Collectible*>(allGamePieces.at(x, row).get());
+    auto* collectible = ComponentCast<Collectible>(allGamePieces.at(x, row).get());
     if (!collectible) continue;
     if (clearedAtBottomOnly && !collectible->clearedAtBottom) continue;
     found.emplace_back(collectible);

@@ -82,7 +82,7 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
   // area is not added here.
   PieceList bombed;
   for (const auto& entry : gamePieces) {
-    const auto* bomb = dynamic_cast<const Bomb*>(entry.get());
+    const auto* bomb = ComponentCast<const Bomb>(entry.get());
     if (!bomb) continue;
     PieceList area;
     switch (bomb->bombType) {
@@ -100,7 +100,7 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
 PieceList Board::RemoveCollectibles(const PieceList& bombedPieces) const {
   PieceList protectedPieces;
   for (const auto& entry : FindAllCollectibles()) {
-    const auto* collectible = dynamic_cast<const Collectible*>(entry.get());
+    const auto* collectible = ComponentCast<const Collectible>(entry.get());
     if (collectible && !collectible->clearedByBomb) protectedPieces.push_back(entry);
   }
   return ListDifference(bombedPieces, protectedPieces);
@@ -140,7 +140,7 @@ void Board::ActivateBomb(GameObject* bomb) {
 }
 
 bool Board::IsColorBomb(const GamePiece* gamePiece) {
-  const auto* bomb = dynamic_cast<const Bomb*>(gamePiece);
+  const auto* bomb = ComponentCast<const Bomb>(gamePiece);
   return bomb && bomb->bombType == BombType::Color;
 }
 

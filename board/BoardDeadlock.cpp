@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "board/ColourGrid.h"
+
 namespace m3 {
 
 namespace {
@@ -71,13 +73,73 @@ bool BoardDeadlock::HasMoveAt(const PieceGrid& allPieces, int x, int y, int list
   return static_cast<int>(matches.size()) >= listLength;
 }
 
+namespace {
+
+constexpr int kMaxWindow = 32;
+
+// HasMoveAt on the colour copy, where a piece is known by its cell.
+bool HasMoveOnColours(const ColourGrid& colours, int x, int y, int listLength, bool checkRow) {
+  // The window's pieces, in order.
+  int cells[kMaxWindow];
+  uint8_t colour[kMaxWindow];
+  int n = 0;
+  for (int i = 0; i < listLength; ++i) {
+    const int cx = checkRow ? x + i : x, cy = checkRow ? y : y + i;
+    if (!colours.Inside(cx, cy) || colours.at(cx, cy) == ColourGrid::kEmpty) continue;
+    cells[n] = colours.Index(cx, cy);
+    colour[n++] = colours.at(cx, cy);
+  }
+  // The last colour, in order of first occurrence, with listLength - 1 or more.
+  constexpr auto kNone = static_cast<uint8_t>(MatchValue::None);
+  uint8_t best = ColourGrid::kEmpty;
+  int bestCount = 0;
+  for (int i = 0; i < n; ++i) {
+    bool first = true;
+    for (int j = 0; j < i; ++j) first &= colour[j] != colour[i];
+    if (!first) continue;
+    int count = 0;
+    for (int j = i; j < n; ++j) count += colour[j] == colour[i];
+    if (count >= listLength - 1 && colour[i] != kNone) {
+      best = colour[i];
+      bestCount = count;
+    }
+  }
+  if (n == listLength && bestCount == listLength - 1) {
+    int odd = -1;
+    for (int i = 0; i < n && odd < 0; ++i)
+      if (colour[i] != best) odd = cells[i];
+    if (odd >= 0) {
+      const int ox = odd / colours.height(), oy = odd % colours.height();
+      const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+      for (const auto& d : offsets) {
+        const int nx = ox + d[0], ny = oy + d[1];
+        if (!colours.Inside(nx, ny) || colours.at(nx, ny) != best) continue;
+        bool inWindow = false;
+        for (int i = 0; i < n; ++i) inWindow |= cells[i] == colours.Index(nx, ny) && colour[i] == best;
+        if (!inWindow) ++bestCount;
+      }
+    }
+  }
+  return bestCount >= listLength;
+}
+
+}  // namespace
+
 bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
   bool deadlocked = true;
-  // Every cell is examined, even after a move has been found.
-  for (int x = 0; x < allPieces.width(); ++x)
-    for (int y = 0; y < allPieces.height(); ++y)
-      if (HasMoveAt(allPieces, x, y, listLength, true) || HasMoveAt(allPieces, x, y, listLength, false))
-        deadlocked = false;
+  const ColourGrid colours(allPieces);
+  if (colours.exact() && listLength >= 2 && listLength <= kMaxWindow) {
+    // The test of a window has no effects, so the first move found answers.
+    for (int x = 0; x < allPieces.width() && deadlocked; ++x)
+      for (int y = 0; y < allPieces.height() && deadlocked; ++y)
+        if (HasMoveOnColours(colours, x, y, listLength, true) || HasMoveOnColours(colours, x, y, listLength, false))
+          deadlocked = false;
+  } else {
+    for (int x = 0; x < allPieces.width(); ++x)
+      for (int y = 0; y < allPieces.height(); ++y)
+        if (HasMoveAt(allPieces, x, y, listLength, true) || HasMoveAt(allPieces, x, y, listLength, false))
+          deadlocked = false;
+  }
   if (deadlocked) engine().log().Message("Board is deadlocked!");
   return deadlocked;
 }

@@ -9,7 +9,7 @@ PieceList BoardShuffler::RemoveNormalPieces(PieceGrid& allPieces) {
   for (int x = 0; x < allPieces.width(); ++x)
     for (int y = 0; y < allPieces.height(); ++y) {
       Ref<GamePiece>& entry = allPieces.at(x, y);
-      if (!entry || dynamic_cast<Bomb*>(entry.get()) || dynamic_cast<Collectible*>(entry.get())) continue;
+      if (!entry || ComponentCast<Bomb>(entry.get()) || ComponentCast<Collectible>(entry.get())) continue;
       normal.push_back(entry);
       entry = nullptr;
     }

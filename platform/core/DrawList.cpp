@@ -140,9 +140,9 @@ void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
   inCanvas = inCanvas || object.GetComponent<Canvas>() != nullptr;
   for (auto& c : object.components()) {
     if (!c->enabled) continue;
-    if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->sprite)
+    if (auto* s = ComponentCast<const SpriteRenderer>(c.get()); s && s->sprite)
       world_.push_back({object.position().z, s->sortingOrder, 0, world_.size(), s});
-    else if (auto* p = dynamic_cast<const ParticleEmitter*>(c.get()); p && !inCanvas && !p->particles().empty())
+    else if (auto* p = ComponentCast<const ParticleEmitter>(c.get()); p && !inCanvas && !p->particles().empty())
       world_.push_back({object.position().z, 0, 1, world_.size(), p});
   }
   for (size_t i = 0; i < object.children().size(); ++i) CollectWorld(*object.children()[i], inCanvas);
@@ -187,7 +187,7 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
 
   for (auto& c : object.components()) {
     if (!c->enabled) continue;
-    if (auto* text = dynamic_cast<const Text*>(c.get())) {
+    if (auto* text = ComponentCast<const Text>(c.get())) {
       const Color color = text->DrawnColor();
       if (text->text.empty() || color.a <= 0) continue;
       DrawCommand cmd;
@@ -198,7 +198,7 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
       cmd.align = text->alignment;
       cmd.color = color;
       commands.push_back(std::move(cmd));
-    } else if (auto* image = dynamic_cast<const Image*>(c.get())) {
+    } else if (auto* image = ComponentCast<const Image>(c.get())) {
       const std::string* tex = image->sprite ? &image->sprite->path : nullptr;
       const Color color = image->DrawnColor();
       if (image->type == ImageType::Simple) {
@@ -223,9 +223,9 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
           Radial(tex, x, y, w, h, color, f, image->fillOrigin, image->fillClockwise);
           break;
       }
-    } else if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+    } else if (auto* g = ComponentCast<const Graphic>(c.get())) {
       Quad(nullptr, x, y, w, h, g->DrawnColor());
-    } else if (auto* p = dynamic_cast<const ParticleEmitter*>(c.get())) {
+    } else if (auto* p = ComponentCast<const ParticleEmitter>(c.get())) {
       const Vec3 o = object.position();
       Particles(*p, x + w * 0.5f, y + h * 0.5f, o.x, o.y, pixelsPerUnit_);
     }

@@ -45,6 +45,7 @@ void GameObject::SetParent(GameObject* parent) {
   parent_ = parent;
   auto& to = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
   to.push_back(this);
+  ++engine_->structureVersion_;
   SetPosition(world);
 }
 
@@ -52,6 +53,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
+  ++engine_->structureVersion_;
   if (!template_ && !engine_->building_) {
     c->OnCreate();
     engine_->QueueActivation(c);
@@ -104,6 +106,7 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
     (o->template_ ? templateRoots_ : roots_).push_back(o);
   }
   ++liveObjects_;
+  ++structureVersion_;
   return o;
 }
 
@@ -135,6 +138,7 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
     clone->object_ = copy;
     made.push_back(clone.get());
     copy->components_.push_back(std::move(clone));
+    ++structureVersion_;
   }
   for (GameObject* child : original.children_) CloneTree(*child, copy, map, made, asTemplate);
   return copy;
@@ -196,6 +200,7 @@ void Engine::DestroyNow(GameObject* object) {
   slots_[index].object.reset();
   freeSlots_.push_back(index);
   --liveObjects_;
+  ++structureVersion_;
 }
 
 void Engine::Sweep() {

@@ -110,6 +110,9 @@ class Engine {
   void VisitScene(const std::function<bool(GameObject&)>& visit) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t ObjectCount() const { return liveObjects_; }
+  // Changes whenever scene objects come or go, move in the hierarchy or gain
+  // components, so that lists derived from the hierarchy know to rebuild.
+  uint64_t structureVersion() const { return structureVersion_; }
 
   // --- Routines -------------------------------------------------------------
   RoutineHandle StartRoutine(const Component& owner, Routine routine);
@@ -179,6 +182,7 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
+  uint64_t structureVersion_ = 1;
   std::vector<Ref<Component>> pendingActivation_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;

@@ -8,7 +8,7 @@ namespace m3 {
 namespace {
 bool HasHandler(const GameObject& o) {
   for (auto& c : o.components())
-    if (c->enabled && dynamic_cast<PointerHandler*>(c.get())) return true;
+    if (c->enabled && ComponentCast<PointerHandler>(c.get())) return true;
   return false;
 }
 }  // namespace
@@ -16,46 +16,68 @@ bool HasHandler(const GameObject& o) {
 bool PointerAccepted(const GameObject& object) {
   for (const GameObject* o = &object; o; o = o->parent())
     for (auto& c : o->components())
-      if (auto* gate = dynamic_cast<const PointerGate*>(c.get()); gate && c->enabled && !gate->AcceptsPointer())
+      if (auto* gate = ComponentCast<const PointerGate>(c.get()); gate && c->enabled && !gate->AcceptsPointer())
         return false;
   return true;
 }
 
-GameObject* Input::HitTestUi(float x, float y) const {
-  GameObject* hit = nullptr;
-  // Later objects draw on top, so the last hit in hierarchy order wins.
+void Input::RefreshTargets() const {
+  if (targetsVersion_ == engine_.structureVersion()) return;
+  targetsVersion_ = engine_.structureVersion();
+  uiTargets_.clear();
+  worldTargets_.clear();
   engine_.VisitScene([&](GameObject& o) {
-    if (!o.activeInHierarchy() || !HasHandler(o)) return true;
-    auto* rect = o.GetComponent<RectTransform>();
-    if (!rect) return true;
-    const Canvas* canvas = nullptr;
-    for (GameObject* p = &o; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
-    if (!canvas) return true;
-    const float s = canvas->Scale();
-    const float cx = x / s, cy = (static_cast<float>(engine_.screenHeight()) - y) / s;
-    if (rect->WorldRect().Contains(cx, cy)) hit = &o;
+    bool handler = false;
+    for (auto& c : o.components()) handler |= ComponentCast<PointerHandler>(c.get()) != nullptr;
+    if (handler)
+      if (const auto* rect = o.GetComponent<RectTransform>()) {
+        const Canvas* canvas = nullptr;
+        for (GameObject* p = &o; p && !canvas; p = p->parent()) canvas = p->GetComponent<Canvas>();
+        if (canvas) uiTargets_.push_back({&o, rect, canvas});
+      }
+    if (const auto* box = o.GetComponent<BoxCollider2D>()) worldTargets_.push_back({&o, box});
     return true;
   });
+}
+
+namespace {
+// Active, and neither it nor anything above it on its way out (the scene's
+// walk passes over such a subtree).
+bool Reachable(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (!o->activeSelf() || o->isDestroying()) return false;
+  return true;
+}
+}  // namespace
+
+GameObject* Input::HitTestUi(float x, float y) const {
+  RefreshTargets();
+  GameObject* hit = nullptr;
+  // Later objects draw on top, so the last hit in hierarchy order wins.
+  for (const UiTarget& t : uiTargets_) {
+    if (!Reachable(*t.object) || !HasHandler(*t.object)) continue;
+    const float s = t.canvas->Scale();
+    const float cx = x / s, cy = (static_cast<float>(engine_.screenHeight()) - y) / s;
+    if (t.rect->WorldRect().Contains(cx, cy)) hit = t.object;
+  }
   return hit;
 }
 
 GameObject* Input::HitTestWorld(float x, float y) const {
   const Camera* camera = Camera::Main();
   if (!camera) return nullptr;
+  RefreshTargets();
   const Vec3 world = camera->ScreenToWorld(x, y);
   GameObject* hit = nullptr;
   float nearest = 0;
-  engine_.VisitScene([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    auto* box = o.GetComponent<BoxCollider2D>();
-    if (!box || !box->enabled || !box->Contains(world)) return true;
-    const float z = o.position().z;
+  for (const WorldTarget& t : worldTargets_) {
+    if (!t.box->enabled || !t.box->Contains(world) || !Reachable(*t.object)) continue;
+    const float z = t.object->position().z;
     if (!hit || z <= nearest) {
-      hit = &o;
+      hit = t.object;
       nearest = z;
     }
-    return true;
-  });
+  }
   return hit;
 }
 
@@ -72,11 +94,11 @@ void Input::Send(GameObject* target, PointerType type, bool click) {
   // Handlers may change the scene; walk a copy of the list.
   std::vector<Ref<Component>> handlers;
   for (auto& c : target->components())
-    if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+    if (ComponentCast<PointerHandler>(c.get())) handlers.emplace_back(c.get());
   for (auto& ref : handlers) {
     Component* c = ref.get();
     if (!c || !c->enabled) continue;
-    auto* h = dynamic_cast<PointerHandler*>(c);
+    auto* h = ComponentCast<PointerHandler>(c);
     switch (type) {
       case PointerType::Down: h->OnPointerDown(); break;
       case PointerType::Move: h->OnPointerEnter(); break;
@@ -123,6 +145,9 @@ void Input::Deliver() {
 
 void Input::Reset() {
   queue_.clear();
+  uiTargets_.clear();
+  worldTargets_.clear();
+  targetsVersion_ = 0;
   pressed_ = nullptr;
   hovered_ = nullptr;
   isDown_ = false;

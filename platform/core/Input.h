@@ -3,6 +3,7 @@
 // step 2 of the next frame each goes to the object under the pointer: user-
 // interface controls first, then world colliders such as a tile's 1 x 1 box.
 // A release goes to the object that received the press, wherever it happens.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -11,6 +12,9 @@
 namespace m3 {
 
 class Engine;
+class BoxCollider2D;
+class Canvas;
+class RectTransform;
 
 // Components that take pointer events implement this.
 class PointerHandler {
@@ -61,8 +65,26 @@ class Input {
   GameObject* HitTestWorld(float x, float y) const;
 
  private:
+  // What may take the pointer, in hierarchy order: objects with a handler, a
+  // rectangle and a canvas above them; objects with a box collider. Rebuilt
+  // when objects come or go; whether each is active, enabled and under the
+  // pointer is asked at each test, so the answer is that of a walk over the
+  // scene.
+  struct UiTarget {
+    GameObject* object;
+    const RectTransform* rect;
+    const Canvas* canvas;
+  };
+  struct WorldTarget {
+    GameObject* object;
+    const BoxCollider2D* box;
+  };
+  void RefreshTargets() const;
   void Send(GameObject* target, PointerType type, bool click = false);
   Engine& engine_;
+  mutable std::vector<UiTarget> uiTargets_;
+  mutable std::vector<WorldTarget> worldTargets_;
+  mutable uint64_t targetsVersion_ = 0;
   std::vector<PointerEvent> queue_;
   Ref<GameObject> pressed_, hovered_;
   Vec2 position_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -77,6 +78,65 @@ class Ref {
   ObjectId id_;
   T* ptr_ = nullptr;
 };
+
+namespace detail {
+// Casting a component to a type it may derive from costs a dynamic_cast the
+// first time each (component class, static type, target type) is met on a
+// thread; the answer (the pointer offset, or none) is kept and reused. The
+// offset holds for every object of one most-derived class, seen through one
+// static type. Keys are the addresses of the type_info objects, never their
+// names: comparing names is what makes dynamic_cast slow.
+struct CastEntry {
+  const std::type_info* from = nullptr;
+  std::ptrdiff_t offset = 0;
+  bool ok = false;
+};
+// Open addressing on the type_info's address; room for every component class
+// the game has, several times over. A full table falls back to dynamic_cast.
+constexpr size_t kCastCacheSize = 128;
+template <class Target, class Source>
+struct CastCache {
+  CastEntry entries[kCastCacheSize];
+  size_t count = 0;
+};
+template <class Target, class Source>
+inline CastCache<Target, Source>& CastCacheOf() {
+  static thread_local CastCache<Target, Source> cache;
+  return cache;
+}
+inline size_t CastSlot(const std::type_info* key) {
+  return (reinterpret_cast<uintptr_t>(key) >> 4) % kCastCacheSize;
+}
+}  // namespace detail
+
+// dynamic_cast<T*> for components (T a component class or an interface that
+// components implement), without its cost on the frame's and the pointer's
+// paths.
+template <class T, class C>
+T* ComponentCast(C* component) {
+  static_assert(std::is_polymorphic_v<C>);
+  using Source = std::remove_const_t<C>;
+  using Target = std::remove_const_t<T>;
+  if (!component) return nullptr;
+  auto* c = const_cast<Source*>(component);
+  const std::type_info* key = &typeid(*c);
+  if constexpr (std::is_base_of_v<Source, Target>)
+    if (key == &typeid(Target)) return static_cast<Target*>(c);
+  auto& cache = detail::CastCacheOf<Target, Source>();
+  size_t slot = detail::CastSlot(key);
+  for (size_t probe = 0; probe < detail::kCastCacheSize; ++probe, slot = (slot + 1) % detail::kCastCacheSize) {
+    const detail::CastEntry& e = cache.entries[slot];
+    if (e.from == key) return e.ok ? reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+    if (!e.from) break;
+  }
+  Target* t = dynamic_cast<Target*>(c);
+  // Keep a quarter of the table free so that a miss ends soon.
+  if (cache.entries[slot].from == nullptr && cache.count < detail::kCastCacheSize * 3 / 4) {
+    cache.entries[slot] = {key, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
+    ++cache.count;
+  }
+  return t;
+}
 
 class Component {
  public:
@@ -147,7 +207,7 @@ class GameObject {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   // The enabled components of type T on active objects of this subtree, in
@@ -174,7 +234,7 @@ class GameObject {
   void CollectActive(std::vector<T*>& out) const {
     if (!activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && c->enabled) out.push_back(t);
     for (auto* child : children_) child->CollectActive<T>(out);
   }
 

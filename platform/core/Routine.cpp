@@ -44,10 +44,17 @@ bool Routine::StartAsChild(Scheduler* scheduler, uint32_t rootSlot, coro::corout
   return !h_.done();
 }
 
-coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+// Resumes the parent from here rather than by symmetric transfer: transfer
+// needs WebAssembly tail calls, which not every phone browser has. The child
+// is already suspended, so the parent may destroy it while this call is still
+// on the stack; nothing below touches the child's frame afterwards. The order
+// of resumption is the same as with a transfer.
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& p = h.promise();
-  if (p.continuation && !p.starting) return p.continuation;
-  return coro::noop_coroutine();
+  if (p.continuation && !p.starting) {
+    coro::coroutine_handle<> parent = p.continuation;
+    parent.resume();
+  }
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {
@@ -162,7 +169,8 @@ void Scheduler::ResumeSlot(uint32_t index) {
   const uint32_t root = slots_[index].rootSlot;
   const uint32_t rootGeneration = slots_[root].generation;
   const coro::coroutine_handle<> rootHandle = slots_[root].handle;
-  const coro::coroutine_handle<> handle = slots_[index].handle;
+  // Not const: older libc++ (the web build's) declares resume() non-const.
+  coro::coroutine_handle<> handle = slots_[index].handle;
   slots_[root].running = true;
   handle.resume();
   Slot& r = slots_[root];

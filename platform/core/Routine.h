@@ -41,7 +41,7 @@ class Routine {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 

@@ -16,8 +16,6 @@
 
 namespace m3 {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // --- The plan: what a scene file says, checked and flattened ----------------
@@ -115,13 +113,14 @@ std::string FormatNumber(double d) {
 // --- The library ----------------------------------------------------------------
 
 struct LevelLibrary::Impl {
-  Impl(fs::path root, const TypeRegistry& t) : folder(std::move(root)), types(t), assets(folder) {}
+  Impl(std::shared_ptr<const FileSource> source, const TypeRegistry& t)
+      : files(std::move(source)), types(t), assets(*files) {}
 
   std::shared_ptr<const Json> Document(const std::string& normal, const std::string& shown, std::string& error);
   std::shared_ptr<const ScenePlan> Compile(const std::string& normal, const std::string& shown, std::string& error);
   bool Build(Engine& engine, const ScenePlan& plan, std::string& error);
 
-  LevelFolder folder;
+  std::shared_ptr<const FileSource> files;
   const TypeRegistry& types;
   AssetCache assets;
   std::map<std::string, std::shared_ptr<const Json>> documents;
@@ -134,7 +133,7 @@ std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& norm
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
   std::string text, message;
-  if (!folder.Read(normal, text, message)) {
+  if (!files->Read(normal, text, message)) {
     error = shown + ": " + message;
     return nullptr;
   }
@@ -224,7 +223,7 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
   if (auto it = doc->find("include"); it != doc->end() && !ReadInclude(*it)) return false;
   if (auto it = doc->find("templates"); it != doc->end() && !ReadTemplates(*it)) return false;
   if (isScene) {
-    plan_.name = fs::path(normal).stem().string();
+    plan_.name = PathStem(normal);
     if (auto it = doc->find("name"); it != doc->end()) {
       if (!ReadValue(*it, "name", plan_.name)) return false;
       if (plan_.name.empty()) {
@@ -258,7 +257,7 @@ bool Compiler::ReadInclude(const Json& list) {
     const std::string path = Item("include", i);
     std::string relative, normal, message;
     if (!ReadValue(list[i], path, relative)) return false;
-    if (!lib_.folder.Resolve(relative, normal, message)) {
+    if (!lib_.files->Resolve(relative, normal, message)) {
       Fail(path, message);
       return false;
     }
@@ -751,12 +750,12 @@ bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::strin
   return builder.Build(error);
 }
 
-LevelLibrary::LevelLibrary(fs::path root, const TypeRegistry& types)
-    : impl_(std::make_unique<Impl>(std::move(root), types)) {}
+LevelLibrary::LevelLibrary(std::shared_ptr<const FileSource> files, const TypeRegistry& types)
+    : impl_(std::make_unique<Impl>(std::move(files), types)) {}
 
 LevelLibrary::~LevelLibrary() = default;
 
-const LevelFolder& LevelLibrary::folder() const { return impl_->folder; }
+const FileSource& LevelLibrary::files() const { return *impl_->files; }
 AssetCache& LevelLibrary::assets() { return impl_->assets; }
 const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
 size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
@@ -769,7 +768,7 @@ bool LevelLibrary::Register(Engine& engine, const std::string& file, std::string
     if (error) *error = text;
     return false;
   };
-  if (!impl_->folder.Resolve(file, normal, message)) return fail(shown + ": " + message);
+  if (!impl_->files->Resolve(file, normal, message)) return fail(shown + ": " + message);
 
   std::shared_ptr<const ScenePlan> plan;
   if (auto it = impl_->plans.find(normal); it != impl_->plans.end() && it->second->shown == shown) plan = it->second;

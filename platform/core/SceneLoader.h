@@ -13,11 +13,11 @@
 // Parsed files, plans and assets stay cached in the library, so reloading a
 // level (the bot does it thousands of times) only makes objects and reads
 // values. The library must outlive every engine it has registered scenes with.
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/core/LevelFolder.h"
+#include "platform/core/AssetCache.h"
+#include "platform/core/FileSource.h"
 
 namespace m3 {
 
@@ -26,7 +26,8 @@ class TypeRegistry;
 
 class LevelLibrary {
  public:
-  LevelLibrary(std::filesystem::path root, const TypeRegistry& types);
+  // Reads every file through `files` (its root is the levels folder).
+  LevelLibrary(std::shared_ptr<const FileSource> files, const TypeRegistry& types);
   ~LevelLibrary();
   LevelLibrary(const LevelLibrary&) = delete;
   LevelLibrary& operator=(const LevelLibrary&) = delete;
@@ -41,7 +42,7 @@ class LevelLibrary {
   // Registers the file, then loads it now.
   bool Load(Engine& engine, const std::string& file, std::string* error = nullptr, const std::string& shownAs = {});
 
-  const LevelFolder& folder() const;
+  const FileSource& files() const;
   AssetCache& assets();
   const TypeRegistry& types() const;
   // Files read and parsed so far (each at most once).

@@ -62,8 +62,13 @@ bool SdlApp::Init(std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
-  drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.levelsRoot, options_.fontPath, engine_.log());
-  audio_ = std::make_unique<SdlAudio>(options_.levelsRoot, engine_.log());
+  if (!options_.files) {
+    error = "no files to read the pictures and sounds from";
+    return false;
+  }
+  drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.files, options_.fontFiles ? options_.fontFiles : options_.files,
+                                          options_.fontFile, engine_.log());
+  audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
   if (audio_->Open()) engine_.SetAudioOutput(audio_.get());
   SyncScreenSize();
   return true;
@@ -142,37 +147,40 @@ void SdlApp::DrawFrame() {
   drawer_->Draw(list_);
 }
 
-bool SdlApp::Run(std::string& error) {
+SdlApp::TickResult SdlApp::Tick(std::string& error) {
+  if (isQuitting_) return TickResult::Done;
   const bool isScreenshot = !options_.screenshot.empty();
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  int frame = 0;
-  while (!isQuitting_) {
-    PumpEvents();
-    float dt = 1.0f / 60.0f;
-    if (!isScreenshot) {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f, kMaxFrameTime);
-      last = now;
-    }
-    if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return false;
-    engine_.Frame(dt, dt);
-    if (audio_) audio_->Update();
-    DrawFrame();
-    const bool isDue = !options_.feed ? ++frame >= options_.frames
-                                      : options_.feed->Finished() && frame++ >= options_.frames;
-    if (isScreenshot && isDue) {
-      const bool saved = SaveScreenshot(error);
-      SDL_RenderPresent(renderer_);
-      return saved;
-    }
-    SDL_RenderPresent(renderer_);
-    // Where the renderer cannot wait for the screen, do not spin faster than
-    // the eye can use.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / ticks;
-    if (!isScreenshot && spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
+  if (lastTicks_ == 0) lastTicks_ = SDL_GetPerformanceCounter();
+  PumpEvents();
+  if (isQuitting_) return TickResult::Done;
+  float dt = 1.0f / 60.0f;
+  if (!isScreenshot) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    dt = std::clamp(static_cast<float>(static_cast<double>(now - lastTicks_) / ticks), 0.0f, kMaxFrameTime);
+    lastTicks_ = now;
   }
-  return true;
+  if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return TickResult::Failed;
+  engine_.Frame(dt, dt);
+  if (audio_) audio_->Update();
+  DrawFrame();
+  const bool isDue = !options_.feed ? ++frame_ >= options_.frames
+                                    : options_.feed->Finished() && frame_++ >= options_.frames;
+  if (isScreenshot && isDue) {
+    const bool saved = SaveScreenshot(error);
+    SDL_RenderPresent(renderer_);
+    isQuitting_ = true;
+    return saved ? TickResult::Done : TickResult::Failed;
+  }
+  SDL_RenderPresent(renderer_);
+  return TickResult::Running;
+}
+
+void SdlApp::WaitForNextFrame() {
+  if (!options_.screenshot.empty()) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTicks_) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  if (spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
 }
 
 bool SdlApp::SaveScreenshot(std::string& error) {

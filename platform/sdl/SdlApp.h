@@ -1,13 +1,16 @@
 #pragma once
-// The SDL back end's window and frame loop: the engine gets measured frame
+// The SDL back end's window and its frame: the engine gets measured frame
 // times (clamped, so a stall does not make pieces jump), pointer events from
-// the mouse or the first finger, and the drawing of every frame.
+// the mouse or the first finger, and the drawing of every frame. The program
+// owns the loop and calls Tick() once a frame: the desktop in a loop of its
+// own, the browser from its animation callback.
 #include <SDL.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/core/DrawList.h"
+#include "platform/core/FileSource.h"
 
 namespace m3 {
 
@@ -28,8 +31,11 @@ class FrameFeed {
 struct SdlOptions {
   std::string title = "Match 3";
   int width = 540, height = 960;
-  std::string levelsRoot = "levels";
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // Pictures, sounds and the font are read from here: the levels folder.
+  std::shared_ptr<const FileSource> files;
+  std::string fontFile = "assets/fonts/DejaVuSans-Bold.ttf";
+  // Where the font is read from, when not from `files`.
+  std::shared_ptr<const FileSource> fontFiles;
   // When set, the loop runs `frames` frames at a fixed 1/60 s step, saves
   // the last one as a PNG there and ends: the same picture every run.
   std::string screenshot;
@@ -52,9 +58,14 @@ class SdlApp {
   // Opens the window, the renderer and the sound, and gives the engine the
   // window's size. False with a message when no window can be made.
   bool Init(std::string& error);
-  // Runs frames until the window closes or the screenshot is taken. Answers
-  // false with a message when the screenshot cannot be saved.
-  bool Run(std::string& error);
+  enum class TickResult { Running, Done, Failed };
+  // One frame: the pending events, one engine frame, the drawing. Done once
+  // the window has closed or the screenshot is taken; Failed with a message
+  // when the feed cannot go on or the screenshot cannot be saved.
+  TickResult Tick(std::string& error);
+  // Where the renderer cannot wait for the screen, a loop that calls Tick()
+  // back to back waits here so as not to spin faster than the eye can use.
+  void WaitForNextFrame();
 
  private:
   void PumpEvents();
@@ -76,6 +87,8 @@ class SdlApp {
   bool isFingerDown_ = false;
   bool ttf_ = false;
   bool image_ = false;
+  uint64_t lastTicks_ = 0;
+  int frame_ = 0;
 };
 
 }  // namespace m3

@@ -4,7 +4,7 @@
 
 namespace m3 {
 
-SdlAudio::SdlAudio(std::string levelsRoot, Logger& log) : levelsRoot_(std::move(levelsRoot)), log_(log) {}
+SdlAudio::SdlAudio(std::shared_ptr<const FileSource> files, Logger& log) : files_(std::move(files)), log_(log) {}
 
 SdlAudio::~SdlAudio() {
   if (device_) SDL_CloseAudioDevice(device_);
@@ -44,12 +44,14 @@ Samples SdlAudio::Load(const std::string& path) {
   auto it = clips_.find(path);
   if (it != clips_.end()) return it->second;
   Samples result;
-  const std::string full = levelsRoot_ + "/" + path;
+  std::string normal, bytes, error;
   SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(full.c_str(), &wav, &data, &length)) {
-    log_.Warning("cannot load sound " + full + ": " + SDL_GetError());
+  if (!files_->Resolve(path, normal, error) || !files_->Read(normal, bytes, error)) {
+    log_.Warning("cannot load sound: " + error);
+  } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav, &data, &length)) {
+    log_.Warning("cannot load sound " + normal + ": " + SDL_GetError());
   } else {
     SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, rate_);
     if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
@@ -59,7 +61,7 @@ Samples SdlAudio::Load(const std::string& path) {
       samples->resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
       result = std::move(samples);
     } else {
-      log_.Warning("cannot convert sound " + full + ": " + SDL_GetError());
+      log_.Warning("cannot convert sound " + normal + ": " + SDL_GetError());
     }
     if (stream) SDL_FreeAudioStream(stream);
     SDL_FreeWAV(data);

@@ -4,17 +4,19 @@
 // game plays on in silence.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FileSource.h"
 #include "platform/core/Mixer.h"
 
 namespace m3 {
 
 class SdlAudio : public AudioOutput {
  public:
-  SdlAudio(std::string levelsRoot, Logger& log);
+  SdlAudio(std::shared_ptr<const FileSource> files, Logger& log);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -30,7 +32,7 @@ class SdlAudio : public AudioOutput {
   static void Callback(void* self, Uint8* stream, int bytes);
   Samples Load(const std::string& path);
 
-  std::string levelsRoot_;
+  std::shared_ptr<const FileSource> files_;
   Logger& log_;
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 44100;

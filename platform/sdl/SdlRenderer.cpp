@@ -18,8 +18,13 @@ constexpr uint64_t kTextKeepFrames = 120;
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string levelsRoot, std::string fontPath, Logger& log)
-    : renderer_(renderer), levelsRoot_(std::move(levelsRoot)), fontPath_(std::move(fontPath)), log_(log) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<const FileSource> files,
+                         std::shared_ptr<const FileSource> fontFiles, std::string fontFile, Logger& log)
+    : renderer_(renderer),
+      files_(std::move(files)),
+      fontFiles_(std::move(fontFiles)),
+      fontFile_(std::move(fontFile)),
+      log_(log) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -33,10 +38,12 @@ SdlRenderer::~SdlRenderer() {
 SDL_Texture* SdlRenderer::Texture(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  const std::string full = levelsRoot_ + "/" + path;
-  SDL_Texture* t = IMG_LoadTexture(renderer_, full.c_str());
-  if (!t) {
-    log_.Warning("cannot load picture " + full + ": " + IMG_GetError());
+  std::string normal, bytes, error;
+  SDL_Texture* t = nullptr;
+  if (!files_->Resolve(path, normal, error) || !files_->Read(normal, bytes, error)) {
+    log_.Warning("cannot load picture: " + error);
+  } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1))) {
+    log_.Warning("cannot load picture " + normal + ": " + IMG_GetError());
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -49,9 +56,16 @@ TTF_Font* SdlRenderer::Font(int pixels) {
   auto it = fonts_.find(pixels);
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
-  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixels);
+  // Every size reads from the same bytes, which must outlive the fonts.
+  std::string normal, error;
+  if (fontBytes_.empty() && (!fontFiles_->Resolve(fontFile_, normal, error) || !fontFiles_->Read(normal, fontBytes_, error))) {
+    log_.Warning("cannot open font: " + error + "; labels are not drawn");
+    fontFailed_ = true;
+    return nullptr;
+  }
+  TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size())), 1, pixels);
   if (!f) {
-    log_.Warning("cannot open font " + fontPath_ + ": " + TTF_GetError() + "; labels are not drawn");
+    log_.Warning("cannot open font " + fontFile_ + ": " + TTF_GetError() + "; labels are not drawn");
     fontFailed_ = true;
     return nullptr;
   }

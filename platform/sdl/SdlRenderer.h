@@ -1,13 +1,15 @@
 #pragma once
 // Draws the engine's draw list with an SDL renderer: pictures loaded once per
-// path, text rendered with DejaVu and kept while it stays on screen.
+// path, text rendered with the font of the levels folder and kept while it stays on screen.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/DrawList.h"
+#include "platform/core/FileSource.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -18,7 +20,9 @@ class Logger;
 
 class SdlRenderer {
  public:
-  SdlRenderer(SDL_Renderer* renderer, std::string levelsRoot, std::string fontPath, Logger& log);
+  // Pictures are read through `files`, the font (`fontFile`) through `fontFiles`.
+  SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<const FileSource> files,
+              std::shared_ptr<const FileSource> fontFiles, std::string fontFile, Logger& log);
   ~SdlRenderer();
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -40,8 +44,10 @@ class SdlRenderer {
   void EvictText();
 
   SDL_Renderer* renderer_;
-  std::string levelsRoot_;
-  std::string fontPath_;
+  std::shared_ptr<const FileSource> files_;
+  std::shared_ptr<const FileSource> fontFiles_;
+  std::string fontFile_;
+  std::string fontBytes_;
   Logger& log_;
   std::unordered_map<std::string, SDL_Texture*> textures_;  // Null: failed once, not retried.
   std::map<int, TTF_Font*> fonts_;

@@ -3,6 +3,7 @@
 
 #include "board/Board.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -13,7 +14,7 @@ namespace {
 struct ScoredLevel : ::testing::Test {
   Engine engine;
   HeadlessRunner run{engine};
-  LevelLibrary library{std::filesystem::path(MATCH3_SOURCE_DIR) / "levels", GameTypes()};
+  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
   Board* board = nullptr;
 
   void SetUp() override {

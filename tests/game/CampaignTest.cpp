@@ -10,12 +10,13 @@
 #include "platform/core/SaveStore.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
-#include "tools/sim/Script.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/Script.h"
+#include "app/script/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 
 using namespace m3;
 using namespace m3::sim;
+using namespace m3::script;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/Types.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
 #include "tests/game/LevelScene.h"
@@ -27,7 +28,7 @@ std::vector<std::string> TestLevels() {
 struct LevelFile {
   Engine engine;
   HeadlessRunner run{engine};
-  LevelLibrary library{kLevels, GameTypes()};
+  LevelLibrary library{FolderSource::Open(kLevels), GameTypes()};
   test::Trace trace{engine};
   std::string error;
   explicit LevelFile(const std::string& file) {

@@ -1,4 +1,5 @@
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -291,7 +292,7 @@ TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
   const BadScene& c = GetParam();
   for (auto& [path, text] : c.files) levels.Write(path, text);
   if (c.setup) c.setup(levels);
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   EXPECT_FALSE(library.Load(engine, "bad.json", &error));
   for (const std::string& fragment : c.fragments) EXPECT_THAT(error, HasSubstr(fragment));
@@ -306,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(SceneLoader, BadSceneTest, ::testing::ValuesIn(BadScene
 TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
   levels.Write("good.json", R"({"objects": [{"id": "a", "components": [{"type": "Ticker"}]}]})");
   levels.Write("bad.json", OneProbe(R"("target": "#nobody")", R"(, {"id": "b"}, {"id": "c"})"));
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_TRUE(library.Load(engine, "good.json"));
   HeadlessRunner run(engine);
   run.Frame();
@@ -320,7 +321,7 @@ TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
 }
 
 TEST_F(LoadFixture, FileOutsideTheFolderIsRefusedAsTheSceneItself) {
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   EXPECT_FALSE(library.Load(engine, "../x.json", &error, "x.json"));
   EXPECT_EQ(error, "x.json: the path \"../x.json\" leaves the levels folder");
@@ -344,7 +345,7 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
          {}
        ]}
     ]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error, name;
   ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
   EXPECT_EQ(name, "proving ground");
@@ -389,7 +390,7 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
 
 TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
   levels.Write("test/plain.json", R"({"objects": []})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string name;
   ASSERT_TRUE(library.Register(engine, "test/plain.json", nullptr, &name));
   EXPECT_EQ(name, "plain");
@@ -399,7 +400,7 @@ TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
 TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {
   levels.Write("a.json", R"({"name": "same"})");
   levels.Write("b.json", R"({"name": "same"})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   ASSERT_TRUE(library.Register(engine, "a.json"));
   EXPECT_FALSE(library.Register(engine, "b.json", &error));
@@ -416,7 +417,7 @@ TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
       {"id": "Other"}
     ],
     "objects": [{"id": "spawner", "components": [{"type": "Probe", "prefab": "@Pair"}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
   EXPECT_EQ(engine.FindByName("Pair"), nullptr) << "templates stay out of the scene";
@@ -457,7 +458,7 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
      "overrides": {
        "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
                "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
   GameObject* level = engine.FindByName("level");
@@ -493,7 +494,7 @@ TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {
                                       "templates": [{"id": "B", "components": [{"type": "Probe", "prefab": "@Common"}]}]})");
   levels.Write("good.json", R"({"include": ["templates/a.json", "templates/b.json"],
     "objects": [{"components": [{"type": "Probe", "prefabs": ["@A", "@B", "@Common"]}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
   auto* p = engine.FindObjectOfType<Probe>();
@@ -511,7 +512,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   levels.Write("good.json", R"({"objects": [
     {"components": [{"type": "Probe", "sprite": "assets/a.png", "material": "assets/a.png", "sound": "assets/beep.wav"}]},
     {"components": [{"type": "Probe", "sprite": "assets/./a.png", "sound": "assets/../assets/beep.wav"}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error, name;
   ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
   ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
@@ -539,7 +540,7 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   levels.Write("t.json", R"({"templates": [{"id": "T"}]})");
   levels.Write("good.json", R"({"include": ["t.json"], "objects": [{"id": "x", "components": [
     {"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_TRUE(library.Load(engine, "good.json"));
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
@@ -555,7 +556,7 @@ TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
   levels.Write("good.json", R"({"objects": [
     {"id": "a", "components": [{"type": "Probe"}], "children": [{"id": "b", "components": [{"type": "Probe"}]}]},
     {"id": "c", "components": [{"type": "Probe"}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_TRUE(library.Load(engine, "good.json"));
   EXPECT_THAT(g_events, ::testing::ElementsAre("create a", "create b", "create c"));
   HeadlessRunner run(engine);
@@ -567,7 +568,7 @@ TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
 TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   levels.Write("good.json", R"({"name": "ticking", "objects": [
     {"components": [{"type": "Ticker"}]}, {"components": [{"type": "Ticker"}]}]})");
-  LevelLibrary library(levels.root, TestTypes());
+  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_TRUE(library.Load(engine, "good.json"));
   HeadlessRunner run(engine);
   run.Frames(3);
@@ -585,3 +586,26 @@ TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
 }
 
 }  // namespace
+
+// The browser hands the loader files held in memory; nothing on disk is
+// touched, and the path rules are the same as for a folder.
+TEST_F(LoadFixture, LoadsFromFilesHeldInMemoryUnderTheSamePathRules) {
+  auto files = std::make_shared<MemorySource>();
+  files->Add("templates/t.json", R"({"templates": [{"id": "T"}]})");
+  files->Add("assets/a.png", m3::test::PngBytes());
+  files->Add("test/good.json", R"({"include": ["templates/./t.json"],
+    "objects": [{"components": [{"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
+  files->Add("test/bad.json", R"({"include": ["../t.json"]})");
+  LevelLibrary library(files, TestTypes());
+  std::string error;
+  ASSERT_TRUE(library.Load(engine, "test/good.json", &error)) << error;
+  auto* p = engine.FindObjectOfType<Probe>();
+  EXPECT_EQ(p->prefab->name, "T");
+  EXPECT_EQ(p->sprite->path, "assets/a.png");
+  EXPECT_FALSE(library.Load(engine, "test/bad.json", &error));
+  EXPECT_THAT(error, HasSubstr("leaves the levels folder"));
+  EXPECT_FALSE(library.Load(engine, "/test/good.json", &error));
+  EXPECT_THAT(error, HasSubstr("is absolute"));
+  EXPECT_FALSE(library.Load(engine, "missing.json", &error));
+  EXPECT_THAT(error, HasSubstr("cannot find the file \"missing.json\""));
+}

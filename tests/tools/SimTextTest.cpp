@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "tools/sim/BoardText.h"
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 using namespace m3;
 using namespace m3::sim;
+using namespace m3::script;
 
 TEST(Script, ParsesEveryCommandAndSkipsComments) {
   std::vector<ScriptCommand> c;

@@ -1,6 +1,9 @@
 #include "tools/sim/Bot.h"
 
+#include <algorithm>
+
 #include "board/Board.h"
+#include "board/ColourGrid.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
 #include "tools/sim/BoardText.h"
@@ -42,11 +45,29 @@ int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceLis
 
 std::vector<SwapChoice> FindSwaps(Board& board) {
   std::vector<SwapChoice> out;
+  // Most swaps make nothing; they are told apart on a copy of the colours, and
+  // only those that make a line or set off a colour bomb are looked at on the
+  // board itself.
+  ColourGrid colours(board.allGamePieces);
+  const bool quick = colours.exact() && colours.width() == board.width && colours.height() == board.height;
+  bool colorBomb[ColourGrid::kMaxCells];
+  if (quick)
+    for (int x = 0; x < board.width; ++x)
+      for (int y = 0; y < board.height; ++y)
+        colorBomb[colours.Index(x, y)] = Board::IsColorBomb(board.allGamePieces.at(x, y).get());
+  const int limit = std::max(board.width, board.height) - 1;
   for (int x = 0; x < board.width; ++x) {
     for (int y = 0; y < board.height; ++y) {
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
         const int x2 = x + dx, y2 = y + dy;
         if (!board.IsWithinBounds(x2, y2)) continue;
+        if (quick) {
+          if (colours.at(x, y) == ColourGrid::kEmpty || colours.at(x2, y2) == ColourGrid::kEmpty) continue;
+          std::swap(colours.at(x, y), colours.at(x2, y2));
+          const bool makes = colours.HasLine(x, y, 3, limit) || colours.HasLine(x2, y2, 3, limit);
+          std::swap(colours.at(x, y), colours.at(x2, y2));
+          if (!makes && !colorBomb[colours.Index(x, y)] && !colorBomb[colours.Index(x2, y2)]) continue;
+        }
         Ref<GamePiece>& ca = board.allGamePieces.at(x, y);
         Ref<GamePiece>& cb = board.allGamePieces.at(x2, y2);
         GamePiece* a = ca.get();
@@ -57,13 +78,13 @@ std::vector<SwapChoice> FindSwaps(Board& board) {
         std::swap(a->xIndex, b->xIndex);
         std::swap(a->yIndex, b->yIndex);
         const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
-        const bool colorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
+        const bool setsOffColorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
         int score = 0;
-        if (!lines.empty() || colorBomb) score = FirstClearScore(board, x, y, x2, y2, lines);
+        if (!lines.empty() || setsOffColorBomb) score = FirstClearScore(board, x, y, x2, y2, lines);
         std::swap(ca, cb);
         std::swap(a->xIndex, b->xIndex);
         std::swap(a->yIndex, b->yIndex);
-        if (!lines.empty() || colorBomb) out.push_back({x, y, x2, y2, score});
+        if (!lines.empty() || setsOffColorBomb) out.push_back({x, y, x2, y2, score});
       }
     }
   }

@@ -144,6 +144,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (!run.level) return Fail(err, "give a level file (see match3-sim bot --help)");
+#ifdef __EMSCRIPTEN__
+  // The browser and node builds have neither processes nor threads to share the games out.
+  if (jobs > 1) return Fail(err, "--jobs above 1 is not available in this build; use --jobs 1");
+#endif
   options.seed = run.seed;
   options.dt = run.dt;
   options.check = run.check;

@@ -1,5 +1,7 @@
 #include "tools/sim/LevelFiles.h"
 
+#include "platform/files/FolderSource.h"
+
 namespace m3::sim {
 
 namespace fs = std::filesystem;
@@ -35,7 +37,7 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
     return false;
   }
   auto& library = libraries_[root];
-  if (!library) library = std::make_unique<LevelLibrary>(root, types_);
+  if (!library) library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
   out.library = library.get();
   out.relative = relative.generic_string();
   return true;

@@ -5,17 +5,19 @@
 
 #include "game/Campaign.h"
 #include "game/Types.h"
-#include "platform/core/FileSaveStore.h"
+#include "platform/files/FileSaveStore.h"
 #include "tools/sim/BoardText.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
-#include "tools/sim/Script.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/Script.h"
+#include "app/script/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 #include "tools/sim/Trace.h"
 
 namespace m3::sim {
+
+using namespace m3::script;
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Widgets.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/ScriptPlayer.h"
 #include "tools/sim/Trace.h"
 
 namespace m3::sim {
+
+using namespace m3::script;
 
 namespace {
 
@@ -267,7 +269,7 @@ BoardText Session::CurrentBoard() const {
       GamePiece* p = b->allGamePieces.at(x, y).get();
       if (!p) continue;
       c.color = p->matchValue;
-      if (auto* bomb = dynamic_cast<Bomb*>(p)) {
+      if (auto* bomb = ComponentCast<Bomb>(p)) {
         switch (bomb->bombType) {
           case BombType::Row: c.kind = CellText::Kind::RowBomb; break;
           case BombType::Column: c.kind = CellText::Kind::ColumnBomb; break;
@@ -275,7 +277,7 @@ BoardText Session::CurrentBoard() const {
           case BombType::Color: c.kind = CellText::Kind::ColorBomb; break;
           case BombType::None: c.kind = CellText::Kind::Piece; break;
         }
-      } else if (dynamic_cast<Collectible*>(p)) {
+      } else if (ComponentCast<Collectible>(p)) {
         c.kind = CellText::Kind::Collectible;
         // Clones keep their template's name, which tells the template apart.
         for (size_t i = 0; i < b->collectiblePrefabs.size(); ++i)

@@ -18,7 +18,7 @@
 #include "platform/headless/Headless.h"
 #include "tools/sim/BoardText.h"
 #include "tools/sim/LevelFiles.h"
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 namespace m3 {
 class Board;
@@ -66,7 +66,7 @@ class Session : public GameEvents {
   // The same for a control command of a script (begin ... level N), which
   // also waits a while for a control that is not there yet: one that a
   // scene change is about to bring.
-  bool PressControlFor(const ScriptCommand& command, std::string& error);
+  bool PressControlFor(const script::ScriptCommand& command, std::string& error);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();

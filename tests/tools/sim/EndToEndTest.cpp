@@ -18,7 +18,7 @@
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "tests/tools/sim/SimFiles.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 
@@ -195,10 +195,10 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   ASSERT_TRUE(session.Start(error)) << error;
   const char* begin = "GameManager.BeginGame";
   Vec2 at;
-  for (int frame = 0; frame < 120 && !sim::ControlPoint(session.engine(), sim::FindControl(session.engine(), begin), begin, at, error); ++frame)
+  for (int frame = 0; frame < 120 && !script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin, at, error); ++frame)
     session.Frame();
-  const Button* start = sim::FindControl(session.engine(), begin);
-  ASSERT_TRUE(start && sim::IsSliding(*start)) << "the control is on the screen while its window still slides in";
+  const Button* start = script::FindControl(session.engine(), begin);
+  ASSERT_TRUE(start && script::IsSliding(*start)) << "the control is on the screen while its window still slides in";
   session.engine().input().Push({PointerType::Down, at.x, at.y});
   session.engine().input().Push({PointerType::Up, at.x, at.y});
   session.Wait(3);
@@ -207,6 +207,6 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   ASSERT_TRUE(session.PressControl(begin, error)) << error;
   session.Wait(2);
   EXPECT_EQ(session.stage(), "play");
-  EXPECT_FALSE(sim::ControlPoint(session.engine(), sim::FindControl(session.engine(), begin), begin, at, error))
+  EXPECT_FALSE(script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin, at, error))
       << "the window slid off the board";
 }

@@ -12,11 +12,12 @@
 #include "game/Campaign.h"
 #include "game/Types.h"
 #include "platform/core/Engine.h"
-#include "platform/core/FileSaveStore.h"
+#include "platform/files/FileSaveStore.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
-#include "tools/sim/Script.h"
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/Script.h"
+#include "app/script/ScriptPlayer.h"
 
 namespace fs = std::filesystem;
 using namespace m3;
@@ -65,12 +66,12 @@ struct Arguments {
 
 class ScriptFeed : public FrameFeed {
  public:
-  ScriptFeed(Engine& engine, std::vector<sim::ScriptCommand> script) : player_(engine, std::move(script)) {}
+  ScriptFeed(Engine& engine, std::vector<script::ScriptCommand> script) : player_(engine, std::move(script)) {}
   bool BeforeFrame(std::string& error) override { return player_.BeforeFrame(error); }
   bool Finished() override { return player_.Finished(); }
 
  private:
-  sim::ScriptPlayer player_;
+  script::ScriptPlayer player_;
 };
 
 int Fail(const std::string& message) {
@@ -183,7 +184,8 @@ int main(int argc, char** argv) {
   const fs::path root = LevelsRoot(file);
   const std::string relative = fs::absolute(file).lexically_normal().lexically_relative(root).generic_string();
   // The library outlives the engine, which keeps the scene it registers.
-  LevelLibrary library(root, GameTypes());
+  auto files = FolderSource::Open(root);
+  LevelLibrary library(files, GameTypes());
   EngineConfig config;
   config.seed = args.seed;
   Engine engine(config);
@@ -208,18 +210,27 @@ int main(int argc, char** argv) {
     if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
   }
-  std::vector<sim::ScriptCommand> script;
+  std::vector<script::ScriptCommand> script;
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
     std::ostringstream text;
     if (!in) return Fail("cannot read the script " + args.script);
     text << in.rdbuf();  // An empty script reads as nothing to do.
-    if (!sim::ParseScript(text.str(), script, error)) return Fail(args.script + ": " + error);
+    if (!script::ParseScript(text.str(), script, error)) return Fail(args.script + ": " + error);
   }
   ScriptFeed feed(engine, std::move(script));
 
   SdlOptions options;
-  options.levelsRoot = root.string();
+  options.files = files;
+  // A levels folder of the designer's own may have no font; the game's has.
+  std::string normal;
+  if (!files->Resolve(options.fontFile, normal, error)) {
+    for (const fs::path& base : {fs::path("."), fs::path(MATCH3_SOURCE_DIR)})
+      if (fs::is_regular_file(base / "levels" / options.fontFile)) {
+        options.fontFiles = FolderSource::Open(base / "levels");
+        break;
+      }
+  }
   options.screenshot = args.screenshot;
   options.frames = args.frames;
   if (!args.script.empty()) {
@@ -238,7 +249,10 @@ int main(int argc, char** argv) {
   }
   // The window comes first: the board fits its camera to the screen's size.
   if (!engine.LoadSceneNow(scene, &error)) return Fail(error);
-  if (!app.Run(error)) {
+  // The loop is ours; the back end runs one frame a call.
+  SdlApp::TickResult result;
+  while ((result = app.Tick(error)) == SdlApp::TickResult::Running) app.WaitForNextFrame();
+  if (result == SdlApp::TickResult::Failed) {
     std::cerr << "match3: " << error << "\n";
     return 1;
   }

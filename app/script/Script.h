@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace m3::sim {
+namespace m3::script {
 
 enum class ScriptKind {
   Begin, Reload, Shuffle, Deadlock, Next, Retry, Map, Level, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump
@@ -24,4 +24,4 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 
 const char* ToString(ScriptKind kind);
 
-}  // namespace m3::sim
+}  // namespace m3::script

@@ -1,4 +1,4 @@
-#include "platform/core/FileSaveStore.h"
+#include "platform/files/FileSaveStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 namespace m3 {
 class Button;
 class Engine;
 }  // namespace m3
 
-namespace m3::sim {
+namespace m3::script {
 
 // The action a control command presses ("GameManager.BeginGame"), or none.
 const char* ControlAction(ScriptKind kind);
@@ -59,4 +59,4 @@ class ScriptPlayer {
   Vec2 pointer_;
 };
 
-}  // namespace m3::sim
+}  // namespace m3::script

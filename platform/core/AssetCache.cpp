@@ -1,95 +1,10 @@
-#include "platform/core/LevelFolder.h"
+#include "platform/core/AssetCache.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace m3 {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
-
-bool IsInside(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // A trailing separator on the root.
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-LevelFolder::LevelFolder(fs::path root) : root_(std::move(root)) {
-  std::error_code ec;
-  canonicalRoot_ = fs::weakly_canonical(root_, ec);
-  if (ec) canonicalRoot_ = root_.lexically_normal();
-}
-
-bool LevelFolder::Resolve(std::string_view relative, std::string& normal, std::string& error) const {
-  if (relative.empty()) {
-    error = "expected a path relative to the levels folder, found an empty string";
-    return false;
-  }
-  const fs::path given(relative);
-  if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) {
-    error = "the path " + Quoted(relative) + " is absolute; paths are relative to the levels folder";
-    return false;
-  }
-  const fs::path lexical = given.lexically_normal();
-  if (lexical.empty() || *lexical.begin() == ".." || lexical == ".") {
-    error = "the path " + Quoted(relative) + " leaves the levels folder";
-    return false;
-  }
-  normal = lexical.generic_string();
-  std::error_code ec;
-  const fs::path full = root_ / lexical;
-  const fs::path real = fs::canonical(full, ec);
-  if (ec) {
-    error = "cannot find the file " + Quoted(normal);
-    return false;
-  }
-  if (!IsInside(real, canonicalRoot_)) {
-    error = "the path " + Quoted(relative) + " leaves the levels folder through a symbolic link";
-    return false;
-  }
-  if (!fs::is_regular_file(real, ec)) {
-    error = Quoted(normal) + " is not a file";
-    return false;
-  }
-  return true;
-}
-
-bool LevelFolder::Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const {
-  std::ifstream in(root_ / fs::path(normal), std::ios::binary);
-  if (!in) {
-    error = "cannot read the file " + Quoted(normal);
-    return false;
-  }
-  bytes.clear();
-  char buffer[16384];
-  while (bytes.size() < limit && in) {
-    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    error = "cannot read the file " + Quoted(normal);
-    return false;
-  }
-  return true;
-}
 
 // --- Decoders -------------------------------------------------------------------
 
@@ -166,12 +81,12 @@ std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<
                                           std::string_view path, size_t readLimit, std::string& error, Make make) {
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   std::string normal, bytes;
-  if (!folder_.Resolve(path, normal, error)) return nullptr;
+  if (!files_.Resolve(path, normal, error)) return nullptr;
   std::shared_ptr<const A> asset;
   if (auto it = cache.find(normal); it != cache.end()) {
     asset = it->second;
   } else {
-    if (!folder_.Read(normal, bytes, error, readLimit)) return nullptr;
+    if (!files_.Read(normal, bytes, error, readLimit)) return nullptr;
     asset = make(normal, bytes, error);
     if (!asset) return nullptr;
     cache[normal] = asset;
@@ -182,13 +97,13 @@ std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<
 }
 
 namespace {
-std::string Stem(const std::string& normal) { return fs::path(normal).stem().string(); }
+std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
 SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
   return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
-      err = Quoted(normal) + " is not a PNG picture";
+      err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
     }
     return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
@@ -198,7 +113,7 @@ SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
 MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) {
   return Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
-      err = Quoted(normal) + " is not a PNG picture";
+      err = QuotedName(normal) + " is not a PNG picture";
       return MaterialRef();
     }
     return std::make_shared<const Material>(Material{Stem(normal), normal});
@@ -210,7 +125,7 @@ AudioClipRef AssetCache::LoadAudioClip(std::string_view path, std::string& error
     float seconds = 0;
     std::string problem;
     if (!ReadWavLength(bytes, seconds, problem)) {
-      err = Quoted(normal) + " is not a usable WAV sound: " + problem;
+      err = QuotedName(normal) + " is not a usable WAV sound: " + problem;
       return AudioClipRef();
     }
     return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, seconds});

@@ -1,11 +1,11 @@
-#include "tools/sim/Script.h"
+#include "app/script/Script.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-namespace m3::sim {
+namespace m3::script {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
   return true;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::script

@@ -1,4 +1,4 @@
-#include "tools/sim/ScriptPlayer.h"
+#include "app/script/ScriptPlayer.h"
 
 #include "hud/LevelMap.h"
 #include "hud/RectXformMover.h"
@@ -6,7 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
-namespace m3::sim {
+namespace m3::script {
 
 namespace {
 constexpr double kSlidePatience = 10;  // Game seconds a control may take to come to rest.
@@ -183,4 +183,4 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
   return true;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::script

@@ -1,0 +1,43 @@
+#pragma once
+// Assets made from the files of a file source, once per file: two references
+// to one path get the same shared object, before and after any number of
+// scene reloads.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Assets.h"
+#include "platform/core/FileSource.h"
+
+namespace m3 {
+
+// True when the bytes begin with the PNG signature.
+bool IsPng(std::string_view bytes);
+// The length in seconds of a RIFF/WAVE sound, from its format and data
+// chunks. Answers false with what is wrong ("it has no data chunk").
+bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem);
+
+class AssetCache {
+ public:
+  explicit AssetCache(const FileSource& files) : files_(files) {}
+  // `path` as written in scene data; null with a message on failure.
+  SpriteRef LoadSprite(std::string_view path, std::string& error);
+  AudioClipRef LoadAudioClip(std::string_view path, std::string& error);
+  MaterialRef LoadMaterial(std::string_view path, std::string& error);
+  // Files read and made into assets so far.
+  size_t loadedCount() const { return loaded_; }
+
+ private:
+  template <class A, class Make>
+  std::shared_ptr<const A> Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache, std::string_view path,
+                                size_t readLimit, std::string& error, Make make);
+  const FileSource& files_;
+  size_t loaded_ = 0;
+  std::map<std::string, SpriteRef, std::less<>> sprites_;
+  std::map<std::string, AudioClipRef, std::less<>> clips_;
+  std::map<std::string, MaterialRef, std::less<>> materials_;
+};
+
+}  // namespace m3

@@ -1,0 +1,84 @@
+#include "platform/core/FileSource.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace m3 {
+
+std::string QuotedName(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
+bool NormalPath(std::string_view relative, std::string& normal, std::string& error) {
+  if (relative.empty()) {
+    error = "expected a path relative to the levels folder, found an empty string";
+    return false;
+  }
+  if (relative.front() == '/') {
+    error = "the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder";
+    return false;
+  }
+  // Parts separated by '/', with "." dropped and ".." taking back the part
+  // before it; a ".." with nothing left to take back leaves the root.
+  std::vector<std::string_view> parts;
+  bool escapes = false;
+  const bool isDirectory = relative.back() == '/';
+  for (size_t at = 0; at <= relative.size();) {
+    const size_t end = std::min(relative.find('/', at), relative.size());
+    const std::string_view part = relative.substr(at, end - at);
+    if (part == "..") {
+      if (parts.empty())
+        escapes = true;
+      else
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  if (escapes || parts.empty()) {
+    error = "the path " + QuotedName(relative) + " leaves the levels folder";
+    return false;
+  }
+  normal.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) normal += '/';
+    normal += parts[i];
+  }
+  if (isDirectory) normal += '/';
+  return true;
+}
+
+std::string PathStem(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0 && name != "..") name = name.substr(0, dot);
+  return std::string(name);
+}
+
+bool MemorySource::Resolve(std::string_view relative, std::string& normal, std::string& error) const {
+  if (!NormalPath(relative, normal, error)) return false;
+  if (files_.find(normal) == files_.end()) {
+    error = "cannot find the file " + QuotedName(normal);
+    return false;
+  }
+  return true;
+}
+
+bool MemorySource::Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const {
+  auto it = files_.find(normal);
+  if (it == files_.end()) {
+    error = "cannot read the file " + QuotedName(normal);
+    return false;
+  }
+  bytes = it->second.substr(0, std::min(limit, it->second.size()));
+  return true;
+}
+
+}  // namespace m3
