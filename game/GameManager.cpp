@@ -6,6 +6,7 @@
 #include "board/Board.h"
 #include "fx/SoundManager.h"
 #include "game/Campaign.h"
+#include "game/CollectionGoal.h"
 #include "game/GameEvents.h"
 #include "game/LevelGoal.h"
 #include "hud/RectXformMover.h"
@@ -211,9 +212,14 @@ void GameManager::ShowWinScreen() {
     window.ShowWinMessage();
     window.ShowFlowControls(true, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
-    if (ScoreManager* score = ScoreManager::Instance())
-      window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
-    if (window.goalCompleteIcon) window.ShowGoalImage(window.goalCompleteIcon);
+    if (window.HasResultPanel()) {
+      ScoreManager* score = ScoreManager::Instance();
+      window.ShowResult(levelGoal->scoreStars, score ? score->CurrentScore() : 0, "", false);
+    } else {
+      if (ScoreManager* score = ScoreManager::Instance())
+        window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
+      if (window.goalCompleteIcon) window.ShowGoalImage(window.goalCompleteIcon);
+    }
   }
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayWinSound();
 }
@@ -226,8 +232,30 @@ void GameManager::ShowLoseScreen() {
     window.ShowLoseMessage();
     window.ShowFlowControls(false, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
-    window.ShowGoalCaption(levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!", 0, 70);
-    if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);
+    const char* outOf = levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!";
+    if (window.HasResultPanel()) {
+      ScoreManager* score = ScoreManager::Instance();
+      const int points = score ? score->CurrentScore() : 0;
+      // Say which goal was missed: the pieces still to collect (the
+      // window's row shows them), else the score that was short.
+      std::string detail = outOf;
+      bool showGoals = false;
+      bool isCollected = true;
+      if (levelGoalCollected)
+        for (const Ref<CollectionGoal>& goal : levelGoalCollected->collectionGoals)
+          if (!goal || goal->numberToCollect > 0) isCollected = false;
+      if (!isCollected) {
+        detail = "still to collect";
+        showGoals = window.collectionGoalLayout.get() != nullptr;
+        if (ui && showGoals) ui->UpdateCollectionGoalLayout(window.collectionGoalLayout.get());
+      } else if (levelGoalCollected && !levelGoal->scoreGoals.empty() && points < levelGoal->scoreGoals.front()) {
+        detail = std::to_string(levelGoal->scoreGoals.front()) + " points needed";
+      }
+      window.ShowResult(levelGoal->scoreStars, points, detail, showGoals);
+    } else {
+      window.ShowGoalCaption(outOf, 0, 70);
+      if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);
+    }
   }
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayLoseSound();
 }

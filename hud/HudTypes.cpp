@@ -59,6 +59,14 @@ void RegisterHudTypes(TypeRegistry& types) {
                                      "Shown after a loss: plays the level again.");
                              t.Field("mapButton", &MessageWindow::mapButton,
                                      "Shown at the end of a campaign level: back to the map.");
+                             t.Field("resultStars", &MessageWindow::resultStars,
+                                     "Star pictures of the result panel; with them the closing message shows "
+                                     "stars, score and what was missed instead of the goal caption.");
+                             t.Field("starLit", &MessageWindow::starLit, "Picture of an earned star.");
+                             t.Field("starUnlit", &MessageWindow::starUnlit, "Picture of a star not earned.");
+                             t.Field("scoreText", &MessageWindow::scoreText, "The result panel's score line.");
+                             t.Field("detailText", &MessageWindow::detailText,
+                                     "The result panel's line on what was missed.");
                            });
   types.Add<ScreenFader>("ScreenFader", "Fades the graphic on its object to solid or clear.",
                          [](TypeBuilder<ScreenFader>& t) {

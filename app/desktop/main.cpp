@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: match3 [--campaign FILE | --level FILE] [--save FILE] [--seed N]\n"
-    "              [--script FILE] [--screenshot FILE [--frames N]]\n"
+    "              [--size WxH] [--script FILE] [--screenshot FILE [--frames N]]\n"
     "\n"
     "Plays the campaign in a window, from its map of levels, or one level.\n"
     "Drag a piece onto its neighbour to swap them.\n"
@@ -37,6 +37,7 @@ constexpr const char* kUsage =
     "                     user's data folder; with --screenshot, nowhere)\n"
     "  --seed N           seed of the game's random numbers (default: from the\n"
     "                     clock); the seed of every game is logged\n"
+    "  --size WxH         the window's size in pixels (default 540x960)\n"
     "  --screenshot FILE  run N frames at a fixed 1/60 s step, save the last\n"
     "                     one as a PNG and quit\n"
     "  --frames N         frames before the screenshot (default 120); with\n"
@@ -58,6 +59,7 @@ struct Arguments {
   std::string save;
   uint64_t seed = 1;
   bool hasSeed = false;
+  uint64_t width = 540, height = 960;
   std::string screenshot;
   int frames = 120;
   bool hasFrames = false;
@@ -110,6 +112,11 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
       if (!value(args.screenshot)) return Fail("--screenshot needs a file");
     } else if (a == "--script") {
       if (!value(args.script)) return Fail("--script needs a file");
+    } else if (a == "--size") {
+      if (!value(v) || v.find('x') == std::string::npos || !ParseNumber(v.substr(0, v.find('x')), args.width) ||
+          !ParseNumber(v.substr(v.find('x') + 1), args.height) || args.width < 200 || args.height < 200 ||
+          args.width > 4000 || args.height > 4000)
+        return Fail("--size needs WIDTHxHEIGHT in pixels, each from 200 to 4000, found \"" + v + "\"");
     } else if (a == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
@@ -232,6 +239,8 @@ int main(int argc, char** argv) {
       }
   }
   options.screenshot = args.screenshot;
+  options.width = static_cast<int>(args.width);
+  options.height = static_cast<int>(args.height);
   options.frames = args.frames;
   if (!args.script.empty()) {
     options.feed = &feed;
