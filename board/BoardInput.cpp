@@ -31,6 +31,12 @@ void Board::ReleaseTile() {
   targetTile = nullptr;
 }
 
+void Board::OnPauseChanged(bool paused) {
+  if (!paused) return;
+  clickedTile = nullptr;
+  targetTile = nullptr;
+}
+
 bool Board::IsNextTo(const Tile* start, const Tile* end) {
   if (!start || !end) return false;
   const int dx = start->xIndex - end->xIndex, dy = start->yIndex - end->yIndex;

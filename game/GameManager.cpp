@@ -153,8 +153,8 @@ Routine GameManager::PlayGameRoutine() {
   ReportStage("play");
   if (levelGoal->levelCounter == LevelCounter::Timer) levelGoal->StartCountdown();
   while (!isGameOver) {
-    isWinner = levelGoal->IsWinner();
-    isGameOver = levelGoal->IsGameOver();
+    isWinner = !isBoardOutOfMoves && levelGoal->IsWinner();
+    isGameOver = isBoardOutOfMoves || levelGoal->IsGameOver();
     co_await NextFrame();
   }
 }

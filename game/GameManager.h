@@ -39,6 +39,9 @@ class GameManager : public Singleton<GameManager> {
   void ScorePoints(GamePiece* piece, int multiplier, int bonus);
   void AddTime(int timeValue);
   void UpdateCollectionGoals(GamePiece* pieceToCheck);
+  // The board has given up shuffling a board without a move: the game ends
+  // as lost, whatever the level goal says.
+  void BoardOutOfMoves() { isBoardOutOfMoves = true; }
 
  private:
   Routine ExecuteGameLoop();
@@ -56,6 +59,7 @@ class GameManager : public Singleton<GameManager> {
   Exit exit_ = Exit::Reload;
   bool isWinner = false;
   bool isGameOver = false;
+  bool isBoardOutOfMoves = false;
   Ref<LevelGoal> levelGoal;
   Ref<LevelGoalCollected> levelGoalCollected;
 };

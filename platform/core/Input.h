@@ -53,6 +53,11 @@ class Input {
   void Push(const PointerEvent& e) { queue_.push_back(e); }
   void Deliver();
   void Reset();
+  // Forgets the press and the hover without telling anyone (the game paused).
+  void Cancel() {
+    pressed_ = nullptr;
+    hovered_ = nullptr;
+  }
   bool pending() const { return !queue_.empty(); }
   // Where the last delivered event put the pointer, and whether it is down
   // (for controls that follow a drag, such as a scrolling list).

@@ -161,7 +161,8 @@ void AudioSource::Play() {
   if (!clip) return;
   isPlaying = true;
   Engine& e = engine();
-  if (e.audio()) e.audio()->Play(*this);
+  // Sound off silences the device, not the game: tools still hear it.
+  if (e.audio() && e.settings().sound) e.audio()->Play(*this);
   for (EngineObserver* obs : e.observers()) obs->OnSoundPlayed(*this);
 }
 

@@ -11,12 +11,19 @@
 
 #include "platform/core/DrawList.h"
 #include "platform/core/FileSource.h"
+#include "platform/core/Settings.h"
 
 namespace m3 {
 
 class Engine;
 class SdlAudio;
 class SdlRenderer;
+
+// The browser's vibration call; nothing on the desktop.
+class SdlHaptics : public Haptics {
+ public:
+  void Vibrate(int milliseconds) override;
+};
 
 // Input fed in before each frame, as a play script does.
 class FrameFeed {
@@ -69,6 +76,8 @@ class SdlApp {
 
  private:
   void PumpEvents();
+  void GoAway();
+  void ComeBack();
   void Push(int type, float windowX, float windowY);
   void SyncScreenSize();
   void DrawFrame();
@@ -81,7 +90,10 @@ class SdlApp {
   std::unique_ptr<SdlRenderer> drawer_;
   std::unique_ptr<SdlAudio> audio_;
   DrawList list_;
+  SdlHaptics haptics_;
   bool isQuitting_ = false;
+  bool isAway_ = false;
+  bool isPausedByAway_ = false;
   bool isMouseDown_ = false;
   SDL_FingerID finger_ = 0;
   bool isFingerDown_ = false;

@@ -24,6 +24,9 @@ class SdlAudio : public AudioOutput {
   // False (with a warning in the log) when no device opens.
   bool Open();
   void Play(const AudioSource& source) override;
+  void PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) override;
+  void SetMusicVolume(float volume) override;
+  void Apply(const Settings& settings) override;
   // Once a frame, on the game's thread.
   void Update();
   bool isOpen() const { return device_ != 0; }

@@ -140,6 +140,7 @@ struct BoardScene {
   Camera* camera = nullptr;
   SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
+  float step = 1.0f / 60.0f;  // The frame step of RunUntil.
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
     engine.SetTypes(&GameTypes());
@@ -288,7 +289,7 @@ struct BoardScene {
     const double end = engine.clock().time + maxSeconds;
     while (!condition()) {
       if (engine.clock().time > end) return false;
-      run.Frame();
+      engine.Frame(step);
     }
     return true;
   }

@@ -185,6 +185,26 @@ TEST(GameLoop, LoseCaptionOfATimedLevelAndTheClockFrozenAtTheEnd) {
   EXPECT_EQ(level.Label("GoalText"), "Out of time!");
 }
 
+TEST(GameLoop, ABoardGivenUpForWantOfMovesEndsTheGameAsLostWithItsGoalsCaption) {
+  for (const GoalKind kind : {GoalKind::Scored, GoalKind::Timed}) {
+    LevelOptions o;
+    o.kind = kind;
+    Level level(o);
+    level.run.Frame();
+    level.game()->BeginGame();
+    level.run.Seconds(1);
+    level.game()->ScorePoints(Piece(level.engine, 1500), 1, 0);  // Past the first goal.
+    level.run.Seconds(1);
+    ASSERT_FALSE(level.game()->IsGameOver());
+    level.game()->BoardOutOfMoves();
+    level.run.Frame();
+    EXPECT_TRUE(level.game()->IsGameOver());
+    level.run.Seconds(2);
+    EXPECT_EQ(level.Label("MessageText"), "level\nfailed");
+    EXPECT_EQ(level.Label("GoalText"), kind == GoalKind::Timed ? "Out of time!" : "Out of moves!");
+  }
+}
+
 TEST(GameLoop, PointsScoredWhileTheBoardSettlesDoNotChangeTheResult) {
   LevelOptions o;
   o.movesLeft = 1;

@@ -64,6 +64,10 @@ bool Session::Start(std::string& error) {
   GameEvents::SetListener(this);
   // A reload builds the level anew; the layout goes back in place each time.
   engine_->OnSceneLoaded([this](Engine&) {
+    // The checks start afresh with each scene: the new one scores from 0.
+    scoredPoints_ = 0;
+    wasRefilling_ = false;
+    checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
     // A campaign moves from level to level, and "end" waits for the closing
     // of the one being played. (A level played alone keeps its first
@@ -180,8 +184,11 @@ void Session::Frames(long n) {
 }
 
 void Session::Wait(double seconds) {
-  const double end = engine_->clock().time + seconds - 1e-6;
-  while (engine_->clock().time < end) Frame();
+  // A paused game's clock stands still; the wait then counts real time.
+  const bool real = engine_->paused();
+  auto now = [&] { return real ? engine_->clock().realTime : engine_->clock().time; };
+  const double end = now() + seconds - 1e-6;
+  while (now() < end) Frame();
 }
 
 void Session::AfterFrame() {
@@ -199,9 +206,10 @@ void Session::AfterFrame() {
 bool Session::PressControl(const std::string& action, std::string& error) {
   // A player presses a control once it has come to rest: wait while the
   // window that carries it slides (a few seconds at most).
-  const double limit = engine_->clock().time + 10;
+  // Real time: a window does not slide while the game is paused.
+  const double limit = engine_->clock().realTime + 10;
   Button* found = FindControl(*engine_, action);
-  while (found && IsSliding(*found) && engine_->clock().time < limit) {
+  while (found && IsSliding(*found) && engine_->clock().realTime < limit) {
     Frame();
     found = FindControl(*engine_, action);
   }
@@ -213,13 +221,13 @@ bool Session::PressControl(const std::string& action, std::string& error) {
 }
 
 bool Session::PressControlFor(const ScriptCommand& command, std::string& error) {
-  const double limit = engine_->clock().time + 10;
+  const double limit = engine_->clock().realTime + 10;
   Vec2 at;
   while (true) {
     Button* found = FindControlFor(*engine_, command);
     const bool isReady = found && !IsSliding(*found) && ControlPoint(*engine_, found, ControlName(command), at, error);
     if (isReady) break;
-    if (engine_->clock().time >= limit) {
+    if (engine_->clock().realTime >= limit) {
       if (!ControlPoint(*engine_, found, ControlName(command), at, error)) return false;
       break;
     }

@@ -27,6 +27,7 @@ Command SchemaCommand();
 Command ReferenceCommand();
 Command PlayCommand();
 Command BotCommand();
+Command CampaignCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

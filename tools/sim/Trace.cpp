@@ -80,6 +80,18 @@ void TraceWriter::OnSoundPlayed(const AudioSource& source) {
                   {"pitch", Rounded(source.pitch, 1e-4)}});
 }
 
+void TraceWriter::OnPauseChanged(bool paused) { Write("pause", {{"paused", paused}}); }
+
+void TraceWriter::OnMusic(const AudioClip* clip, float volume, bool loop) {
+  Write("music", {{"clip", clip ? clip->name : std::string()}, {"volume", Rounded(volume, 1e-4)}, {"loop", loop}});
+}
+
+void TraceWriter::OnVibrate(int milliseconds) { Write("haptic", {{"ms", milliseconds}}); }
+
+void TraceWriter::OnSettingsChanged(const Settings& s) {
+  Write("settings", {{"sound", s.sound}, {"music", s.music}, {"haptics", s.haptics}});
+}
+
 void TraceWriter::OnStage(const char* stage) { Write("stage", {{"stage", stage}}); }
 
 void TraceWriter::OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) {

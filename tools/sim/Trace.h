@@ -31,6 +31,10 @@ class TraceWriter : public EngineObserver, public GameEvents {
 
   void OnLabelChanged(const Text& label) override;
   void OnSoundPlayed(const AudioSource& source) override;
+  void OnPauseChanged(bool paused) override;
+  void OnMusic(const AudioClip* clip, float volume, bool loop) override;
+  void OnVibrate(int milliseconds) override;
+  void OnSettingsChanged(const Settings& settings) override;
 
   void OnStage(const char* stage) override;
   void OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) override;
