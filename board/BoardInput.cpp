@@ -106,9 +106,9 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
       bomb && clickedPiece && !IsColorBomb(bomb))
     bomb->ChangeColor(clickedPiece.get());
-  if (GameEvents* events = GameEvents::Listener())
+  if (engine().events().Heard<BombMade>())
     for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
-      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) events->OnBombMade(*bomb);
+      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) engine().events().Publish(BombMade{*bomb});
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
   if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();

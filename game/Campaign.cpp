@@ -95,10 +95,8 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
     std::lock_guard<std::mutex> lock(registryMutex);
     Registry()[&engine_] = this;
   }
-  // Looked up again on every call: the engine may outlive the campaign.
-  engine_.OnSceneLoaded([](Engine& e) {
-    if (Campaign* c = Of(e)) c->OnSceneLoaded();
-  });
+  // The subscription ends with the campaign; the engine may outlive it.
+  sceneLoaded_ = engine_.events().Subscribe<SceneLoaded>([this](const SceneLoaded&) { OnSceneLoaded(); });
 }
 
 Campaign::~Campaign() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/Progress.h"
+#include "platform/core/Events.h"
 
 namespace m3 {
 
@@ -98,6 +99,7 @@ class Campaign {
   Progress progress_;
   SaveStore* store_ = nullptr;
   bool isStoreWritable_ = false;
+  Subscription sceneLoaded_;
 };
 
 // The seed of game `game` (0 the first) of a session started with `seed`,

@@ -68,6 +68,7 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
   g_current = this;
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
+  log_.AddSink([this](LogLevel level, std::string_view text) { events_.Publish(LogWritten{level, text}); });
 }
 
 Engine::~Engine() {
@@ -268,7 +269,7 @@ void Engine::SetPaused(bool paused) {
   const std::vector<PauseListener*> listeners = pauseListeners_;
   for (PauseListener* l : listeners)
     if (std::find(pauseListeners_.begin(), pauseListeners_.end(), l) != pauseListeners_.end()) l->OnPauseChanged(paused_);
-  for (EngineObserver* o : observers_) o->OnPauseChanged(paused_);
+  events_.Publish(PauseChanged{paused_});
 }
 
 void Engine::AddPauseListener(PauseListener* listener) {
@@ -293,7 +294,7 @@ void Engine::SetSettings(const Settings& settings) {
   settings_ = settings;
   if (audio_) audio_->Apply(settings_);
   if (settingsStore_) settingsStore_->Save(settings_);
-  for (EngineObserver* o : observers_) o->OnSettingsChanged(settings_);
+  events_.Publish(SettingsChanged{settings_});
 }
 
 void Engine::SetSettingsStore(SettingsStore* store) {
@@ -308,7 +309,7 @@ void Engine::SetSettingsStore(SettingsStore* store) {
 void Engine::Vibrate(int milliseconds) {
   if (!settings_.haptics || milliseconds <= 0) return;
   if (haptics_) haptics_->Vibrate(milliseconds);
-  for (EngineObserver* o : observers_) o->OnVibrate(milliseconds);
+  events_.Publish(Vibrated{milliseconds});
 }
 
 void Engine::PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade) {
@@ -319,11 +320,7 @@ void Engine::PlayMusic(const AudioClipRef& clip, float volume, bool loop, float 
   }
   music_ = clip;
   if (audio_) audio_->PlayMusic(clip.get(), volume, loop, crossFade);
-  for (EngineObserver* o : observers_) o->OnMusic(clip.get(), volume, loop);
-}
-
-void Engine::RemoveObserver(EngineObserver* o) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+  events_.Publish(MusicStarted{clip.get(), volume, loop});
 }
 
 void Engine::AddAnimated(Animated* a) {
@@ -458,7 +455,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
     if (Component* c = ref.get(); c && !c->gameObject().isDestroying()) c->OnCreate();
   for (auto& ref : made)
     if (Component* c = ref.get()) QueueActivation(c);
-  for (auto& listener : sceneListeners_) listener(*this);
+  events_.Publish(SceneLoaded{*this});
   return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -52,17 +53,36 @@ class AudioOutput {
 
 class Text;
 
-// Tools (traces, tests) that want to hear what the game shows and plays.
-class EngineObserver {
- public:
-  virtual ~EngineObserver() = default;
-  virtual void OnLabelChanged(const Text&) {}
-  virtual void OnSoundPlayed(const AudioSource&) {}
-  virtual void OnPauseChanged(bool /*paused*/) {}
-  // A new music track starts (null: the music stops).
-  virtual void OnMusic(const AudioClip* /*clip*/, float /*volume*/, bool /*loop*/) {}
-  virtual void OnVibrate(int /*milliseconds*/) {}
-  virtual void OnSettingsChanged(const Settings&) {}
+// What the engine itself publishes on its event channel.
+struct LabelChanged {
+  const Text& label;
+};
+struct SoundPlayed {
+  const AudioSource& source;
+};
+struct LogWritten {
+  LogLevel level;
+  std::string_view text;
+};
+// After every scene load, the scene built and not yet activated.
+struct SceneLoaded {
+  Engine& engine;
+};
+// The pause began or ended.
+struct PauseChanged {
+  bool paused;
+};
+// A new music track starts (clip null: the music stops).
+struct MusicStarted {
+  const AudioClip* clip;
+  float volume;
+  bool loop;
+};
+struct Vibrated {
+  int milliseconds;
+};
+struct SettingsChanged {
+  const Settings& settings;
 };
 
 // Scene components that follow the pause (a pause menu) or take the back key
@@ -178,9 +198,8 @@ class Engine {
   Logger& log() { return log_; }
   Input& input() { return *input_; }
   AudioOutput* audio() const { return audio_; }
-  void AddObserver(EngineObserver* o) { observers_.push_back(o); }
-  void RemoveObserver(EngineObserver* o);
-  const std::vector<EngineObserver*>& observers() const { return observers_; }
+  // The game's events and the engine's own (above) go out here.
+  EventChannel& events() { return events_; }
   void SetAudioOutput(AudioOutput* out);
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
@@ -194,6 +213,7 @@ class Engine {
   // Loads the kept settings now; later changes are saved there.
   void SetSettingsStore(SettingsStore* store);
   void SetHaptics(Haptics* haptics) { haptics_ = haptics; }
+  bool hasHaptics() const { return haptics_ != nullptr; }
   // Vibrates where the platform can and the player allows it.
   void Vibrate(int milliseconds);
   // Music that outlives the scene: playing the clip that already plays keeps
@@ -212,8 +232,6 @@ class Engine {
   // Ends every routine and destroys every scene object and template now.
   void UnloadScene();
   bool building() const { return building_; }
-  // Called after every scene load (trace writers, tests).
-  void OnSceneLoaded(std::function<void(Engine&)> listener) { sceneListeners_.push_back(std::move(listener)); }
 
  private:
   friend class GameObject;
@@ -253,7 +271,7 @@ class Engine {
   Scheduler scheduler_;
   std::unique_ptr<Input> input_;
   AudioOutput* audio_ = nullptr;
-  std::vector<EngineObserver*> observers_;
+  EventChannel events_;
   const TypeRegistry* types_ = nullptr;
   Settings settings_;
   SettingsStore* settingsStore_ = nullptr;
@@ -269,7 +287,6 @@ class Engine {
   std::map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
-  std::vector<std::function<void(Engine&)>> sceneListeners_;
   Engine* previous_ = nullptr;
   bool building_ = false;  // A scene builder is running: creation steps wait.
 };

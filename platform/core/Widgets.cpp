@@ -129,8 +129,7 @@ bool Graphic::Animate(const FrameClock& clock) {
 void Text::SetText(const std::string& value) {
   if (value == text) return;
   text = value;
-  if (GameObject* o = owner())
-    for (EngineObserver* obs : o->engine().observers()) obs->OnLabelChanged(*this);
+  if (GameObject* o = owner()) o->engine().events().Publish(LabelChanged{*this});
 }
 
 float Slider::NormalizedValue() const {
@@ -163,7 +162,7 @@ void AudioSource::Play() {
   Engine& e = engine();
   // Sound off silences the device, not the game: tools still hear it.
   if (e.audio() && e.settings().sound) e.audio()->Play(*this);
-  for (EngineObserver* obs : e.observers()) obs->OnSoundPlayed(*this);
+  e.events().Publish(SoundPlayed{*this});
 }
 
 // --- Particles -----------------------------------------------------------------

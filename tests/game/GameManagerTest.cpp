@@ -329,24 +329,25 @@ TEST(GameManager, CollectionLevelLaysOutBothRowsAndCountsClearedPieces) {
 }
 
 namespace {
-struct StageRecorder : GameEvents {
+struct StageRecorder {
   std::vector<std::string> stages;
   std::string result;
-  StageRecorder() { SetListener(this); }
-  ~StageRecorder() override { SetListener(nullptr); }
-  void OnStage(const char* stage) override { stages.emplace_back(stage); }
-  void OnResult(bool winner, int score, int stars, int movesLeft, int) override {
-    result = (winner ? "won " : "lost ") + std::to_string(score) + " " + std::to_string(stars) + " " +
-             std::to_string(movesLeft);
-  }
+  Subscription onStage, onResult;
+  explicit StageRecorder(Engine& engine)
+      : onStage(engine.events().Subscribe<StageChanged>(
+            [this](const StageChanged& e) { stages.emplace_back(StageName(e.stage)); })),
+        onResult(engine.events().Subscribe<LevelResult>([this](const LevelResult& e) {
+          result = (e.winner ? "won " : "lost ") + std::to_string(e.score) + " " + std::to_string(e.stars) + " " +
+                   std::to_string(e.movesLeft);
+        })) {}
 };
 }  // namespace
 
 TEST(GameLoop, ReportsEachStageOnceInOrderAndTheResult) {
-  StageRecorder events;
   LevelOptions o;
   o.movesLeft = 1;
   Level level(o);
+  StageRecorder events(level.engine);
   level.run.Frame();
   level.game()->BeginGame();
   level.run.Seconds(1);

@@ -44,7 +44,7 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
     : level_(level), options_(std::move(options)), trace_(trace) {}
 
 Session::~Session() {
-  if (GameEvents::Listener() == this) GameEvents::SetListener(previousListener_);
+  subscriptions_.clear();
   if (trace_) trace_->Detach();
   campaign_.reset();
   runner_.reset();
@@ -60,10 +60,18 @@ bool Session::Start(std::string& error) {
   runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
   runner_->audio().keep = false;
   if (trace_) trace_->Attach(*engine_);
-  previousListener_ = GameEvents::Listener();
-  GameEvents::SetListener(this);
+  EventChannel& events = engine_->events();
+  subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) {
+    stage_ = e.stage;
+    if (stage_ == Stage::Closing) closing_ = true;
+  }));
+  // The invariant check adds up the points it hears about.
+  subscriptions_.push_back(events.Subscribe<PieceScored>([this](const PieceScored& e) { scoredPoints_ += e.points; }));
+  subscriptions_.push_back(events.Subscribe<LevelResult>([this](const LevelResult& e) {
+    result_ = {true, e.winner, e.score, e.stars, e.movesLeft, e.timeLeft};
+  }));
   // A reload builds the level anew; the layout goes back in place each time.
-  engine_->OnSceneLoaded([this](Engine&) {
+  subscriptions_.push_back(events.Subscribe<SceneLoaded>([this](const SceneLoaded&) {
     // The checks start afresh with each scene: the new one scores from 0.
     scoredPoints_ = 0;
     wasRefilling_ = false;
@@ -73,7 +81,7 @@ bool Session::Start(std::string& error) {
     // of the one being played. (A level played alone keeps its first
     // closing across reloads, as scripts have always had it.)
     if (options_.campaign) closing_ = false;
-  });
+  }));
   if (options_.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
     if (!campaign_->Register(*level_.library, error)) return false;
@@ -254,7 +262,7 @@ bool Session::Settled() const {
 
 bool Session::AcceptsSwap() const {
   Board* b = board();
-  if (!b || b->allTiles.empty() || stage_ != "play") return false;
+  if (!b || b->allTiles.empty() || stage_ != Stage::Play) return false;
   GameManager* gm = GameManager::Instance();
   if (!gm || gm->IsGameOver()) return false;
   return Settled();
@@ -334,37 +342,6 @@ std::optional<std::string> Session::CheckInvariants() const {
     return "the score is " + std::to_string(score->CurrentScore()) + " but the scored points add up to " +
            std::to_string(scoredPoints_);
   return std::nullopt;
-}
-
-void Session::OnStage(const char* stage) {
-  stage_ = stage;
-  if (stage_ == "closing") closing_ = true;
-  if (trace_) trace_->OnStage(stage);
-}
-
-void Session::OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) {
-  scoredPoints_ += points;
-  if (trace_) trace_->OnScore(piece, multiplier, bonus, points, total);
-}
-
-void Session::OnMoves(int movesLeft) {
-  if (trace_) trace_->OnMoves(movesLeft);
-}
-void Session::OnBombMade(const Bomb& bomb) {
-  if (trace_) trace_->OnBombMade(bomb);
-}
-void Session::OnCollected(int goalIndex, int numberLeft) {
-  if (trace_) trace_->OnCollected(goalIndex, numberLeft);
-}
-void Session::OnTime(int timeLeft) {
-  if (trace_) trace_->OnTime(timeLeft);
-}
-void Session::OnFx(const char* kind, int x, int y) {
-  if (trace_) trace_->OnFx(kind, x, y);
-}
-void Session::OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) {
-  result_ = {true, winner, score, stars, movesLeft, timeLeft};
-  if (trace_) trace_->OnResult(winner, score, stars, movesLeft, timeLeft);
 }
 
 }  // namespace m3::sim
