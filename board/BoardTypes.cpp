@@ -1,5 +1,6 @@
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
+#include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
 #include "game/Types.h"
 
@@ -33,6 +34,18 @@ void RegisterBoardTypes(TypeRegistry& types) {
                      t.Action("TestDeadlock", &Board::TestDeadlock);
                    });
   types.Add<BoardDeadlock>("BoardDeadlock", "Tells the board whether any swap can still make a line.");
+  types.Add<BoardHint>("BoardHint",
+                       "Pulses the two pieces of one possible swap after a while without a touch; needs the "
+                       "board's BoardDeadlock. Off unless hintDelay is above 0.",
+                       [](TypeBuilder<BoardHint>& t) {
+                         t.Field("hintDelay", &BoardHint::hintDelay,
+                                 "Seconds of play without a touch before the hint shows; 0 turns it off.", {.min = 0});
+                         t.Field("pulseTime", &BoardHint::pulseTime, "Seconds of one pulse.", {.min = 0.05});
+                         t.Field("pulseStrength", &BoardHint::pulseStrength,
+                                 "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
+                         t.Field("hintPrefab", &BoardHint::hintPrefab,
+                                 "Effect placed behind each of the two pieces while the hint shows; may be absent.");
+                       });
   types.Add<BoardShuffler>("BoardShuffler", "Shuffles the board's ordinary pieces when no swap is left.");
 }
 

@@ -63,6 +63,9 @@ class Input {
   // (for controls that follow a drag, such as a scrolling list).
   Vec2 position() const { return position_; }
   bool isDown() const { return isDown_; }
+  // Presses delivered since the engine began, wherever they landed: a hint
+  // waits for the player to stop touching.
+  uint64_t presses() const { return presses_; }
 
   // The object that a pointer at this screen point would reach, or null.
   GameObject* HitTest(float x, float y) const;
@@ -91,6 +94,7 @@ class Input {
   mutable std::vector<WorldTarget> worldTargets_;
   mutable uint64_t targetsVersion_ = 0;
   std::vector<PointerEvent> queue_;
+  uint64_t presses_ = 0;
   Ref<GameObject> pressed_, hovered_;
   Vec2 position_;
   bool isDown_ = false;

@@ -76,6 +76,7 @@ bool Session::Start(std::string& error) {
     scoredPoints_ = 0;
     wasRefilling_ = false;
     checkPending_ = false;
+    wasAtRest_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
     // A campaign moves from level to level, and "end" waits for the closing
     // of the one being played. (A level played alone keeps its first
@@ -209,6 +210,11 @@ void Session::AfterFrame() {
     checkPending_ = false;
     failure_ = CheckInvariants();
   }
+  // And whenever the board comes to rest: a board that breaks a rule before
+  // any resolution (as dealt, say) is caught too.
+  const bool atRest = !b->allTiles.empty() && Settled();
+  if (atRest && !wasAtRest_ && !failure_) failure_ = CheckInvariants();
+  wasAtRest_ = atRest;
 }
 
 bool Session::PressControl(const std::string& action, std::string& error) {
