@@ -123,7 +123,7 @@ Routine GameManager::StartGameRoutine() {
         ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals, window.collectionGoalLayout.get(), 80);
     }
   }
-  while (!isReadyToBegin) co_await NextFrame();
+  while (!isReadyToBegin) co_await RecheckNextFrame();
   if (UIManager* hud = UIManager::Instance(); hud && hud->screenFader) hud->screenFader->FadeOff();
   co_await WaitSeconds(0.5f);
   if (board) board->SetupBoard();
@@ -135,7 +135,7 @@ Routine GameManager::PlayGameRoutine() {
   while (!isGameOver) {
     isWinner = levelGoal->IsWinner();
     isGameOver = levelGoal->IsGameOver();
-    co_await NextFrame();
+    co_await RecheckNextFrame();
   }
 }
 
@@ -170,7 +170,7 @@ Routine GameManager::EndGameRoutine() {
     ShowLoseScreen();
   co_await WaitSeconds(1.0f);
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
-  while (!isReadyToReload) co_await NextFrame();
+  while (!isReadyToReload) co_await RecheckNextFrame();
   ReportStage("reload");
   engine().LoadScene(engine().activeSceneName());
 }

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: match3 [--level FILE] [--seed N] [--script FILE] [--screenshot FILE [--frames N]]\n"
+    "              [--renderer software|accelerated]\n"
     "\n"
     "Plays a level in a window. Drag a piece onto its neighbour to swap them.\n"
     "\n"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "                     the pointer: begin, reload, shuffle, deadlock,\n"
     "                     press X Y, enter X Y, release, swap X1 Y1 X2 Y2,\n"
     "                     wait SECONDS, frames N (one a line, # comments)\n"
+    "  --renderer KIND    software (default: least memory, quickest start) or\n"
+    "                     accelerated (the graphics driver; software if none)\n"
     "  --help             show this text\n"
     "\n"
     "Escape closes the window. Exit status: 0 done, 1 no window, no screenshot\n"
@@ -49,6 +52,7 @@ struct Arguments {
   int frames = 120;
   bool hasFrames = false;
   std::string script;
+  RendererKind renderer = RendererKind::Software;
 };
 
 class ScriptFeed : public FrameFeed {
@@ -92,6 +96,10 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
       if (!value(args.screenshot)) return Fail("--screenshot needs a file");
     } else if (a == "--script") {
       if (!value(args.script)) return Fail("--script needs a file");
+    } else if (a == "--renderer") {
+      if (!value(v) || (v != "software" && v != "accelerated"))
+        return Fail("--renderer needs software or accelerated, found \"" + v + "\"");
+      args.renderer = v == "software" ? RendererKind::Software : RendererKind::Accelerated;
     } else if (a == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
@@ -175,6 +183,7 @@ int main(int argc, char** argv) {
       }
   }
   options.screenshot = args.screenshot;
+  options.renderer = args.renderer;
   options.frames = args.frames;
   if (!args.script.empty()) {
     options.feed = &feed;

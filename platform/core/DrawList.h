@@ -29,6 +29,7 @@ struct DrawVertex {
   float x = 0, y = 0;  // Screen pixels.
   Color color;
   float u = 0, v = 0;  // Texture coordinates, 0 to 1, v down.
+  friend bool operator==(const DrawVertex&, const DrawVertex&) = default;
 };
 
 struct DrawCommand {
@@ -44,12 +45,18 @@ struct DrawCommand {
   float fontPixels = 0;
   TextAlign align = TextAlign::Center;
   Color color;
+  friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 class DrawList {
  public:
   // Rebuilds the list from the engine's live scene at its current screen size.
   void Build(const Engine& engine);
+  // Whether the two lists draw the same picture, so that a back end need not
+  // draw again what is already on the screen.
+  bool SamePicture(const DrawList& other) const {
+    return background == other.background && commands == other.commands && vertices == other.vertices;
+  }
 
   Color background{0, 0, 0, 1};
   std::vector<DrawCommand> commands;

@@ -280,6 +280,17 @@ void Engine::Frame(float dt, float realDt) {
   }
 }
 
+double Engine::SecondsUntilDue() const {
+  if (!pendingActivation_.empty() || input_->pending() || !animated_.empty() || !destroyQueue_.empty() ||
+      !pendingScene_.empty())
+    return 0;
+  const double scale = clock_.timeScale;
+  double until = scheduler_.SecondsUntilDue(scale);
+  if (scale > 0)
+    for (const DelayedDestroy& d : delayedDestroy_) until = std::min(until, (d.due - clock_.time) / scale);
+  return std::max(0.0, until);
+}
+
 RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {
   return scheduler_.Start(std::move(routine), owner.gameObject().id());
 }
