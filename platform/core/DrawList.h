@@ -48,6 +48,12 @@ struct DrawCommand {
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
+// A rectangle of the screen in pixels; empty when w or h is 0.
+struct ScreenArea {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
 class DrawList {
  public:
   // Rebuilds the list from the engine's live scene at its current screen size.
@@ -57,6 +63,13 @@ class DrawList {
   bool SamePicture(const DrawList& other) const {
     return background == other.background && commands == other.commands && vertices == other.vertices;
   }
+  // The part of the screen where this list's picture may differ from the
+  // other's: the bounds of every command that is not the same in both, at
+  // the same place in the list, taken in both lists. Empty for the same
+  // picture; the whole screen (w x h) when the background differs. Text may
+  // reach past its box, so a changed label counts its whole row band; and
+  // the area holds every picture that it touches whole.
+  ScreenArea ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const;
 
   Color background{0, 0, 0, 1};
   std::vector<DrawCommand> commands;

@@ -73,6 +73,8 @@ bool SdlApp::Init(std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info;
+  isSoftware_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (!options_.files) {
     error = "no files to read the pictures and sounds from";
     return false;
@@ -159,7 +161,17 @@ bool SdlApp::DrawFrame() {
   SyncScreenSize();
   list_.Build(engine_);
   if (!mustDraw_ && list_.SamePicture(shown_)) return false;
-  drawer_->Draw(list_);
+  // Drawing in software is the frame's whole cost, and its target keeps its
+  // picture from frame to frame: only the part that changed is drawn again.
+  // An accelerated renderer's target does not keep it; it draws everything.
+  const float w = static_cast<float>(engine_.screenWidth()), h = static_cast<float>(engine_.screenHeight());
+  ScreenArea area{0, 0, w, h};
+  if (isSoftware_ && !mustDraw_) {
+    area = list_.ChangedArea(shown_, w, h);
+    if (area.empty()) return false;
+  }
+  const bool isPartial = area.w * area.h < 0.8f * w * h;
+  drawer_->Draw(list_, isPartial ? &area : nullptr);
   std::swap(list_, shown_);
   mustDraw_ = false;
   return true;

@@ -98,6 +98,7 @@ class SdlApp {
   std::unique_ptr<SdlAudio> audio_;
   DrawList list_, shown_;  // The frame just built; the one on the screen.
   bool mustDraw_ = true;     // The screen lost its picture (exposed, resized).
+  bool isSoftware_ = false;
   double slept_ = 0;         // Seconds the last wait meant to sleep.
   uint64_t presents_ = 0;
   bool isQuitting_ = false;
