@@ -20,7 +20,12 @@ namespace {
 constexpr int kMaxFillReplacements = 100;
 }
 
+Board::~Board() {
+  if (owner()) engine().RemovePauseListener(this);
+}
+
 void Board::OnActivate() {
+  engine().AddPauseListener(this);
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
@@ -36,6 +41,8 @@ void Board::SetupBoard() {
   collectibleCount = static_cast<int>(FindAllCollectibles().size());
   SetupCamera();
   FillBoard(fillYOffset, fillMoveTime);
+  // A board dealt (or laid out) without a move would leave the player stuck.
+  if (boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3)) StartRoutine(*this, DealtDeadlockRoutine());
 }
 
 bool Board::IsObstacleAt(int x, int y) const {

@@ -35,7 +35,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public Component {
+class Board : public Component, public PauseListener {
  public:
   struct StartingObject {
     Prefab prefab;
@@ -82,7 +82,11 @@ class Board : public Component {
   Ref<BoardDeadlock> boardDeadlock;
   Ref<BoardShuffler> boardShuffler;
 
+  ~Board() override;
   void OnActivate() override;
+  // A drag cut short by a pause is dropped: the release it never got must not
+  // swap later, on the player's next touch.
+  void OnPauseChanged(bool paused) override;
 
   // Builds the level: tiles, starting pieces, camera, random fill.
   void SetupBoard();
@@ -170,11 +174,19 @@ class Board : public Component {
   Routine ClearAndCollapseRoutine(PieceList gamePieces);
   // The resolution: clears, collapses, cascades, refills, and shuffles a
   // deadlocked board. Input is off while any resolution runs.
-  Routine ClearAndRefillBoardRoutine(PieceList gamePieces);
-  RoutineHandle ClearAndRefillBoard(PieceList gamePieces);
+  // A resolution that a deadlock shuffle starts does not test for deadlock:
+  // the stage that shuffled does.
+  Routine ClearAndRefillBoardRoutine(PieceList gamePieces, bool testsDeadlock = true);
+  RoutineHandle ClearAndRefillBoard(PieceList gamePieces, bool testsDeadlock = true);
+  // Shuffles a board just found deadlocked until it has a move; after three
+  // shuffles without one it gives up, and the game is lost.
+  Routine ShuffleDeadlockedBoardRoutine();
+  // The same for a board dealt without a move, as a resolution of its own.
+  Routine DealtDeadlockRoutine();
 
   // --- Shuffling (BoardShuffler.cpp) ----------------------------------------
-  Routine ShuffleBoardRoutine();
+  // `testsDeadlock` goes to the resolution that the shuffle starts.
+  Routine ShuffleBoardRoutine(bool testsDeadlock = true);
 
   // --- Input and swapping (BoardInput.cpp) ----------------------------------
   static bool IsNextTo(const Tile* start, const Tile* end);

@@ -6,12 +6,16 @@
 // that has finished all its own cascades. A deadlock shuffle starts a
 // resolution of its own; the two overlap, so input comes back only when the
 // last running resolution ends, and the one that shuffled waits for the other
-// before its own final refill, so two of them never move pieces at once.
+// before its own final refill, so two of them never move pieces at once. The
+// shuffle's resolution never shuffles itself: the one that waits for it tests
+// again, and gives the board up after three shuffles in a row without a move.
 #include <algorithm>
+#include <string>
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
 #include "fx/SoundManager.h"
+#include "game/GameManager.h"
 
 namespace m3 {
 
@@ -20,6 +24,7 @@ constexpr float kClearDelay = 0.25f;
 constexpr float kRowFallTime = 0.1f;
 constexpr float kShuffleDelay = 1.0f;
 constexpr float kArrivedTolerance = 0.001f;
+constexpr int kMaxFruitlessShuffles = 3;
 }  // namespace
 
 PieceList Board::CollapseColumn(int column, float collapseTime) {
@@ -122,7 +127,7 @@ Routine Board::ClearAndCollapseRoutine(PieceList gamePieces) {
   co_await NextFrame();
 }
 
-Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
+Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces, bool testsDeadlock) {
   ++runningResolutions;
   isRefilling = true;
   playerInputEnabled = false;
@@ -138,22 +143,48 @@ Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces) {
     co_await WaitSeconds(kClearDelay);
   } while (!matches.empty());
 
-  if (boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3)) {
-    co_await WaitSeconds(kShuffleDelay);
-    co_await ShuffleBoardRoutine();
-    const RoutineHandle shuffled = shuffleResolution;
-    co_await WaitSeconds(kShuffleDelay);
-    while (engine().scheduler().IsRunning(shuffled)) co_await NextFrame();
-    co_await RefillRoutine();
-  }
+  if (testsDeadlock && boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3))
+    co_await ShuffleDeadlockedBoardRoutine();
   if (--runningResolutions == 0) {
     playerInputEnabled = true;
     isRefilling = false;
   }
 }
 
-RoutineHandle Board::ClearAndRefillBoard(PieceList gamePieces) {
-  return StartRoutine(*this, ClearAndRefillBoardRoutine(std::move(gamePieces)));
+Routine Board::ShuffleDeadlockedBoardRoutine() {
+  // The resolution that each shuffle starts leaves the deadlock test to this
+  // loop, so a board that no shuffle can help is given up after a few tries
+  // instead of stacking resolutions that each wait on the next.
+  for (int shuffles = 1;; ++shuffles) {
+    co_await WaitSeconds(kShuffleDelay);
+    co_await ShuffleBoardRoutine(false);
+    const RoutineHandle shuffled = shuffleResolution;
+    co_await WaitSeconds(kShuffleDelay);
+    while (engine().scheduler().IsRunning(shuffled)) co_await NextFrame();
+    co_await RefillRoutine();
+    if (!boardDeadlock || !boardDeadlock->IsDeadlocked(allGamePieces, 3)) co_return;
+    if (shuffles == kMaxFruitlessShuffles) {
+      engine().log().Warning("Board is still deadlocked after " + std::to_string(kMaxFruitlessShuffles) +
+                             " shuffles!");
+      if (GameManager* manager = GameManager::Instance()) manager->BoardOutOfMoves();
+      co_return;
+    }
+  }
+}
+
+Routine Board::DealtDeadlockRoutine() {
+  ++runningResolutions;
+  isRefilling = true;
+  playerInputEnabled = false;
+  co_await ShuffleDeadlockedBoardRoutine();
+  if (--runningResolutions == 0) {
+    playerInputEnabled = true;
+    isRefilling = false;
+  }
+}
+
+RoutineHandle Board::ClearAndRefillBoard(PieceList gamePieces, bool testsDeadlock) {
+  return StartRoutine(*this, ClearAndRefillBoardRoutine(std::move(gamePieces), testsDeadlock));
 }
 
 }  // namespace m3

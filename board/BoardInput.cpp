@@ -31,6 +31,12 @@ void Board::ReleaseTile() {
   targetTile = nullptr;
 }
 
+void Board::OnPauseChanged(bool paused) {
+  if (!paused) return;
+  clickedTile = nullptr;
+  targetTile = nullptr;
+}
+
 bool Board::IsNextTo(const Tile* start, const Tile* end) {
   if (!start || !end) return false;
   const int dx = start->xIndex - end->xIndex, dy = start->yIndex - end->yIndex;
@@ -100,9 +106,9 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
       bomb && clickedPiece && !IsColorBomb(bomb))
     bomb->ChangeColor(clickedPiece.get());
-  if (GameEvents* events = GameEvents::Listener())
+  if (engine().events().Heard<BombMade>())
     for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
-      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) events->OnBombMade(*bomb);
+      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) engine().events().Publish(BombMade{*bomb});
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
   if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();

@@ -42,7 +42,7 @@ void Board::ShuffleBoard() {
   StartRoutine(*this, ShuffleBoardRoutine());
 }
 
-Routine Board::ShuffleBoardRoutine() {
+Routine Board::ShuffleBoardRoutine(bool testsDeadlock) {
   shuffleResolution = {};
   isShuffling = true;
   PieceList allPieces;
@@ -67,7 +67,7 @@ Routine Board::ShuffleBoardRoutine() {
     for (int y = 0; y < height; ++y) moved.push_back(allGamePieces.at(x, y));
   while (AnyMoving(moved)) co_await NextFrame();
   isShuffling = false;
-  shuffleResolution = ClearAndRefillBoard(FindAllMatches());
+  shuffleResolution = ClearAndRefillBoard(FindAllMatches(), testsDeadlock);
 }
 
 }  // namespace m3

@@ -1,31 +1,49 @@
 #pragma once
-// What the game reports to tools that listen (the simulator's trace). Game
-// code calls these through GameEvents::Listener(), which is null unless a tool
-// listens, so the reports cost one test of a pointer in play.
+// What the game reports on its engine's event channel (platform/core/Events.h):
+// the simulator's trace and checks, tests and the campaign subscribe to these.
+// A report costs a look at the channel when nobody listens.
+#include "platform/core/Engine.h"
+
 namespace m3 {
 
 class GamePiece;
 class Bomb;
 
-class GameEvents {
- public:
-  virtual ~GameEvents() = default;
-  // "opening", "play", "settling", "closing", "reload"
-  virtual void OnStage(const char* /*stage*/) {}
-  virtual void OnScore(const GamePiece& /*piece*/, int /*multiplier*/, int /*bonus*/, int /*points*/, int /*total*/) {}
-  virtual void OnMoves(int /*movesLeft*/) {}
-  virtual void OnBombMade(const Bomb& /*bomb*/) {}
-  virtual void OnCollected(int /*goalIndex*/, int /*numberLeft*/) {}
-  virtual void OnTime(int /*timeLeft*/) {}
-  // "clear", "bomb", "break", "doubleBreak"
-  virtual void OnFx(const char* /*kind*/, int /*x*/, int /*y*/) {}
-  virtual void OnResult(bool /*winner*/, int /*score*/, int /*stars*/, int /*movesLeft*/, int /*timeLeft*/) {}
+// The stages of a level, in the order a game goes through them.
+enum class Stage { Opening, Play, Settling, Closing, Reload };
 
-  static GameEvents* Listener() { return listener_; }
-  static void SetListener(GameEvents* listener) { listener_ = listener; }
+// "opening", "play", "settling", "closing", "reload": the trace's names.
+const char* StageName(Stage stage);
 
- private:
-  inline static GameEvents* listener_ = nullptr;
+struct StageChanged {
+  Stage stage;
+};
+// One scored piece.
+struct PieceScored {
+  const GamePiece& piece;
+  int multiplier, bonus, points, total;
+};
+struct MovesChanged {
+  int movesLeft;
+};
+struct BombMade {
+  const Bomb& bomb;
+};
+// A collection goal counted a piece.
+struct PieceCollected {
+  int goalIndex, numberLeft;
+};
+struct TimeChanged {
+  int timeLeft;
+};
+// "clear", "bomb", "break", "doubleBreak" at a cell.
+struct EffectPlayed {
+  const char* kind;
+  int x, y;
+};
+struct LevelResult {
+  bool winner;
+  int score, stars, movesLeft, timeLeft;
 };
 
 }  // namespace m3

@@ -20,10 +20,19 @@ void SlideOn(MessageWindow& window) {
   if (auto* mover = window.GetComponent<RectXformMover>()) mover->MoveOn();
 }
 
-void ReportStage(const char* stage) {
-  if (GameEvents* events = GameEvents::Listener()) events->OnStage(stage);
-}
+void ReportStage(Engine& engine, Stage stage) { engine.events().Publish(StageChanged{stage}); }
 }  // namespace
+
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::Opening: return "opening";
+    case Stage::Play: return "play";
+    case Stage::Settling: return "settling";
+    case Stage::Closing: return "closing";
+    case Stage::Reload: return "reload";
+  }
+  return "play";
+}
 
 void GameManager::OnCreate() {
   Singleton<GameManager>::OnCreate();
@@ -65,7 +74,7 @@ void GameManager::ReloadScene() { isReadyToReload = true; }
 void GameManager::UpdateMoves() {
   if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
   --levelGoal->movesLeft;
-  if (GameEvents* events = GameEvents::Listener()) events->OnMoves(levelGoal->movesLeft);
+  engine().events().Publish(MovesChanged{levelGoal->movesLeft});
   if (UIManager* ui = UIManager::Instance(); ui && ui->movesLeftText)
     ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft));
 }
@@ -76,8 +85,7 @@ void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
     // Wraps like 32-bit arithmetic instead of overflowing.
     const auto points = static_cast<int32_t>(static_cast<int64_t>(piece->scoreValue) * multiplier + bonus);
     score->AddScore(points);
-    if (GameEvents* events = GameEvents::Listener())
-      events->OnScore(*piece, multiplier, bonus, points, score->CurrentScore());
+    engine().events().Publish(PieceScored{*piece, multiplier, bonus, points, score->CurrentScore()});
     if (levelGoal) {
       levelGoal->UpdateScoreStars(score->CurrentScore());
       if (UIManager* ui = UIManager::Instance(); ui && ui->scoreMeter)
@@ -106,7 +114,7 @@ Routine GameManager::ExecuteGameLoop() {
 }
 
 Routine GameManager::StartGameRoutine() {
-  ReportStage("opening");
+  ReportStage(engine(), Stage::Opening);
   UIManager* ui = UIManager::Instance();
   if (ui && ui->messageWindow) {
     MessageWindow& window = *ui->messageWindow;
@@ -130,17 +138,17 @@ Routine GameManager::StartGameRoutine() {
 }
 
 Routine GameManager::PlayGameRoutine() {
-  ReportStage("play");
+  ReportStage(engine(), Stage::Play);
   if (levelGoal->levelCounter == LevelCounter::Timer) levelGoal->StartCountdown();
   while (!isGameOver) {
-    isWinner = levelGoal->IsWinner();
-    isGameOver = levelGoal->IsGameOver();
+    isWinner = !isBoardOutOfMoves && levelGoal->IsWinner();
+    isGameOver = isBoardOutOfMoves || levelGoal->IsGameOver();
     co_await RecheckNextFrame();
   }
 }
 
 Routine GameManager::WaitForBoardRoutine(float delay) {
-  ReportStage("settling");
+  ReportStage(engine(), Stage::Settling);
   if (levelGoal->levelCounter == LevelCounter::Timer)
     if (UIManager* ui = UIManager::Instance(); ui && ui->timer) {
       ui->timer->FadeOff();
@@ -157,12 +165,12 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
 }
 
 Routine GameManager::EndGameRoutine() {
-  ReportStage("closing");
+  ReportStage(engine(), Stage::Closing);
   isReadyToReload = false;
-  if (GameEvents* events = GameEvents::Listener()) {
+  if (engine().events().Heard<LevelResult>()) {
     ScoreManager* score = ScoreManager::Instance();
-    events->OnResult(isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars, levelGoal->movesLeft,
-                     levelGoal->timeLeft);
+    engine().events().Publish(LevelResult{isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars,
+                                          levelGoal->movesLeft, levelGoal->timeLeft});
   }
   if (isWinner)
     ShowWinScreen();
@@ -171,7 +179,7 @@ Routine GameManager::EndGameRoutine() {
   co_await WaitSeconds(1.0f);
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
   while (!isReadyToReload) co_await RecheckNextFrame();
-  ReportStage("reload");
+  ReportStage(engine(), Stage::Reload);
   engine().LoadScene(engine().activeSceneName());
 }
 

@@ -32,6 +32,9 @@ class GameManager : public Singleton<GameManager> {
   void ScorePoints(GamePiece* piece, int multiplier, int bonus);
   void AddTime(int timeValue);
   void UpdateCollectionGoals(GamePiece* pieceToCheck);
+  // The board has given up shuffling a board without a move: the game ends
+  // as lost, whatever the level goal says.
+  void BoardOutOfMoves() { isBoardOutOfMoves = true; }
 
  private:
   Routine ExecuteGameLoop();
@@ -47,6 +50,7 @@ class GameManager : public Singleton<GameManager> {
   bool isReadyToReload = false;
   bool isWinner = false;
   bool isGameOver = false;
+  bool isBoardOutOfMoves = false;
   Ref<LevelGoal> levelGoal;
   Ref<LevelGoalCollected> levelGoalCollected;
 };

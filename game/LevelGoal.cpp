@@ -12,9 +12,7 @@ Timer* HudTimer() {
   return ui ? ui->timer.get() : nullptr;
 }
 
-void ReportTime(int timeLeft) {
-  if (GameEvents* events = GameEvents::Listener()) events->OnTime(timeLeft);
-}
+void ReportTime(Engine& engine, int timeLeft) { engine.events().Publish(TimeChanged{timeLeft}); }
 }  // namespace
 
 // --- LevelGoal ----------------------------------------------------------------
@@ -46,7 +44,7 @@ Routine LevelGoal::CountdownRoutine() {
   while (timeLeft > 0) {
     co_await WaitSeconds(1.0f);
     --timeLeft;
-    ReportTime(timeLeft);
+    ReportTime(engine(), timeLeft);
     if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
   }
 }
@@ -55,7 +53,7 @@ Routine LevelGoal::CountdownRoutine() {
 void LevelGoal::AddTime(int timeValue) {
   const long long sum = static_cast<long long>(timeLeft) + timeValue;
   timeLeft = static_cast<int>(sum < 0 ? 0 : (sum > maxTime ? maxTime : sum));
-  ReportTime(timeLeft);
+  ReportTime(engine(), timeLeft);
   if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
 }
 
@@ -108,8 +106,8 @@ void LevelGoalCollected::UpdateGoals(GamePiece* pieceToCheck) {
       if (!goal) continue;
       const int before = goal->numberToCollect;
       goal->CollectPiece(pieceToCheck);
-      if (GameEvents* events = GameEvents::Listener(); events && goal->numberToCollect != before)
-        events->OnCollected(static_cast<int>(i), goal->numberToCollect);
+      if (goal->numberToCollect != before)
+        engine().events().Publish(PieceCollected{static_cast<int>(i), goal->numberToCollect});
     }
   UpdateUI();
 }

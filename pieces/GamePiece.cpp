@@ -41,8 +41,11 @@ void GamePiece::SetCoordinates(int x, int y) {
 }
 
 void GamePiece::Move(int destinationX, int destinationY, float timeToMove) {
-  if (isMoving) return;
-  StartRoutine(*this, MoveRoutine({static_cast<float>(destinationX), static_cast<float>(destinationY), 0}, timeToMove));
+  // An ignored order would let the piece land in a cell that the board has
+  // since given to another piece, and leave the one it was given empty.
+  if (isMoving) engine().StopRoutine(moveRoutine_);
+  moveRoutine_ =
+      StartRoutine(*this, MoveRoutine({static_cast<float>(destinationX), static_cast<float>(destinationY), 0}, timeToMove));
 }
 
 Routine GamePiece::MoveRoutine(Vec3 destination, float timeToMove) {

@@ -25,6 +25,9 @@ class GamePiece : public Component {
 
   void Init(Board* owner);
   void SetCoordinates(int x, int y);
+  // A move ordered while another runs takes over from where the piece is, so
+  // the piece always ends in the cell of the last order, the one the board
+  // has recorded for it.
   void Move(int destinationX, int destinationY, float timeToMove);
   void ChangeColor(GamePiece* pieceToMatch);
 
@@ -33,6 +36,7 @@ class GamePiece : public Component {
 
  private:
   Routine MoveRoutine(Vec3 destination, float timeToMove);
+  RoutineHandle moveRoutine_;
 };
 
 template <>

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace m3::script {
@@ -23,7 +24,8 @@ constexpr Shape kCommands[] = {
     {"release", ScriptKind::Release, 0, false},   {"swap", ScriptKind::Swap, 4, false},
     {"wait", ScriptKind::Wait, 0, true},          {"frames", ScriptKind::Frames, 1, false},
     {"settle", ScriptKind::Settle, 0, false},     {"end", ScriptKind::End, 0, false},
-    {"dump", ScriptKind::Dump, 0, false},
+    {"dump", ScriptKind::Dump, 0, false},         {"pause", ScriptKind::Pause, 0, false},
+    {"resume", ScriptKind::Resume, 0, false},
 };
 
 bool ParseInt(const std::string& word, long& out) {
@@ -31,7 +33,9 @@ bool ParseInt(const std::string& word, long& out) {
   char* end = nullptr;
   errno = 0;
   out = std::strtol(word.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0';
+  // Too large even for a long: kept as the largest, which every range refuses.
+  if (errno == ERANGE) out = out < 0 ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+  return (errno == 0 || errno == ERANGE) && end != word.c_str() && *end == '\0';
 }
 
 bool ParseReal(const std::string& word, double& out) {
@@ -61,7 +65,7 @@ const char* ToString(ScriptKind kind) {
   return "?";
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error, double frameStep) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -88,8 +92,17 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     ScriptCommand c{shape->kind, number};
     long ints[4] = {0, 0, 0, 0};
     for (int i = 0; i < shape->ints; ++i) {
-      if (!ParseInt(w[static_cast<size_t>(i) + 1], ints[i])) {
-        error = where + "expected a whole number, found \"" + w[static_cast<size_t>(i) + 1] + "\" in \"" + Usage(*shape) + "\"";
+      const std::string& word = w[static_cast<size_t>(i) + 1];
+      if (!ParseInt(word, ints[i])) {
+        error = where + "expected a whole number, found \"" + word + "\" in \"" + Usage(*shape) + "\"";
+        return false;
+      }
+      // A coordinate that wrapped would press a cell the script never named.
+      if (shape->kind != ScriptKind::Frames && (ints[i] < std::numeric_limits<int>::min() ||
+                                                ints[i] > std::numeric_limits<int>::max())) {
+        error = where + "the coordinate \"" + word + "\" is out of range (" +
+                std::to_string(std::numeric_limits<int>::min()) + " to " +
+                std::to_string(std::numeric_limits<int>::max()) + ")";
         return false;
       }
     }
@@ -103,10 +116,19 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         error = where + "frames takes a count of 0 or more";
         return false;
       }
+      const long most = static_cast<long>(kLongestScriptWait / frameStep);
+      if (c.frames > most) {
+        error = where + "frames takes at most " + std::to_string(most) + " (a day of game time), found " + w[1];
+        return false;
+      }
     }
     if (shape->real) {
       if (!ParseReal(w[1], c.seconds) || c.seconds < 0) {
         error = where + "expected seconds (0 or more), found \"" + w[1] + "\"";
+        return false;
+      }
+      if (c.seconds > kLongestScriptWait) {
+        error = where + "wait takes at most 86400 seconds (a day of game time), found " + w[1];
         return false;
       }
     }

@@ -5,7 +5,7 @@
 
 namespace m3::script {
 
-enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump };
+enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump, Pause, Resume };
 
 struct ScriptCommand {
   ScriptKind kind;
@@ -16,9 +16,15 @@ struct ScriptCommand {
   long frames = 0;        // frames
 };
 
+// The longest wait a script may ask for: a day of game time, for a wait as
+// for a frame count at the run's frame step.
+constexpr double kLongestScriptWait = 24 * 60 * 60;
+
 // Parses a whole script. On a bad line answers false and sets `error` to one
-// line: "script line N: ...".
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+// line: "script line N: ...". Coordinates must fit an int; `frameStep` is the
+// game time of one frame, which bounds a frame count.
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                 double frameStep = 1.0 / 60.0);
 
 const char* ToString(ScriptKind kind);
 

@@ -78,13 +78,20 @@ void ScriptPlayer::Advance() {
       case ScriptKind::Deadlock:
       case ScriptKind::Press:
       case ScriptKind::Enter:
-      case ScriptKind::Release: isDone = step_ >= 1; break;
+      case ScriptKind::Release:
+      case ScriptKind::Pause:
+      case ScriptKind::Resume: isDone = step_ >= 1; break;
       case ScriptKind::Swap: isDone = step_ >= 3; break;
       case ScriptKind::Frames: isDone = step_ >= c.frames; break;
-      case ScriptKind::Wait:
-        if (until_ < 0) until_ = engine_.clock().time + c.seconds - 1e-6;
-        isDone = engine_.clock().time >= until_;
+      case ScriptKind::Wait: {
+        // A paused game's clock stands still; the wait then counts real time.
+        if (until_ < 0) {
+          isRealWait_ = engine_.paused();
+          until_ = Now() + c.seconds - 1e-6;
+        }
+        isDone = Now() >= until_;
         break;
+      }
       default: return;  // BeforeFrame reports it.
     }
     if (!isDone) return;
@@ -93,6 +100,8 @@ void ScriptPlayer::Advance() {
     until_ = -1;
   }
 }
+
+double ScriptPlayer::Now() const { return isRealWait_ ? engine_.clock().realTime : engine_.clock().time; }
 
 bool ScriptPlayer::Finished() {
   Advance();
@@ -112,9 +121,10 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
     case ScriptKind::Deadlock: {
       const char* action = ControlAction(c.kind);
       Button* control = FindControl(engine_, action);
-      if (until_ < 0) until_ = engine_.clock().time + kSlidePatience;
+      // Real time: a window does not slide while the game is paused.
+      if (until_ < 0) until_ = engine_.clock().realTime + kSlidePatience;
       // A player presses a control once it has come to rest.
-      if (control && IsSliding(*control) && engine_.clock().time < until_) return true;
+      if (control && IsSliding(*control) && engine_.clock().realTime < until_) return true;
       Vec2 at;
       if (!ControlPoint(engine_, control, action, at, error)) {
         error = where + error;
@@ -135,6 +145,8 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
       input.Push({step_ == 0 ? PointerType::Down : step_ == 1 ? PointerType::Move : PointerType::Up, pointer_.x,
                   pointer_.y});
       break;
+    case ScriptKind::Pause:
+    case ScriptKind::Resume: engine_.SetPaused(c.kind == ScriptKind::Pause); break;
     case ScriptKind::Wait:
     case ScriptKind::Frames: break;
     default: error = where + "\"" + ToString(c.kind) + "\" is for match3-sim only"; return false;

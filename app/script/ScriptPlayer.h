@@ -42,6 +42,7 @@ class ScriptPlayer {
  private:
   // Steps over commands that need no further frame.
   void Advance();
+  double Now() const;
 
   Engine& engine_;
   std::vector<ScriptCommand> script_;
@@ -49,6 +50,7 @@ class ScriptPlayer {
   long step_ = 0;         // Frames the current command has taken.
   double until_ = -1;     // Game time that ends a wait, or a slide's patience.
   Vec2 pointer_;
+  bool isRealWait_ = false;
 };
 
 }  // namespace m3::script

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Input.h"
 #include "platform/core/Reflect.h"
@@ -68,6 +69,7 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
   g_current = this;
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
+  log_.AddSink([this](LogLevel level, std::string_view text) { events_.Publish(LogWritten{level, text}); });
 }
 
 Engine::~Engine() {
@@ -245,8 +247,81 @@ void Engine::RunActivations() {
   }
 }
 
-void Engine::RemoveObserver(EngineObserver* o) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+void Engine::SetAudioOutput(AudioOutput* out) {
+  audio_ = out;
+  if (audio_) audio_->Apply(settings_);
+}
+
+bool Engine::InPauseLayer(const GameObject* object) const {
+  const GameObject* layer = pauseLayer_.get();
+  if (!layer) return false;
+  for (const GameObject* o = object; o; o = o->parent())
+    if (o == layer) return true;
+  return false;
+}
+
+void Engine::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // A drag under way when the game pauses is dropped, not finished later:
+  // its release must not reach the board.
+  if (paused_) input_->Cancel();
+  // Listeners may add or remove listeners; walk a copy.
+  const std::vector<PauseListener*> listeners = pauseListeners_;
+  for (PauseListener* l : listeners)
+    if (std::find(pauseListeners_.begin(), pauseListeners_.end(), l) != pauseListeners_.end()) l->OnPauseChanged(paused_);
+  events_.Publish(PauseChanged{paused_});
+}
+
+void Engine::AddPauseListener(PauseListener* listener) {
+  if (std::find(pauseListeners_.begin(), pauseListeners_.end(), listener) == pauseListeners_.end())
+    pauseListeners_.push_back(listener);
+}
+
+void Engine::RemovePauseListener(PauseListener* listener) {
+  pauseListeners_.erase(std::remove(pauseListeners_.begin(), pauseListeners_.end(), listener), pauseListeners_.end());
+}
+
+bool Engine::Back() {
+  const std::vector<PauseListener*> listeners = pauseListeners_;
+  for (PauseListener* l : listeners)
+    if (std::find(pauseListeners_.begin(), pauseListeners_.end(), l) != pauseListeners_.end() && l->OnBack())
+      return true;
+  return false;
+}
+
+void Engine::SetSettings(const Settings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  if (audio_) audio_->Apply(settings_);
+  if (settingsStore_) settingsStore_->Save(settings_);
+  events_.Publish(SettingsChanged{settings_});
+}
+
+void Engine::SetSettingsStore(SettingsStore* store) {
+  settingsStore_ = store;
+  Settings kept = settings_;
+  if (store && store->Load(kept)) {
+    settings_ = kept;
+    if (audio_) audio_->Apply(settings_);
+  }
+}
+
+void Engine::Vibrate(int milliseconds) {
+  if (!settings_.haptics || milliseconds <= 0) return;
+  if (haptics_) haptics_->Vibrate(milliseconds);
+  events_.Publish(Vibrated{milliseconds});
+}
+
+void Engine::PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade) {
+  const bool same = clip && music_ && clip->path == music_->path;
+  if (same) {
+    if (audio_) audio_->SetMusicVolume(volume);
+    return;
+  }
+  music_ = clip;
+  if (audio_) audio_->PlayMusic(clip.get(), volume, loop, crossFade);
+  events_.Publish(MusicStarted{clip.get(), volume, loop});
 }
 
 void Engine::AddAnimated(Animated* a) {
@@ -257,16 +332,26 @@ void Engine::RemoveAnimated(Animated* a) { animated_.erase(std::remove(animated_
 
 void Engine::Frame(float dt, float realDt) {
   if (realDt < 0) realDt = dt;
-  clock_.deltaTime = dt * clock_.timeScale;
+  clock_.deltaTime = paused_ ? 0.0f : dt * clock_.timeScale;
   clock_.unscaledDeltaTime = realDt;
   clock_.time += clock_.deltaTime;
   clock_.realTime += realDt;
+  if (paused_) pausedRealTime_ += realDt;
   ++clock_.frameCount;
 
   RunActivations();
   input_->Deliver();
-  scheduler_.Resume(clock_.time, clock_.realTime, clock_.frameCount);
+  if (!paused_) scheduler_.Resume(clock_.time, clock_.realTime - pausedRealTime_, clock_.frameCount);
   for (size_t i = 0; i < animated_.size();) {
+    // While paused only the pause layer's effects move; the others wait
+    // where they are, neither advanced nor dropped.
+    if (paused_) {
+      const auto* c = ComponentCast<const Component>(animated_[i]);
+      if (!c || !InPauseLayer(&c->gameObject())) {
+        ++i;
+        continue;
+      }
+    }
     if (animated_[i]->Animate(clock_))
       ++i;
     else
@@ -281,9 +366,14 @@ void Engine::Frame(float dt, float realDt) {
 }
 
 double Engine::SecondsUntilDue() const {
-  if (!pendingActivation_.empty() || input_->pending() || !animated_.empty() || !destroyQueue_.empty() ||
-      !pendingScene_.empty())
-    return 0;
+  if (!pendingActivation_.empty() || input_->pending() || !destroyQueue_.empty() || !pendingScene_.empty()) return 0;
+  // While paused nothing but the pause layer's effects moves.
+  for (Animated* a : animated_) {
+    if (!paused_) return 0;
+    const auto* c = ComponentCast<const Component>(a);
+    if (c && InPauseLayer(&c->gameObject())) return 0;
+  }
+  if (paused_) return std::numeric_limits<double>::infinity();
   const double scale = clock_.timeScale;
   double until = scheduler_.SecondsUntilDue(scale);
   if (scale > 0)
@@ -346,6 +436,9 @@ void Engine::UnloadScene() {
   delayedDestroy_.clear();
   animated_.clear();
   input_->Reset();
+  // A new scene starts running; its own pause menu (if any) takes over.
+  pauseLayer_ = nullptr;
+  SetPaused(false);
 }
 
 bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
@@ -379,7 +472,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
     if (Component* c = ref.get(); c && !c->gameObject().isDestroying()) c->OnCreate();
   for (auto& ref : made)
     if (Component* c = ref.get()) QueueActivation(c);
-  for (auto& listener : sceneListeners_) listener(*this);
+  events_.Publish(SceneLoaded{*this});
   return true;
 }
 

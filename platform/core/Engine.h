@@ -10,6 +10,11 @@
 //   4. timed widget effects advance (fades over real time, particles);
 //   5. destructions that are due take effect, then a requested scene load;
 //   6. the back end draws.
+//
+// A paused engine still runs frames, so that a pause menu can be drawn and
+// pressed, but game time stands still: the clock does not move, no routine
+// resumes (real-time waits are put off by the length of the pause too), and
+// only the objects under the pause layer take pointer input and animate.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,11 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Settings.h"
 
 namespace m3 {
 
@@ -34,16 +42,57 @@ class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   virtual void Play(const AudioSource& source) = 0;
+  // The one music track, which outlives scenes. A new clip cross-fades from
+  // the old one over `crossFade` seconds; a looping track cross-fades into
+  // its own beginning that long before its end. Null stops the music.
+  virtual void PlayMusic(const AudioClip* /*clip*/, float /*volume*/, bool /*loop*/, float /*crossFade*/) {}
+  virtual void SetMusicVolume(float /*volume*/) {}
+  // Sound effects and music on or off, at once.
+  virtual void Apply(const Settings& /*settings*/) {}
 };
 
 class Text;
 
-// Tools (traces, tests) that want to hear what the game shows and plays.
-class EngineObserver {
+// What the engine itself publishes on its event channel.
+struct LabelChanged {
+  const Text& label;
+};
+struct SoundPlayed {
+  const AudioSource& source;
+};
+struct LogWritten {
+  LogLevel level;
+  std::string_view text;
+};
+// After every scene load, the scene built and not yet activated.
+struct SceneLoaded {
+  Engine& engine;
+};
+// The pause began or ended.
+struct PauseChanged {
+  bool paused;
+};
+// A new music track starts (clip null: the music stops).
+struct MusicStarted {
+  const AudioClip* clip;
+  float volume;
+  bool loop;
+};
+struct Vibrated {
+  int milliseconds;
+};
+struct SettingsChanged {
+  const Settings& settings;
+};
+
+// Scene components that follow the pause (a pause menu) or take the back key
+// (Escape, a phone's back button). They remove themselves when they go.
+class PauseListener {
  public:
-  virtual ~EngineObserver() = default;
-  virtual void OnLabelChanged(const Text&) {}
-  virtual void OnSoundPlayed(const AudioSource&) {}
+  virtual ~PauseListener() = default;
+  virtual void OnPauseChanged(bool /*paused*/) {}
+  // Answers true when the key was taken; otherwise the program acts on it.
+  virtual bool OnBack() { return false; }
 };
 
 // Widgets with effects that advance by themselves each frame (step 4).
@@ -132,20 +181,50 @@ class Engine {
   void AddAnimated(Animated* a);
   void RemoveAnimated(Animated* a);
 
+  // --- Pause ------------------------------------------------------------------
+  // Back ends pause when the window loses focus or the app goes to the
+  // background; the game's pause menu pauses and resumes too.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  // The objects that stay live while paused (the pause menu's tree).
+  void SetPauseLayer(GameObject* layer) { pauseLayer_ = layer; }
+  GameObject* pauseLayer() const { return pauseLayer_.get(); }
+  bool InPauseLayer(const GameObject* object) const;
+  void AddPauseListener(PauseListener* listener);
+  void RemovePauseListener(PauseListener* listener);
+  // The back key. Answers false when nothing in the scene took it.
+  bool Back();
+  // The game asks the program to end (a quit control).
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
   // --- Services ---------------------------------------------------------------
   Random& random() { return random_; }
   Logger& log() { return log_; }
   Input& input() { return *input_; }
   AudioOutput* audio() const { return audio_; }
-  void AddObserver(EngineObserver* o) { observers_.push_back(o); }
-  void RemoveObserver(EngineObserver* o);
-  const std::vector<EngineObserver*>& observers() const { return observers_; }
-  void SetAudioOutput(AudioOutput* out) { audio_ = out; }
+  // The game's events and the engine's own (above) go out here.
+  EventChannel& events() { return events_; }
+  void SetAudioOutput(AudioOutput* out);
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
   void SetScreenSize(int w, int h);
   const TypeRegistry* types() const { return types_; }
   void SetTypes(const TypeRegistry* types) { types_ = types; }
+
+  // The player's settings, applied at once and kept in the store (if any).
+  const Settings& settings() const { return settings_; }
+  void SetSettings(const Settings& settings);
+  // Loads the kept settings now; later changes are saved there.
+  void SetSettingsStore(SettingsStore* store);
+  void SetHaptics(Haptics* haptics) { haptics_ = haptics; }
+  bool hasHaptics() const { return haptics_ != nullptr; }
+  // Vibrates where the platform can and the player allows it.
+  void Vibrate(int milliseconds);
+  // Music that outlives the scene: playing the clip that already plays keeps
+  // it going (a reload neither restarts nor doubles it).
+  void PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade);
+  const AudioClip* music() const { return music_.get(); }
 
   // --- Scenes -----------------------------------------------------------------
   void RegisterScene(const std::string& name, SceneBuilder builder);
@@ -158,8 +237,6 @@ class Engine {
   // Ends every routine and destroys every scene object and template now.
   void UnloadScene();
   bool building() const { return building_; }
-  // Called after every scene load (trace writers, tests).
-  void OnSceneLoaded(std::function<void(Engine&)> listener) { sceneListeners_.push_back(std::move(listener)); }
 
  private:
   friend class GameObject;
@@ -199,13 +276,22 @@ class Engine {
   Scheduler scheduler_;
   std::unique_ptr<Input> input_;
   AudioOutput* audio_ = nullptr;
-  std::vector<EngineObserver*> observers_;
+  EventChannel events_;
   const TypeRegistry* types_ = nullptr;
+  Settings settings_;
+  SettingsStore* settingsStore_ = nullptr;
+  Haptics* haptics_ = nullptr;
+  AudioClipRef music_;
+
+  bool paused_ = false;
+  bool quitRequested_ = false;
+  Ref<GameObject> pauseLayer_;
+  std::vector<PauseListener*> pauseListeners_;
+  double pausedRealTime_ = 0;  // Real seconds spent paused, kept from routines.
 
   std::map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
-  std::vector<std::function<void(Engine&)>> sceneListeners_;
   Engine* previous_ = nullptr;
   bool building_ = false;  // A scene builder is running: creation steps wait.
 };

@@ -85,6 +85,11 @@ GameObject* Input::HitTest(float x, float y) const {
   // Nothing is under a pointer that is off the screen.
   if (x < 0 || y < 0 || x > static_cast<float>(engine_.screenWidth()) || y > static_cast<float>(engine_.screenHeight()))
     return nullptr;
+  // While paused only the pause layer is there to be touched.
+  if (engine_.paused()) {
+    GameObject* ui = HitTestUi(x, y);
+    return engine_.InPauseLayer(ui) ? ui : nullptr;
+  }
   if (GameObject* ui = HitTestUi(x, y)) return ui;
   return HitTestWorld(x, y);
 }

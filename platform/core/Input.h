@@ -53,6 +53,11 @@ class Input {
   void Push(const PointerEvent& e) { queue_.push_back(e); }
   void Deliver();
   void Reset();
+  // Forgets the press and the hover without telling anyone (the game paused).
+  void Cancel() {
+    pressed_ = nullptr;
+    hovered_ = nullptr;
+  }
   bool pending() const { return !queue_.empty(); }
 
   // The object that a pointer at this screen point would reach, or null.

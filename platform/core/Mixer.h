@@ -34,6 +34,18 @@ class Mixer {
   void StopAll() { voices_.clear(); }
   size_t voiceCount() const { return voices_.size(); }
 
+  // The music: one track at a time, not tied to any source, so it plays on
+  // across scenes. A new track cross-fades from the old one over `crossFade`
+  // seconds; a looping one starts itself again that long before its end and
+  // cross-fades into it, so the loop point is not heard. Null samples fade
+  // the music out.
+  void PlayMusic(Samples samples, float volume, bool loop, float crossFade);
+  void SetMusicVolume(float volume) { musicVolume_ = volume; }
+  // Effects off fade out the ones that play; music off fades the track out
+  // but keeps it going, so that it comes back where it would be.
+  void SetEnabled(bool sound, bool music);
+  size_t musicVoiceCount() const { return music_.size(); }
+
  private:
   struct Voice {
     Samples samples;
@@ -44,8 +56,23 @@ class Mixer {
     bool isReleased = false;
     float fade = 1;  // Falls to 0 over a few milliseconds once released: no click.
   };
+  struct MusicVoice {
+    Samples samples;
+    double position = 0;
+    float gain = 0;       // Of this voice within the cross-fades.
+    float gainStep = 0;   // Per sample: up while fading in, down while out.
+    bool loop = false;
+    bool hasFollower = false;  // Its loop's next round has begun.
+    int crossFade = 0;         // Samples.
+  };
+  void MixMusic(float* out, int frames);
+
   int rate_;
   std::vector<Voice> voices_;
+  std::vector<MusicVoice> music_;
+  float musicVolume_ = 1;
+  float musicMute_ = 1;  // 1 on, falls to 0 when the music is off.
+  bool isMusicOn_ = true;
 };
 
 }  // namespace m3

@@ -64,8 +64,33 @@ struct ScenePlan {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// An error is one line whatever the file holds: names, keys and values quoted
+// in it show their control characters escaped.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
 std::string Located(const std::string& file, const std::string& path, const std::string& message) {
-  return file + ": " + (path.empty() ? "" : path + ": ") + message;
+  return OneLine(file + ": " + (path.empty() ? "" : path + ": ") + message);
 }
 
 std::string Member(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }

@@ -129,8 +129,7 @@ bool Graphic::Animate(const FrameClock& clock) {
 void Text::SetText(const std::string& value) {
   if (value == text) return;
   text = value;
-  if (GameObject* o = owner())
-    for (EngineObserver* obs : o->engine().observers()) obs->OnLabelChanged(*this);
+  if (GameObject* o = owner()) o->engine().events().Publish(LabelChanged{*this});
 }
 
 float Slider::NormalizedValue() const {
@@ -161,8 +160,9 @@ void AudioSource::Play() {
   if (!clip) return;
   isPlaying = true;
   Engine& e = engine();
-  if (e.audio()) e.audio()->Play(*this);
-  for (EngineObserver* obs : e.observers()) obs->OnSoundPlayed(*this);
+  // Sound off silences the device, not the game: tools still hear it.
+  if (e.audio() && e.settings().sound) e.audio()->Play(*this);
+  e.events().Publish(SoundPlayed{*this});
 }
 
 // --- Particles -----------------------------------------------------------------

@@ -24,6 +24,7 @@ SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(s
 
 SdlApp::~SdlApp() {
   if (engine_.audio() == audio_.get()) engine_.SetAudioOutput(nullptr);
+  engine_.SetHaptics(nullptr);
   audio_.reset();
   drawer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -83,6 +84,10 @@ bool SdlApp::Init(std::string& error) {
                                           options_.fontFile, engine_.log());
   audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
   audio_->OpenInBackground();
+#ifdef __EMSCRIPTEN__
+  // Only the browser has a vibration call; elsewhere the menu hides the control.
+  engine_.SetHaptics(&haptics_);
+#endif
   SyncScreenSize();
   return true;
 }
@@ -111,14 +116,21 @@ void SdlApp::PumpEvents() {
     switch (e.type) {
       case SDL_QUIT: isQuitting_ = true; break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) isQuitting_ = true;
+        // The scene's pause menu takes the back key; without one it quits.
+        if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat &&
+            !engine_.Back())
+          isQuitting_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
           mustDraw_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) GoAway();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) ComeBack();
         break;
+      case SDL_APP_WILLENTERBACKGROUND: GoAway(); break;
+      case SDL_APP_DIDENTERFOREGROUND: ComeBack(); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || isFingerDown_) break;
         isMouseDown_ = true;
@@ -157,6 +169,25 @@ void SdlApp::PumpEvents() {
   }
 }
 
+// Away from the game (another window has focus, the app is in the
+// background) the game's time stands still. A scene with a pause menu stays
+// paused until the player resumes it; one without resumes by itself.
+void SdlApp::GoAway() {
+  if (isAway_) return;
+  isAway_ = true;
+  if (!engine_.paused()) {
+    engine_.SetPaused(true);
+    isPausedByAway_ = true;
+  }
+}
+
+void SdlApp::ComeBack() {
+  if (!isAway_) return;
+  isAway_ = false;
+  if (isPausedByAway_ && engine_.paused() && !engine_.pauseLayer()) engine_.SetPaused(false);
+  isPausedByAway_ = false;
+}
+
 bool SdlApp::DrawFrame() {
   SyncScreenSize();
   list_.Build(engine_);
@@ -183,7 +214,7 @@ SdlApp::TickResult SdlApp::Tick(std::string& error) {
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   if (lastTicks_ == 0) lastTicks_ = SDL_GetPerformanceCounter();
   PumpEvents();
-  if (isQuitting_) return TickResult::Done;
+  if (isQuitting_ || engine_.quitRequested()) return TickResult::Done;
   if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return TickResult::Failed;
   if (isScreenshot) {
     engine_.Frame(1.0f / 60.0f);
@@ -259,6 +290,23 @@ bool SdlApp::SaveScreenshot(std::string& error) {
   if (!ok) error = "cannot save the screenshot " + options_.screenshot + ": " + SDL_GetError();
   if (surface) SDL_FreeSurface(surface);
   return ok;
+}
+
+}  // namespace m3
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace m3 {
+
+void SdlHaptics::Vibrate(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+  // Browsers without the call (or that refuse it) simply do not vibrate.
+  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+#else
+  (void)milliseconds;
+#endif
 }
 
 }  // namespace m3

@@ -14,12 +14,19 @@
 
 #include "platform/core/DrawList.h"
 #include "platform/core/FileSource.h"
+#include "platform/core/Settings.h"
 
 namespace m3 {
 
 class Engine;
 class SdlAudio;
 class SdlRenderer;
+
+// The browser's vibration call; nothing on the desktop.
+class SdlHaptics : public Haptics {
+ public:
+  void Vibrate(int milliseconds) override;
+};
 
 // Input fed in before each frame, as a play script does.
 class FrameFeed {
@@ -81,9 +88,14 @@ class SdlApp {
   uint64_t presentCount() const { return presents_; }
   // The renderer SDL gave ("software", "opengl", ...).
   std::string rendererName() const;
+  // The next frame is timed from its own start, not from the last one: after
+  // a pause (a hidden page) the game does not jump by the time away.
+  void RestartClock() { lastTicks_ = 0; }
 
  private:
   void PumpEvents();
+  void GoAway();
+  void ComeBack();
   void Push(int type, float windowX, float windowY);
   void SyncScreenSize();
   // Draws and presents when the picture changed; true when it did.
@@ -101,7 +113,10 @@ class SdlApp {
   bool isSoftware_ = false;
   double slept_ = 0;         // Seconds the last wait meant to sleep.
   uint64_t presents_ = 0;
+  SdlHaptics haptics_;
   bool isQuitting_ = false;
+  bool isAway_ = false;
+  bool isPausedByAway_ = false;
   bool isMouseDown_ = false;
   SDL_FingerID finger_ = 0;
   bool isFingerDown_ = false;

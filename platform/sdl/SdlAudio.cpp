@@ -126,6 +126,28 @@ void SdlAudio::Play(const AudioSource& source) {
   mixer_.Play(std::move(samples), source);
 }
 
+void SdlAudio::PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) {
+  if (!device_) return;
+  Samples samples = clip ? Load(clip->path) : Samples();
+  SDL_LockAudioDevice(device_);
+  mixer_.PlayMusic(std::move(samples), volume, loop, crossFade);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::SetMusicVolume(float volume) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.SetMusicVolume(volume);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::Apply(const Settings& settings) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.SetEnabled(settings.sound, settings.music);
+  SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudio::Update() {
   if (opener_.joinable() || !device_) return;
   std::lock_guard<std::mutex> lock(mutex_);

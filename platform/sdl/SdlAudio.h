@@ -35,6 +35,9 @@ class SdlAudio : public AudioOutput {
   // warning in the log when none did).
   bool OpenFinished(bool& opened);
   void Play(const AudioSource& source) override;
+  void PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) override;
+  void SetMusicVolume(float volume) override;
+  void Apply(const Settings& settings) override;
   // Once a frame, on the game's thread.
   void Update();
   bool isOpen() const { return device_ != 0; }

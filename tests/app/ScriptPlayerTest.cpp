@@ -19,7 +19,7 @@ using namespace m3;
 // same frame and the same board as match3-sim play does with that script.
 TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   const std::string level = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
-  const std::string text = "begin\nwait 2\nswap 5 2 5 3\nwait 0.3\nframes 5\npress 0 0\nenter 1 0\nrelease\nwait 3\n";
+  const std::string text = "begin\nwait 2\nswap 5 2 5 3\nwait 0.3\npause\nwait 1\nresume\nframes 5\npress 0 0\nenter 1 0\nrelease\nwait 3\n";
 
   const std::filesystem::path scriptFile = std::filesystem::temp_directory_path() /
                                            ("match3-script-player-" + std::to_string(::getpid()) + ".txt");

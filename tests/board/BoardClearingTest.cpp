@@ -201,7 +201,7 @@ TEST(ScoringClear, BonusDependsOnTheWholeListsLengthAbsentEntriesIncluded) {
   for (const Case& c : cases) {
     BoardScene scene(3, 1);
     scene.Layout("R R R\n");
-    EventLog log;
+    EventLog log(scene.engine);
     PieceList list{scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)};
     if (c.withAbsent) list.push_back(nullptr);
     scene.board->scoreMultiplier = c.multiplier;
@@ -213,7 +213,7 @@ TEST(ScoringClear, BonusDependsOnTheWholeListsLengthAbsentEntriesIncluded) {
 TEST(ScoringClear, BombedPiecesShowTheBombEffectAndTheOthersTheClearEffect) {
   BoardScene scene(3, 1);
   scene.Layout("R G B\n");
-  EventLog log;
+  EventLog log(scene.engine);
   scene.board->ClearPieceAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)}, {scene.At(1, 0)});
   EXPECT_EQ(log.effects, (std::vector<std::string>{"clear 0,0", "bomb 1,0", "clear 2,0"}));
 }
@@ -222,7 +222,7 @@ TEST(ScoringClear, WorksWithoutAParticleManager) {
   BoardScene scene(3, 1);
   scene.Layout("R:2 G B\n");
   scene.board->particleManager = nullptr;
-  EventLog log;
+  EventLog log(scene.engine);
   PieceList list{scene.At(0, 0), scene.At(1, 0)};
   scene.board->ClearPieceAt(list, {});
   scene.board->BreakTileAt(list);
@@ -234,7 +234,7 @@ TEST(ScoringClear, WorksWithoutAParticleManager) {
 TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
   BoardScene scene(4, 1);
   scene.Layout("R:2 R:1 R #\n");
-  EventLog log;
+  EventLog log(scene.engine);
   scene.board->BreakTileAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)});
   scene.board->BreakTileAt(3, 0);  // An obstacle takes no hit.
   EXPECT_EQ(log.effects, (std::vector<std::string>{"doubleBreak 0,0", "break 1,0"}));

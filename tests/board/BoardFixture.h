@@ -58,8 +58,8 @@ inline sim::CellText CellOf(const GamePiece* piece) {
 // The piece in board text: "R", "G|", "*", "@1", "." for none.
 inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
 
-// Hears what the game reports while it lives.
-struct EventLog : GameEvents {
+// Hears what the engine's game reports while it lives.
+struct EventLog {
   struct Score {
     int multiplier, bonus, points;
     friend bool operator==(const Score&, const Score&) = default;
@@ -67,17 +67,17 @@ struct EventLog : GameEvents {
   std::vector<Score> scores;
   std::vector<std::string> effects;  // "clear 1,0", "bomb 2,2", "doubleBreak 0,0"
   std::vector<int> moves;
-  EventLog() { SetListener(this); }
-  ~EventLog() override { SetListener(nullptr); }
-  EventLog(const EventLog&) = delete;
-  EventLog& operator=(const EventLog&) = delete;
-  void OnScore(const GamePiece&, int multiplier, int bonus, int points, int) override {
-    scores.push_back({multiplier, bonus, points});
+  explicit EventLog(Engine& engine) {
+    EventChannel& events = engine.events();
+    subscriptions.push_back(events.Subscribe<PieceScored>(
+        [this](const PieceScored& e) { scores.push_back({e.multiplier, e.bonus, e.points}); }));
+    subscriptions.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) {
+      effects.push_back(std::string(e.kind) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
+    }));
+    subscriptions.push_back(
+        events.Subscribe<MovesChanged>([this](const MovesChanged& e) { moves.push_back(e.movesLeft); }));
   }
-  void OnFx(const char* kind, int x, int y) override {
-    effects.push_back(std::string(kind) + " " + std::to_string(x) + "," + std::to_string(y));
-  }
-  void OnMoves(int movesLeft) override { moves.push_back(movesLeft); }
+  std::vector<Subscription> subscriptions;
 };
 
 // What must hold whenever the board is at rest: each piece in exactly one
@@ -140,6 +140,7 @@ struct BoardScene {
   Camera* camera = nullptr;
   SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
+  float step = 1.0f / 60.0f;  // The frame step of RunUntil.
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
     engine.SetTypes(&GameTypes());
@@ -288,7 +289,7 @@ struct BoardScene {
     const double end = engine.clock().time + maxSeconds;
     while (!condition()) {
       if (engine.clock().time > end) return false;
-      run.Frame();
+      engine.Frame(step);
     }
     return true;
   }

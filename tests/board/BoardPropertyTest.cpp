@@ -38,17 +38,31 @@ void Candidates(Board& board, std::vector<Move>& all, std::vector<Move>& matchin
     }
 }
 
-}  // namespace
+struct Timings {
+  float swapTime = 0.5f, fillMoveTime = 0.5f, step = 1.0f / 60.0f;
+};
 
-TEST(BoardProperty, RandomGamesKeepEveryPieceInExactlyOneCell) {
-  const int games = 30, swapsPerGame = 40;
+struct Played {
   int resolutions = 0, shuffles = 0;
+};
+
+// Plays `games` random games; `timings` picks the board timings and frame step
+// of each game from its seed.
+template <class PickTimings>
+Played PlayRandomGames(int games, int swapsPerGame, PickTimings timings) {
+  Played played;
   for (int game = 0; game < games; ++game) {
     BoardScene scene(8, 9);
     const uint64_t seed = 1000 + static_cast<uint64_t>(game);
     scene.engine.random().Seed(seed);
     Random bot(seed * 7 + 3);
+    const Timings t = timings(bot);
     Board& board = *scene.board;
+    board.swapTime = t.swapTime;
+    board.fillMoveTime = t.fillMoveTime;
+    scene.step = t.step;
+    const std::string where = "seed " + std::to_string(seed) + " swapTime " + std::to_string(t.swapTime) +
+                              " fillMoveTime " + std::to_string(t.fillMoveTime) + " step " + std::to_string(t.step);
     board.chanceForCollectible = 0.2f;
     board.collectiblePrefabs = {scene.templates["@"], scene.templates["@1"]};
     board.startingTiles = {{scene.templates["#"], 2, 3, 0}, {scene.templates["#"], 5, 5, 0},
@@ -56,13 +70,15 @@ TEST(BoardProperty, RandomGamesKeepEveryPieceInExactlyOneCell) {
                            {scene.templates["b1"], 6, 2, 0}, {scene.templates["b3"], 3, 7, 0}};
     board.startingGamePieces = {{scene.templates["@1"], 0, 8, 0}, {scene.templates["R"], 4, 4, 0}};
     board.SetupBoard();
-    ASSERT_TRUE(scene.RunUntil([&] { return !scene.AnyPieceMoving(); }));
-    ASSERT_TRUE(scene.Consistent()) << "seed " << seed << " after setup";
+    EXPECT_TRUE(scene.RunUntil([&] { return !scene.AnyPieceMoving(); })) << where;
+    EXPECT_TRUE(scene.Consistent()) << where << " after setup";
 
     std::vector<Move> all, matching;
     for (int swap = 0; swap < swapsPerGame; ++swap) {
-      ASSERT_TRUE(scene.RunUntil([&] { return board.playerInputEnabled && !board.IsSwapping(); }))
-          << "seed " << seed << " swap " << swap;
+      if (!scene.RunUntil([&] { return board.playerInputEnabled && !board.IsSwapping(); })) {
+        ADD_FAILURE() << where << " swap " << swap << ": input never came back";
+        return played;
+      }
       Candidates(board, all, matching);
       if (all.empty()) break;
       const bool pickMatching = !matching.empty() && bot.Range(0, 4) != 0;
@@ -77,16 +93,45 @@ TEST(BoardProperty, RandomGamesKeepEveryPieceInExactlyOneCell) {
         board.DragToTile(scene.TileAt(m.x0, m.y0));
       }
       board.ReleaseTile();
-      resolutions += board.IsSwapping() && pickMatching;
-      ASSERT_TRUE(scene.RunUntil(
-          [&] { return !board.IsSwapping() && board.RunningResolutions() == 0 && !scene.AnyPieceMoving(); }, 120))
-          << "seed " << seed << " swap " << swap << " never settled";
-      ASSERT_TRUE(scene.Consistent()) << "seed " << seed << " swap " << swap << "\n" << scene.Dump();
+      played.resolutions += board.IsSwapping() && pickMatching;
+      if (!scene.RunUntil(
+              [&] { return !board.IsSwapping() && board.RunningResolutions() == 0 && !scene.AnyPieceMoving(); },
+              300)) {
+        ADD_FAILURE() << where << " swap " << swap << " never settled";
+        return played;
+      }
+      const ::testing::AssertionResult whole = scene.Consistent();
+      if (!whole) {
+        ADD_FAILURE() << where << " swap " << swap << ": " << whole.message() << "\n" << scene.Dump();
+        return played;
+      }
     }
-    shuffles += scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!");
+    played.shuffles += scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!");
   }
+  return played;
+}
+
+}  // namespace
+
+TEST(BoardProperty, RandomGamesKeepEveryPieceInExactlyOneCell) {
+  const int games = 30, swapsPerGame = 40;
+  const Played played = PlayRandomGames(games, swapsPerGame, [](Random&) { return Timings{}; });
   // The games did play: most swaps were resolved matches, and some boards
   // ran out of moves and were shuffled.
-  EXPECT_GT(resolutions, games * swapsPerGame / 2);
-  EXPECT_GT(shuffles, 0);
+  EXPECT_GT(played.resolutions, games * swapsPerGame / 2);
+  EXPECT_GT(played.shuffles, 0);
+}
+
+// Slow fills and swaps against fast and slow frames: a collapse may then order
+// a piece that is still falling in, and it must end in the cell it is given.
+TEST(BoardProperty, RandomTimingsKeepEveryPieceInExactlyOneCell) {
+  const int games = 30, swapsPerGame = 25;
+  const Played played = PlayRandomGames(games, swapsPerGame, [](Random& bot) {
+    Timings t;
+    t.swapTime = bot.Range(0.1f, 1.0f);
+    t.fillMoveTime = bot.Range(0.1f, 2.0f);
+    t.step = 1.0f / bot.Range(20.0f, 120.0f);
+    return t;
+  });
+  EXPECT_GT(played.resolutions, games * swapsPerGame / 2);
 }

@@ -184,3 +184,58 @@ TEST(Shuffle, DeadlockedBoardIsShuffledWithInputOffUntilNoResolutionRuns) {
   EXPECT_GE(inputBack - start, 2.0);
   EXPECT_TRUE(scene.Consistent());
 }
+
+TEST(Shuffle, ABoardDealtWithoutAMoveIsShuffledBeforeThePlayerCanSwap) {
+  BoardScene scene(5, 4);
+  // The starting pieces fill the board with no line and no near miss:
+  // colour (x + 2y) mod 4.
+  const char* colours[] = {"R", "G", "B", "Y"};
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 4; ++y)
+      scene.board->startingGamePieces.push_back({scene.templates[colours[(x + 2 * y) % 4]], x, y, 0});
+  scene.board->chanceForCollectible = 0;
+  scene.board->SetupBoard();
+  EXPECT_EQ(scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 1);
+  EXPECT_FALSE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(scene.board->isRefilling);
+  const double start = scene.engine.clock().time;
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->RunningResolutions() == 0 && !scene.AnyPieceMoving(); }));
+  EXPECT_GE(scene.engine.clock().time - start, 2.0);
+  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(scene.Consistent());
+  EXPECT_FALSE(scene.board->boardDeadlock->IsDeadlocked(scene.board->allGamePieces, 3)) << scene.Dump();
+
+  // A board dealt with a move is left as it is: one red more in the bottom
+  // row (R R B Y R) gives the blue at (2, 0) the red above it.
+  BoardScene dealt(5, 4);
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 4; ++y)
+      dealt.board->startingGamePieces.push_back(
+          {dealt.templates[x == 1 && y == 0 ? "R" : colours[(x + 2 * y) % 4]], x, y, 0});
+  dealt.board->SetupBoard();
+  EXPECT_EQ(dealt.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 0);
+  EXPECT_EQ(dealt.board->RunningResolutions(), 0);
+  EXPECT_TRUE(dealt.board->playerInputEnabled);
+}
+
+TEST(Shuffle, ABoardThatCanNeverMoveIsGivenUpAfterThreeShuffles) {
+  // No window of three fits on a 2 x 2 board: no shuffle can give it a move.
+  BoardScene scene(2, 2);
+  scene.Layout("R G\nB Y\n");
+  scene.board->ClearAndRefillBoard({});
+  int most = 0;
+  ASSERT_TRUE(scene.RunUntil(
+      [&] {
+        most = std::max(most, scene.board->RunningResolutions());
+        return scene.board->RunningResolutions() == 0 && !scene.AnyPieceMoving();
+      },
+      60))
+      << "still shuffling, " << scene.board->RunningResolutions() << " resolutions running";
+  EXPECT_LE(most, 2) << "a resolution waited on one that waited on another";
+  // The test after the resolution and after each of the three shuffles.
+  EXPECT_EQ(scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 4);
+  EXPECT_EQ(scene.engine.log().Count(LogLevel::Warning, "Board is still deadlocked after 3 shuffles!"), 1);
+  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_FALSE(scene.board->isRefilling);
+  EXPECT_TRUE(scene.Consistent());
+}

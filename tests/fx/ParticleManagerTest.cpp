@@ -61,11 +61,8 @@ TEST_F(EffectFixture, EffectIsClonedAtTheBoardPositionAndPlaysItsOwnEmitters) {
 }
 
 TEST_F(EffectFixture, BreakEffectIsChosenByTheHitsLeftBeforeTheHit) {
-  struct Kinds : GameEvents {
-    std::string last;
-    void OnFx(const char* kind, int, int) override { last = kind; }
-  } events;
-  GameEvents::SetListener(&events);
+  std::string last;
+  const Subscription heard = engine.events().Subscribe<EffectPlayed>([&](const EffectPlayed& e) { last = e.kind; });
   const struct {
     int value;
     const char* effect;
@@ -75,9 +72,8 @@ TEST_F(EffectFixture, BreakEffectIsChosenByTheHitsLeftBeforeTheHit) {
   for (auto& c : cases) {
     particles->BreakTileFXAt(c.value, 0, 0);
     EXPECT_EQ(engine.roots().back()->name, c.effect) << c.value;
-    EXPECT_EQ(events.last, c.kind) << c.value;
+    EXPECT_EQ(last, c.kind) << c.value;
   }
-  GameEvents::SetListener(nullptr);
 }
 
 TEST_F(EffectFixture, MissingTemplateShowsNothingForThatKindOnly) {

@@ -185,6 +185,26 @@ TEST(GameLoop, LoseCaptionOfATimedLevelAndTheClockFrozenAtTheEnd) {
   EXPECT_EQ(level.Label("GoalText"), "Out of time!");
 }
 
+TEST(GameLoop, ABoardGivenUpForWantOfMovesEndsTheGameAsLostWithItsGoalsCaption) {
+  for (const GoalKind kind : {GoalKind::Scored, GoalKind::Timed}) {
+    LevelOptions o;
+    o.kind = kind;
+    Level level(o);
+    level.run.Frame();
+    level.game()->BeginGame();
+    level.run.Seconds(1);
+    level.game()->ScorePoints(Piece(level.engine, 1500), 1, 0);  // Past the first goal.
+    level.run.Seconds(1);
+    ASSERT_FALSE(level.game()->IsGameOver());
+    level.game()->BoardOutOfMoves();
+    level.run.Frame();
+    EXPECT_TRUE(level.game()->IsGameOver());
+    level.run.Seconds(2);
+    EXPECT_EQ(level.Label("MessageText"), "level\nfailed");
+    EXPECT_EQ(level.Label("GoalText"), kind == GoalKind::Timed ? "Out of time!" : "Out of moves!");
+  }
+}
+
 TEST(GameLoop, PointsScoredWhileTheBoardSettlesDoNotChangeTheResult) {
   LevelOptions o;
   o.movesLeft = 1;
@@ -309,24 +329,25 @@ TEST(GameManager, CollectionLevelLaysOutBothRowsAndCountsClearedPieces) {
 }
 
 namespace {
-struct StageRecorder : GameEvents {
+struct StageRecorder {
   std::vector<std::string> stages;
   std::string result;
-  StageRecorder() { SetListener(this); }
-  ~StageRecorder() override { SetListener(nullptr); }
-  void OnStage(const char* stage) override { stages.emplace_back(stage); }
-  void OnResult(bool winner, int score, int stars, int movesLeft, int) override {
-    result = (winner ? "won " : "lost ") + std::to_string(score) + " " + std::to_string(stars) + " " +
-             std::to_string(movesLeft);
-  }
+  Subscription onStage, onResult;
+  explicit StageRecorder(Engine& engine)
+      : onStage(engine.events().Subscribe<StageChanged>(
+            [this](const StageChanged& e) { stages.emplace_back(StageName(e.stage)); })),
+        onResult(engine.events().Subscribe<LevelResult>([this](const LevelResult& e) {
+          result = (e.winner ? "won " : "lost ") + std::to_string(e.score) + " " + std::to_string(e.stars) + " " +
+                   std::to_string(e.movesLeft);
+        })) {}
 };
 }  // namespace
 
 TEST(GameLoop, ReportsEachStageOnceInOrderAndTheResult) {
-  StageRecorder events;
   LevelOptions o;
   o.movesLeft = 1;
   Level level(o);
+  StageRecorder events(level.engine);
   level.run.Frame();
   level.game()->BeginGame();
   level.run.Seconds(1);

@@ -147,12 +147,13 @@ inline bool BuildLevel(Engine& e, const LevelOptions& o) {
 }
 
 // Remembers every label change and every sound, in order.
-class Trace : public EngineObserver {
+class Trace {
  public:
-  explicit Trace(Engine& e) : engine_(e) { e.AddObserver(this); }
-  ~Trace() override { engine_.RemoveObserver(this); }
-  void OnLabelChanged(const Text& t) override { lines.push_back(t.gameObject().name + ": " + t.text); }
-  void OnSoundPlayed(const AudioSource& s) override { lines.push_back("sound: " + s.clip->name); }
+  explicit Trace(Engine& e)
+      : onLabel_(e.events().Subscribe<LabelChanged>(
+            [this](const LabelChanged& c) { lines.push_back(c.label.gameObject().name + ": " + c.label.text); })),
+        onSound_(e.events().Subscribe<SoundPlayed>(
+            [this](const SoundPlayed& p) { lines.push_back("sound: " + p.source.clip->name); })) {}
   bool Has(const std::string& line) const {
     for (auto& l : lines)
       if (l == line) return true;
@@ -161,7 +162,7 @@ class Trace : public EngineObserver {
   std::vector<std::string> lines;
 
  private:
-  Engine& engine_;
+  Subscription onLabel_, onSound_;
 };
 
 // An engine with a level loaded under the name "level".

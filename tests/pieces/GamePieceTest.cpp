@@ -61,17 +61,27 @@ TEST(GamePieceMove, EntersTheGridOnlyInThePassAfterReachingItsDestination) {
   EXPECT_EQ(piece->gameObject().position(), (Vec3{2, 0, 0}));  // Snapped onto the cell.
 }
 
-TEST(GamePieceMove, IgnoresAMoveOrderWhileMoving) {
+// A collapse may order a piece that is still falling in: the new order takes
+// over from where the piece is, and the piece ends in the cell of that order
+// only, the one the board has recorded.
+TEST(GamePieceMove, AMoveOrderWhileMovingTakesOverFromWhereThePieceIs) {
   BoardScene scene(3, 3);
   scene.Layout(". . .\n. . .\n. . .\n");
   GamePiece* piece = scene.Put("R", 0, 0);
   piece->Move(2, 0, 0.2f);
-  scene.run.Frame();
-  piece->Move(0, 2, 0.2f);
+  scene.run.Frames(3);
+  const Vec3 from = piece->gameObject().position();
+  ASSERT_GT(from.x, 0.0f);
+  piece->Move(0, 2, 0.4f);
+  // The new move's first pass already counts this frame: a small step on.
+  EXPECT_LT(Distance(piece->gameObject().position(), from), 0.05f) << "no jump back to where the first move began";
+  scene.run.Frames(11);  // Past the end of the first move: it no longer runs.
+  EXPECT_EQ(scene.At(2, 0), nullptr);
   ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving; }, 2));
-  EXPECT_EQ(piece->gameObject().position(), (Vec3{2, 0, 0}));
-  EXPECT_EQ(scene.At(2, 0), piece);
-  EXPECT_EQ(scene.At(0, 2), nullptr);
+  EXPECT_EQ(piece->gameObject().position(), (Vec3{0, 2, 0}));
+  EXPECT_EQ(scene.At(0, 2), piece);
+  EXPECT_EQ(scene.At(2, 0), nullptr);
+  EXPECT_EQ(scene.ScenePieces().size(), 1u);
 }
 
 TEST(GamePieceMove, MoveToItsOwnCellEndsInsideTheCall) {

@@ -36,6 +36,12 @@ TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
       {"wait soon", "script line 1: expected seconds (0 or more), found \"soon\""},
       {"frames -3", "script line 1: frames takes a count of 0 or more"},
       {"release now", "script line 1: expected \"release\""},
+      // Numbers that do not fit are refused, not wrapped or waited out.
+      {"begin\nswap 4294967301 2 5 3", "script line 2: the coordinate \"4294967301\" is out of range (-2147483648 to 2147483647)"},
+      {"press 1 -99999999999999999999999", "script line 1: the coordinate \"-99999999999999999999999\" is out of range (-2147483648 to 2147483647)"},
+      {"wait 1e300", "script line 1: wait takes at most 86400 seconds (a day of game time), found 1e300"},
+      {"frames 9223372036854775807", "script line 1: frames takes at most 5184000 (a day of game time), found 9223372036854775807"},
+      {"frames 99999999999999999999", "script line 1: frames takes at most 5184000 (a day of game time), found 99999999999999999999"},
   };
   for (auto& [script, message] : cases) {
     std::vector<ScriptCommand> c;

@@ -157,6 +157,8 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   result.winner = r.winner;
   result.score = r.score;
   result.stars = r.stars;
+  result.movesLeft = r.movesLeft;
+  result.timeLeft = r.timeLeft;
   result.gameTime = session.engine().clock().time;
   return result;
 }

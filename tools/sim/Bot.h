@@ -38,6 +38,7 @@ struct GameResult {
   uint64_t seed = 0;
   bool winner = false;
   int score = 0, stars = 0, movesUsed = 0;
+  int movesLeft = 0, timeLeft = 0;  // As the closing message found them.
   double gameTime = 0;
   std::optional<std::string> failure;  // A broken invariant, with the board.
 };

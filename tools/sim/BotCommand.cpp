@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "game/Types.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/BotRunner.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Session.h"
@@ -50,69 +48,6 @@ int Fail(std::ostream& err, const std::string& message) {
   err << "match3-sim bot: " << message << "\n";
   return kExitBadInput;
 }
-
-nlohmann::json ToJson(const GameResult& r) {
-  nlohmann::json j{{"seed", r.seed}, {"winner", r.winner}, {"score", r.score}, {"stars", r.stars},
-                   {"movesUsed", r.movesUsed}, {"gameTime", r.gameTime}};
-  if (r.failure) j["failure"] = *r.failure;
-  return j;
-}
-
-GameResult FromJson(const nlohmann::json& j) {
-  GameResult r;
-  r.seed = j.at("seed").get<uint64_t>();
-  r.winner = j.at("winner").get<bool>();
-  r.score = j.at("score").get<int>();
-  r.stars = j.at("stars").get<int>();
-  r.movesUsed = j.at("movesUsed").get<int>();
-  r.gameTime = j.at("gameTime").get<double>();
-  if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
-  return r;
-}
-
-struct Spread {
-  double sum = 0, sumSq = 0;
-  long n = 0;
-  void Add(double v) {
-    sum += v;
-    sumSq += v * v;
-    ++n;
-  }
-  double Mean() const { return n ? sum / static_cast<double>(n) : 0; }
-  double Deviation() const {
-    if (n < 2) return 0;
-    const double m = Mean();
-    return std::sqrt(std::max(0.0, (sumSq - static_cast<double>(n) * m * m) / static_cast<double>(n - 1)));
-  }
-};
-
-class Progress {
- public:
-  Progress(std::ostream& err, long total) : err_(err), total_(total), tty_(isatty(STDERR_FILENO)) {}
-  void Update(long done, double elapsed) {
-    const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-    if (tty_) {
-      const int width = 30;
-      const int filled = total_ ? static_cast<int>(width * done / total_) : width;
-      err_ << "\r[" << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.')
-           << "] " << done << "/" << total_ << " games  " << std::fixed << std::setprecision(1) << rate
-           << " games/s  " << std::setprecision(0) << left << " s left   " << std::flush;
-      if (done == total_) err_ << "\n";
-    } else if (done == total_ || elapsed - lastLine_ >= 5) {
-      lastLine_ = elapsed;
-      err_ << "bot: " << done << "/" << total_ << " games, " << std::fixed << std::setprecision(1) << rate
-           << " games/s, " << std::setprecision(0) << left << " s left\n";
-    }
-    err_.unsetf(std::ios::floatfield);
-  }
-
- private:
-  std::ostream& err_;
-  long total_;
-  bool tty_;
-  double lastLine_ = 0;
-};
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
   RunOptions run;
@@ -160,73 +95,20 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                    error))
     return Fail(err, error);
   {
-    // Fail early, with the loader's message, when the level does not load.
+    // Fail early, with the loader's message, when the level does not load,
+    // and when it cannot be begun at all: that is the level's fault, not a
+    // broken rule of the game.
     Session probe(file, SessionOptions{});
     if (!probe.Start(error)) return Fail(err, error);
+    if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(err, level + ": " + error);
   }
 
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   std::vector<GameResult> results;
-  Progress progress(err, plays);
-
-  if (jobs == 1) {
-    for (long i = 0; i < plays; ++i) {
-      results.push_back(PlayGame(file, options, options.seed + static_cast<uint64_t>(i)));
-      progress.Update(i + 1, elapsed());
-      if (results.back().failure) break;
-    }
-  } else {
-    // Each child plays every jobs-th game and sends one JSON line per game.
-    struct Child {
-      pid_t pid;
-      FILE* in;
-    };
-    std::vector<Child> children;
-    for (long j = 0; j < jobs && j < plays; ++j) {
-      int fds[2];
-      if (pipe(fds) != 0) return Fail(err, "cannot start the game processes");
-      const pid_t pid = fork();
-      if (pid < 0) return Fail(err, "cannot start the game processes");
-      if (pid == 0) {
-        close(fds[0]);
-        FILE* outPipe = fdopen(fds[1], "w");
-        for (long i = j; i < plays; i += jobs) {
-          const GameResult r = PlayGame(file, options, options.seed + static_cast<uint64_t>(i));
-          std::fprintf(outPipe, "%s\n", ToJson(r).dump().c_str());
-          std::fflush(outPipe);
-          if (r.failure) break;
-        }
-        std::fclose(outPipe);
-        _exit(0);
-      }
-      close(fds[1]);
-      children.push_back({pid, fdopen(fds[0], "r")});
-    }
-    // Read the children in turn; a line per game keeps the progress moving.
-    std::vector<bool> open(children.size(), true);
-    size_t openCount = children.size();
-    char* line = nullptr;
-    size_t cap = 0;
-    while (openCount) {
-      for (size_t c = 0; c < children.size(); ++c) {
-        if (!open[c]) continue;
-        if (getline(&line, &cap, children[c].in) < 0) {
-          open[c] = false;
-          --openCount;
-          continue;
-        }
-        results.push_back(FromJson(nlohmann::json::parse(line)));
-        progress.Update(static_cast<long>(results.size()), elapsed());
-      }
-    }
-    std::free(line);
-    for (auto& c : children) {
-      std::fclose(c.in);
-      waitpid(c.pid, nullptr, 0);
-    }
-    std::sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) { return a.seed < b.seed; });
-  }
+  Progress progress(err, "bot", plays);
+  if (!PlayGames(file, options, plays, jobs, [&](long done) { progress.Update(done, elapsed()); }, results, error))
+    return Fail(err, error);
   const double wall = elapsed();
 
   for (const GameResult& r : results)
@@ -248,11 +130,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     time.Add(r.gameTime);
     gameSeconds += r.gameTime;
   }
-  // Wilson score interval: sound at rates near 0 or 1, unlike the normal one.
-  const double p = static_cast<double>(wins) / static_cast<double>(n), z = 1.96, nn = static_cast<double>(n);
-  const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
-  const double half = z * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn)) / (1 + z * z / nn);
-  const double low = std::max(0.0, centre - half), high = std::min(1.0, centre + half);
+  const WinRate rate = Wilson(wins, n);
+  const double p = rate.rate, low = rate.low, high = rate.high;
   const double speed = wall > 0 ? gameSeconds / wall : 0;
 
   nlohmann::ordered_json summary;
@@ -273,20 +152,23 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   summary["gameSecondsPerWallSecond"] = speed;
   summary["wallSeconds"] = wall;
 
-  out << std::fixed << std::setprecision(1);
-  out << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
+  // With the JSON on standard output, the text goes to standard error, so
+  // that standard output parses as JSON alone.
+  std::ostream& text = jsonFile && *jsonFile == "-" ? err : out;
+  text << std::fixed << std::setprecision(1);
+  text << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
       << " policy, think " << options.think << " s\n";
-  out << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
+  text << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
       << " %)\n";
-  out << "  stars     ";
-  for (auto& [s, count] : stars) out << " " << s << ": " << count;
-  out << "\n";
-  out << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
-  out << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
-  out << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
-  out << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
+  text << "  stars     ";
+  for (auto& [s, count] : stars) text << " " << s << ": " << count;
+  text << "\n";
+  text << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
+  text << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
+  text << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
+  text << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
       << wall << " s)\n";
-  out.unsetf(std::ios::floatfield);
+  text.unsetf(std::ios::floatfield);
 
   if (jsonFile) {
     if (*jsonFile == "-") {

@@ -41,11 +41,15 @@ const char* kHelp =
     "  wait SECONDS, frames N   let time pass\n"
     "  settle                   run until no swap, resolution or piece move is under way\n"
     "  end                      run until the closing message is shown\n"
-    "  dump                     write the board to the trace\n\n"
+    "  dump                     write the board to the trace\n"
+    "  pause, resume            pause or resume the game, as the back key or leaving the\n"
+    "                           app does (game time stands still; wait counts real time)\n\n"
     "Exit status: 0 done, 2 bad arguments or files, 3 a check failed or the game\n"
     "did not settle or end within 600 s of game time.\n";
 
-constexpr double kPatience = 600;  // Game seconds that settle and end may take.
+// Seconds that settle and end may take: game seconds, and real ones while the
+// game is paused (a paused game never settles nor ends).
+constexpr double kPatience = 600;
 
 int Fail(std::ostream& err, const std::string& message) {
   err << "match3-sim play: " << message << "\n";
@@ -95,7 +99,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!ReadFileText(scriptFile, text)) return Fail(err, "cannot read the script " + scriptFile);
   std::vector<ScriptCommand> script;
-  if (!ParseScript(text, script, error)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
+  if (!ParseScript(text, script, error, run.dt)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
 
   std::ofstream traceOut;
   std::ostream* trace = &out;
@@ -149,9 +153,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       case ScriptKind::Wait: session.Wait(c.seconds); break;
       case ScriptKind::Frames: session.Frames(c.frames); break;
       case ScriptKind::Settle: {
-        const double limit = session.engine().clock().time + kPatience;
+        const double limit = session.engine().clock().realTime + kPatience;
         while (!session.Settled()) {
-          if (session.engine().clock().time > limit)
+          if (session.engine().clock().realTime > limit)
             return Broken(err, session, options.seed,
                           "script line " + std::to_string(c.line) + ": the board did not settle within 600 s");
           session.Frame();
@@ -159,9 +163,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         break;
       }
       case ScriptKind::End: {
-        const double limit = session.engine().clock().time + kPatience;
+        const double limit = session.engine().clock().realTime + kPatience;
         while (!session.closingShown()) {
-          if (session.engine().clock().time > limit)
+          if (session.engine().clock().realTime > limit)
             return Broken(err, session, options.seed,
                           "script line " + std::to_string(c.line) + ": the game did not end within 600 s");
           session.Frame();
@@ -169,6 +173,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         break;
       }
       case ScriptKind::Dump: writer.Board(FormatRows(session.CurrentBoard())); break;
+      case ScriptKind::Pause:
+      case ScriptKind::Resume:
+        session.engine().SetPaused(c.kind == ScriptKind::Pause);
+        session.Frame();
+        break;
     }
     if (session.failure()) return Broken(err, session, options.seed, *session.failure());
   }

@@ -44,7 +44,7 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
     : level_(level), options_(std::move(options)), trace_(trace) {}
 
 Session::~Session() {
-  if (GameEvents::Listener() == this) GameEvents::SetListener(previousListener_);
+  subscriptions_.clear();
   if (trace_) trace_->Detach();
   runner_.reset();
   engine_.reset();
@@ -59,12 +59,24 @@ bool Session::Start(std::string& error) {
   runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
   runner_->audio().keep = false;
   if (trace_) trace_->Attach(*engine_);
-  previousListener_ = GameEvents::Listener();
-  GameEvents::SetListener(this);
+  EventChannel& events = engine_->events();
+  subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) {
+    stage_ = e.stage;
+    if (stage_ == Stage::Closing) closing_ = true;
+  }));
+  // The invariant check adds up the points it hears about.
+  subscriptions_.push_back(events.Subscribe<PieceScored>([this](const PieceScored& e) { scoredPoints_ += e.points; }));
+  subscriptions_.push_back(events.Subscribe<LevelResult>([this](const LevelResult& e) {
+    result_ = {true, e.winner, e.score, e.stars, e.movesLeft, e.timeLeft};
+  }));
   // A reload builds the level anew; the layout goes back in place each time.
-  engine_->OnSceneLoaded([this](Engine&) {
+  subscriptions_.push_back(events.Subscribe<SceneLoaded>([this](const SceneLoaded&) {
+    // The checks start afresh with each scene: the new one scores from 0.
+    scoredPoints_ = 0;
+    wasRefilling_ = false;
+    checkPending_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
-  });
+  }));
   if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
   if (!layoutError_.empty()) {
     error = layoutError_;
@@ -168,8 +180,11 @@ void Session::Frames(long n) {
 }
 
 void Session::Wait(double seconds) {
-  const double end = engine_->clock().time + seconds - 1e-6;
-  while (engine_->clock().time < end) Frame();
+  // A paused game's clock stands still; the wait then counts real time.
+  const bool real = engine_->paused();
+  auto now = [&] { return real ? engine_->clock().realTime : engine_->clock().time; };
+  const double end = now() + seconds - 1e-6;
+  while (now() < end) Frame();
 }
 
 void Session::AfterFrame() {
@@ -187,9 +202,10 @@ void Session::AfterFrame() {
 bool Session::PressControl(const std::string& action, std::string& error) {
   // A player presses a control once it has come to rest: wait while the
   // window that carries it slides (a few seconds at most).
-  const double limit = engine_->clock().time + 10;
+  // Real time: a window does not slide while the game is paused.
+  const double limit = engine_->clock().realTime + 10;
   Button* found = FindControl(*engine_, action);
-  while (found && IsSliding(*found) && engine_->clock().time < limit) {
+  while (found && IsSliding(*found) && engine_->clock().realTime < limit) {
     Frame();
     found = FindControl(*engine_, action);
   }
@@ -216,7 +232,7 @@ bool Session::Settled() const {
 
 bool Session::AcceptsSwap() const {
   Board* b = board();
-  if (!b || b->allTiles.empty() || stage_ != "play") return false;
+  if (!b || b->allTiles.empty() || stage_ != Stage::Play) return false;
   GameManager* gm = GameManager::Instance();
   if (!gm || gm->IsGameOver()) return false;
   return Settled();
@@ -296,37 +312,6 @@ std::optional<std::string> Session::CheckInvariants() const {
     return "the score is " + std::to_string(score->CurrentScore()) + " but the scored points add up to " +
            std::to_string(scoredPoints_);
   return std::nullopt;
-}
-
-void Session::OnStage(const char* stage) {
-  stage_ = stage;
-  if (stage_ == "closing") closing_ = true;
-  if (trace_) trace_->OnStage(stage);
-}
-
-void Session::OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) {
-  scoredPoints_ += points;
-  if (trace_) trace_->OnScore(piece, multiplier, bonus, points, total);
-}
-
-void Session::OnMoves(int movesLeft) {
-  if (trace_) trace_->OnMoves(movesLeft);
-}
-void Session::OnBombMade(const Bomb& bomb) {
-  if (trace_) trace_->OnBombMade(bomb);
-}
-void Session::OnCollected(int goalIndex, int numberLeft) {
-  if (trace_) trace_->OnCollected(goalIndex, numberLeft);
-}
-void Session::OnTime(int timeLeft) {
-  if (trace_) trace_->OnTime(timeLeft);
-}
-void Session::OnFx(const char* kind, int x, int y) {
-  if (trace_) trace_->OnFx(kind, x, y);
-}
-void Session::OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) {
-  result_ = {true, winner, score, stars, movesLeft, timeLeft};
-  if (trace_) trace_->OnResult(winner, score, stars, movesLeft, timeLeft);
 }
 
 }  // namespace m3::sim

@@ -34,10 +34,10 @@ struct SessionOptions {
   bool keepLog = true;
 };
 
-class Session : public GameEvents {
+class Session {
  public:
   Session(const LevelFile& level, SessionOptions options, TraceWriter* trace = nullptr);
-  ~Session() override;
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -64,7 +64,7 @@ class Session : public GameEvents {
   // The board takes a swap now: set up, input on, nothing moving, not over.
   bool AcceptsSwap() const;
   bool closingShown() const { return closing_; }
-  const std::string& stage() const { return stage_; }
+  Stage stage() const { return stage_; }
 
   BoardText CurrentBoard() const;
   const std::optional<std::string>& failure() const { return failure_; }
@@ -79,16 +79,6 @@ class Session : public GameEvents {
   const Result& result() const { return result_; }
   long scoredPoints() const { return scoredPoints_; }
 
-  // GameEvents: the session listens, then passes each report on to the trace.
-  void OnStage(const char* stage) override;
-  void OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) override;
-  void OnMoves(int movesLeft) override;
-  void OnBombMade(const Bomb& bomb) override;
-  void OnCollected(int goalIndex, int numberLeft) override;
-  void OnTime(int timeLeft) override;
-  void OnFx(const char* kind, int x, int y) override;
-  void OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) override;
-
  private:
   bool ApplyBoard(const BoardText& text, std::string& error);
   void AfterFrame();
@@ -98,8 +88,8 @@ class Session : public GameEvents {
   TraceWriter* trace_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessRunner> runner_;
-  GameEvents* previousListener_ = nullptr;
-  std::string stage_;
+  std::vector<Subscription> subscriptions_;
+  Stage stage_ = Stage::Opening;
   bool closing_ = false;
   bool wasRefilling_ = false;
   bool checkPending_ = false;

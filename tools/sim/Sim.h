@@ -27,6 +27,8 @@ Command SchemaCommand();
 Command ReferenceCommand();
 Command PlayCommand();
 Command BotCommand();
+Command CampaignCommand();
+Command MonkeyCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

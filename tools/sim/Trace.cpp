@@ -33,32 +33,71 @@ double Rounded(double value, double step) {
   return r == 0 ? 0.0 : r;  // No "-0".
 }
 
-TraceWriter::TraceWriter(std::ostream& out) : out_(out) { GameEvents::SetListener(this); }
+TraceWriter::TraceWriter(std::ostream& out) : out_(out) {}
 
-TraceWriter::TraceWriter(Engine& engine, std::ostream& out) : out_(out) {
-  Attach(engine);
-  GameEvents::SetListener(this);
-}
-
-TraceWriter::~TraceWriter() {
-  Detach();
-  if (GameEvents::Listener() == this) GameEvents::SetListener(nullptr);
-}
+TraceWriter::TraceWriter(Engine& engine, std::ostream& out) : out_(out) { Attach(engine); }
 
 void TraceWriter::Detach() {
-  if (!engine_) return;
-  engine_->RemoveObserver(this);
-  engine_->log().RemoveSink(logSink_);
+  subscriptions_.clear();
   engine_ = nullptr;
 }
 
 void TraceWriter::Attach(Engine& engine) {
   Detach();
   engine_ = &engine;
-  engine.AddObserver(this);
-  logSink_ = engine.log().AddSink([this](LogLevel level, std::string_view text) {
-    Write("log", {{"level", ToString(level)}, {"text", std::string(text)}});
-  });
+  EventChannel& events = engine.events();
+  subscriptions_.push_back(events.Subscribe<LogWritten>([this](const LogWritten& e) {
+    Write("log", {{"level", ToString(e.level)}, {"text", std::string(e.text)}});
+  }));
+  subscriptions_.push_back(events.Subscribe<LabelChanged>([this](const LabelChanged& e) {
+    Write("label", {{"object", e.label.gameObject().name}, {"text", e.label.text}});
+  }));
+  subscriptions_.push_back(events.Subscribe<SoundPlayed>([this](const SoundPlayed& e) {
+    const AudioSource& source = e.source;
+    Write("sound", {{"clip", source.clip ? source.clip->name : std::string()},
+                    {"volume", Rounded(source.volume, 1e-4)},
+                    {"pitch", Rounded(source.pitch, 1e-4)}});
+  }));
+  subscriptions_.push_back(events.Subscribe<PauseChanged>(
+      [this](const PauseChanged& e) { Write("pause", {{"paused", e.paused}}); }));
+  subscriptions_.push_back(events.Subscribe<MusicStarted>([this](const MusicStarted& e) {
+    Write("music", {{"clip", e.clip ? e.clip->name : std::string()}, {"volume", Rounded(e.volume, 1e-4)}, {"loop", e.loop}});
+  }));
+  subscriptions_.push_back(
+      events.Subscribe<Vibrated>([this](const Vibrated& e) { Write("haptic", {{"ms", e.milliseconds}}); }));
+  subscriptions_.push_back(events.Subscribe<SettingsChanged>([this](const SettingsChanged& e) {
+    const Settings& s = e.settings;
+    Write("settings", {{"sound", s.sound}, {"music", s.music}, {"haptics", s.haptics}});
+  }));
+  subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) { Write("stage", {{"stage", StageName(e.stage)}}); }));
+  subscriptions_.push_back(events.Subscribe<PieceScored>([this](const PieceScored& e) {
+    Write("score", {{"x", e.piece.xIndex},
+                    {"y", e.piece.yIndex},
+                    {"matchValue", ColorName(e.piece.matchValue)},
+                    {"multiplier", e.multiplier},
+                    {"bonus", e.bonus},
+                    {"points", e.points},
+                    {"total", e.total}});
+  }));
+  subscriptions_.push_back(events.Subscribe<MovesChanged>([this](const MovesChanged& e) { Write("moves", {{"movesLeft", e.movesLeft}}); }));
+  subscriptions_.push_back(events.Subscribe<BombMade>([this](const BombMade& e) {
+    Write("bomb", {{"x", e.bomb.xIndex},
+                   {"y", e.bomb.yIndex},
+                   {"kind", BombKind(e.bomb.bombType)},
+                   {"matchValue", ColorName(e.bomb.matchValue)}});
+  }));
+  subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
+    Write("collected", {{"goal", e.goalIndex}, {"left", e.numberLeft}});
+  }));
+  subscriptions_.push_back(events.Subscribe<TimeChanged>([this](const TimeChanged& e) { Write("time", {{"timeLeft", e.timeLeft}}); }));
+  subscriptions_.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) { Write("fx", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}}); }));
+  subscriptions_.push_back(events.Subscribe<LevelResult>([this](const LevelResult& e) {
+    Write("result", {{"winner", e.winner},
+                     {"score", e.score},
+                     {"stars", e.stars},
+                     {"movesLeft", e.movesLeft},
+                     {"timeLeft", e.timeLeft}});
+  }));
 }
 
 void TraceWriter::Write(const char* event, TraceJson fields) {
@@ -68,50 +107,6 @@ void TraceWriter::Write(const char* event, TraceJson fields) {
   line["event"] = event;
   for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   out_ << line.dump() << '\n';
-}
-
-void TraceWriter::OnLabelChanged(const Text& label) {
-  Write("label", {{"object", label.gameObject().name}, {"text", label.text}});
-}
-
-void TraceWriter::OnSoundPlayed(const AudioSource& source) {
-  Write("sound", {{"clip", source.clip ? source.clip->name : std::string()},
-                  {"volume", Rounded(source.volume, 1e-4)},
-                  {"pitch", Rounded(source.pitch, 1e-4)}});
-}
-
-void TraceWriter::OnStage(const char* stage) { Write("stage", {{"stage", stage}}); }
-
-void TraceWriter::OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) {
-  Write("score", {{"x", piece.xIndex},
-                  {"y", piece.yIndex},
-                  {"matchValue", ColorName(piece.matchValue)},
-                  {"multiplier", multiplier},
-                  {"bonus", bonus},
-                  {"points", points},
-                  {"total", total}});
-}
-
-void TraceWriter::OnMoves(int movesLeft) { Write("moves", {{"movesLeft", movesLeft}}); }
-
-void TraceWriter::OnBombMade(const Bomb& bomb) {
-  Write("bomb", {{"x", bomb.xIndex},
-                 {"y", bomb.yIndex},
-                 {"kind", BombKind(bomb.bombType)},
-                 {"matchValue", ColorName(bomb.matchValue)}});
-}
-
-void TraceWriter::OnCollected(int goalIndex, int numberLeft) {
-  Write("collected", {{"goal", goalIndex}, {"left", numberLeft}});
-}
-
-void TraceWriter::OnTime(int timeLeft) { Write("time", {{"timeLeft", timeLeft}}); }
-
-void TraceWriter::OnFx(const char* kind, int x, int y) { Write("fx", {{"kind", kind}, {"x", x}, {"y", y}}); }
-
-void TraceWriter::OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) {
-  Write("result",
-        {{"winner", winner}, {"score", score}, {"stars", stars}, {"movesLeft", movesLeft}, {"timeLeft", timeLeft}});
 }
 
 void TraceWriter::Board(const std::vector<std::string>& rows) { Write("board", {{"rows", rows}}); }

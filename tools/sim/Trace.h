@@ -14,32 +14,20 @@ namespace m3::sim {
 
 using TraceJson = nlohmann::ordered_json;
 
-class TraceWriter : public EngineObserver, public GameEvents {
+// Subscribes to an engine's events and writes each as a line.
+class TraceWriter {
  public:
   // Listens to nothing until attached to an engine.
   explicit TraceWriter(std::ostream& out);
   TraceWriter(Engine& engine, std::ostream& out);
-  ~TraceWriter() override;
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
   // Moves the writer to a new engine (a reload keeps the engine; a tool that
   // makes a fresh one calls this).
   void Attach(Engine& engine);
-  // Stops listening to the engine (before that engine goes away).
+  // Stops listening to the engine.
   void Detach();
-
-  void OnLabelChanged(const Text& label) override;
-  void OnSoundPlayed(const AudioSource& source) override;
-
-  void OnStage(const char* stage) override;
-  void OnScore(const GamePiece& piece, int multiplier, int bonus, int points, int total) override;
-  void OnMoves(int movesLeft) override;
-  void OnBombMade(const Bomb& bomb) override;
-  void OnCollected(int goalIndex, int numberLeft) override;
-  void OnTime(int timeLeft) override;
-  void OnFx(const char* kind, int x, int y) override;
-  void OnResult(bool winner, int score, int stars, int movesLeft, int timeLeft) override;
 
   void Board(const std::vector<std::string>& rows);
   // Writes one event; fills in frame, t and the event name.
@@ -48,7 +36,7 @@ class TraceWriter : public EngineObserver, public GameEvents {
  private:
   Engine* engine_ = nullptr;
   std::ostream& out_;
-  int logSink_ = 0;
+  std::vector<Subscription> subscriptions_;
 };
 
 double Rounded(double value, double step = 1e-6);

@@ -202,11 +202,11 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   session.engine().input().Push({PointerType::Down, at.x, at.y});
   session.engine().input().Push({PointerType::Up, at.x, at.y});
   session.Wait(3);
-  EXPECT_EQ(session.stage(), "opening") << "the tap during the slide did nothing";
+  EXPECT_EQ(session.stage(), Stage::Opening) << "the tap during the slide did nothing";
 
   ASSERT_TRUE(session.PressControl(begin, error)) << error;
   session.Wait(2);
-  EXPECT_EQ(session.stage(), "play");
+  EXPECT_EQ(session.stage(), Stage::Play);
   EXPECT_FALSE(script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin, at, error))
       << "the window slid off the board";
 }

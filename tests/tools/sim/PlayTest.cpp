@@ -1,14 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/BotRunner.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -82,6 +85,48 @@ TEST(Play, SameLevelSeedAndScriptGiveTheSameTraceByteForByte) {
   EXPECT_NE(a.out, other.out) << "the seed reaches the fill";
 }
 
+TEST(Play, PauseStopsTheClockAndTheBoardUntilResume) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  const std::string script =
+      f.Write("s.txt", "begin\nwait 1\nsettle\nwait 2.5\npause\nwait 5\nswap 2 1 2 0\nresume\nwait 3\n");
+  const SimResult r = Sim({"play", kTimed, "--board", board, "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto pauses = r.Events("pause");
+  ASSERT_EQ(pauses.size(), 2u);
+  EXPECT_EQ(pauses[0]["paused"], true);
+  EXPECT_EQ(pauses[1]["paused"], false);
+  EXPECT_EQ(pauses[0]["t"], pauses[1]["t"]) << "five paused seconds pass no game time";
+    // The pause's frame, 300 frames of waiting, the swap's three.
+  EXPECT_EQ(pauses[1]["frame"].get<long>() - pauses[0]["frame"].get<long>(), 304) << "wait counts real time";
+  EXPECT_TRUE(r.Events("score").empty()) << "the swap made while paused never reaches the board";
+
+  // The countdown goes on from where it stood, one second of play per tick.
+  const auto ticks = r.Events("time");
+  ASSERT_GE(ticks.size(), 5u);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i]["timeLeft"].get<int>(), ticks[i - 1]["timeLeft"].get<int>() - 1);
+    EXPECT_NEAR(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(), 1.0, 1e-3);
+  }
+}
+
+TEST(Play, ADragCutShortByAPauseIsDropped) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  // Aimed at (2, 0) when the pause comes; after it, a tap must not release
+  // the old drag. The tap selects (2, 1) afresh, and a drag from there swaps.
+  const std::string script = f.Write(
+      "s.txt", "begin\nwait 1\nsettle\npress 2 1\nenter 2 0\npause\nresume\npress 2 1\nrelease\nsettle\n"
+               "dump\nswap 2 1 2 0\nsettle\n");
+  const SimResult r = Sim({"play", kScored, "--board", board, "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto moves = r.Events("moves");
+  ASSERT_EQ(moves.size(), 2u) << "the opening count, then the one swap made after the pause";
+  ASSERT_FALSE(r.Events("score").empty());
+  EXPECT_GT(r.Events("score")[0]["frame"].get<long>(), r.Events("board")[0]["frame"].get<long>())
+      << "nothing scored before the new drag";
+}
+
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   test::SimFiles f;
   const std::string script = f.Write("ok.txt", "begin\n");
@@ -110,13 +155,15 @@ TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
 TEST(Bot, PlaysWholeGamesAndSumsThemUp) {
   const SimResult r = Sim({"bot", kScored, "--plays", "3", "--think", "0", "--check", "--json", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("3 games"));
-  const auto summary = nlohmann::json::parse(r.out.substr(r.out.rfind("\n{") + 1));
+  // Standard output holds the JSON alone; the text report goes to standard error.
+  EXPECT_THAT(r.err, HasSubstr("3 games"));
+  ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+  const auto summary = nlohmann::json::parse(r.out);
   EXPECT_EQ(summary["plays"], 3);
   EXPECT_GE(summary["winRate95"][1].get<double>(), summary["winRate"].get<double>());
   EXPECT_GT(summary["gameTime"]["mean"].get<double>(), 10.0);
   const SimResult again = Sim({"bot", kScored, "--plays", "3", "--think", "0", "--json", "-"});
-  EXPECT_EQ(nlohmann::json::parse(again.out.substr(again.out.rfind("\n{") + 1))["score"], summary["score"]);
+  EXPECT_EQ(nlohmann::json::parse(again.out)["score"], summary["score"]);
 }
 
 TEST(Play, AStrayTapDoesNotBlockTheNextDragElsewhere) {
@@ -130,4 +177,100 @@ TEST(Play, AStrayTapDoesNotBlockTheNextDragElsewhere) {
   const SimResult t = Sim({"play", kScored, "--seed", "1", "--script", taps, "--check"});
   ASSERT_EQ(t.status, 0) << t.err;
   EXPECT_FALSE(t.Events("score").empty());
+}
+
+TEST(Play, ABoardThatCanNeverMoveEndsTheGameAsLostAfterThreeShuffles) {
+  test::SimFiles f;
+  // Two pieces between obstacles: no shuffle can ever give them a move.
+  std::string rows;
+  for (int y = 0; y < 8; ++y) rows += "# # # # # # # #\n";
+  rows += "R G # # # # # #\n";
+  const std::string board = f.Write("walled.txt", rows);
+  const std::string script = f.Write("wait.txt", "begin\nwait 30\n");
+  const SimResult r = Sim({"play", kScored, "--seed", "1", "--board", board, "--script", script, "--check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int deadlocked = 0, warnings = 0;
+  for (const auto& log : r.Events("log")) {
+    deadlocked += log["text"] == "Board is deadlocked!";
+    warnings += log["level"] == "warning";
+  }
+  EXPECT_EQ(deadlocked, 4) << "once as dealt, then after each shuffle";
+  EXPECT_EQ(warnings, 1);
+  const auto result = r.Events("result");
+  ASSERT_EQ(result.size(), 1u) << "the game ended";
+  EXPECT_EQ(result[0]["winner"], false);
+  EXPECT_EQ(result[0]["movesLeft"], 30);
+  bool caption = false;
+  for (const auto& label : r.Events("label")) caption |= label["object"] == "GoalText" && label["text"] == "Out of moves!";
+  EXPECT_TRUE(caption);
+}
+
+TEST(Play, ChecksStartAfreshAfterAReload) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt", test::kTwoFours);
+  const std::string script = f.Write("again.txt",
+                                     "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\nend\nwait 1\nreload\nwait 1\n"
+                                     "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\n");
+  const SimResult r = Sim({"play", kTimed, "--seed", "1", "--board", board, "--script", script, "--check"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.Events("bomb").size(), 4u) << "the swap scored in both games";
+}
+
+TEST(Play, ScriptNumbersThatDoNotFitAreRefusedWithTheirLine) {
+  test::SimFiles f;
+  const SimResult wrapped = Sim({"play", kScored, "--script", f.Write("a.txt", "begin\nswap 4294967301 2 5 3\n")});
+  EXPECT_EQ(wrapped.status, 2);
+  EXPECT_THAT(wrapped.err, HasSubstr("script line 2: the coordinate \"4294967301\" is out of range"));
+  // A day of game time is counted at the run's own frame step.
+  const SimResult day = Sim({"play", kScored, "--dt", "1", "--script", f.Write("b.txt", "frames 86401\n")});
+  EXPECT_EQ(day.status, 2);
+  EXPECT_THAT(day.err, HasSubstr("script line 1: frames takes at most 86400"));
+  // A coordinate off the board that fits is still a press off the board.
+  const SimResult off = Sim({"play", kScored, "--script", f.Write("c.txt", "begin\nwait 2\npress -5 1000\nrelease\n")});
+  EXPECT_EQ(off.status, 0) << off.err;
+}
+
+TEST(Bot, ALostOrGarbledGameResultIsAnErrorNamingItsSeed) {
+  // Three processes share seven games from seed 10: the first plays seeds 10,
+  // 13 and 16.
+  EXPECT_EQ(sim::GamesOfWorker(0, 3, 7), 3);
+  EXPECT_EQ(sim::GamesOfWorker(2, 3, 7), 2);
+  EXPECT_EQ(sim::GamesOfWorker(4, 5, 3), 0);
+  const int clean = 0, killed = SIGKILL, failed = 1 << 8;  // As waitpid reports them.
+  auto fault = [](long worker, long received, bool lastFailed, int status) {
+    const auto lost = sim::WorkerFault(worker, 3, 7, 10, received, lastFailed, status);
+    return lost ? std::to_string(lost->seed) + ": " + *lost->failure : std::string("none");
+  };
+  EXPECT_EQ(fault(0, 3, false, clean), "none");
+  EXPECT_EQ(fault(0, 1, true, clean), "none") << "it stopped at a failed game";
+  EXPECT_EQ(fault(0, 1, false, killed), "13: its game process was killed by signal 9 (Killed)");
+  EXPECT_EQ(fault(1, 0, false, failed), "11: its game process exited with status 1");
+  EXPECT_EQ(fault(1, 2, false, clean), "none");
+  EXPECT_EQ(fault(2, 1, false, clean), "15: its game process ended without sending its result");
+  EXPECT_EQ(fault(2, 2, false, failed), "15: its game process exited with status 1 after this game");
+
+  sim::GameResult r;
+  r.seed = 4;
+  r.score = 1234;
+  const std::string line = sim::ResultLine(r);
+  sim::GameResult back;
+  ASSERT_TRUE(sim::ParseResultLine(line, back));
+  EXPECT_EQ(back.score, 1234);
+  EXPECT_FALSE(sim::ParseResultLine(line.substr(0, line.size() / 2), back)) << "a line cut short";
+  EXPECT_FALSE(sim::ParseResultLine("{\"seed\": 4}", back));
+}
+
+TEST(Bot, ALevelThatCannotBeBegunIsABadLevel) {
+  test::SimFiles f;
+  std::ifstream in(kScored);
+  std::string level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string binding = "GameManager.BeginGame";
+  for (size_t at = level.find(binding); at != std::string::npos; at = level.find(binding))
+    level.replace(at, binding.size(), "GameManager.ReloadScene");
+  std::filesystem::copy(std::string(MATCH3_SOURCE_DIR) + "/levels", f.dir / "levels",
+                        std::filesystem::copy_options::recursive);
+  const std::string file = f.Write("levels/test/unbegun.json", level);
+  const SimResult r = Sim({"bot", file, "--plays", "2", "--think", "0"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("the level has no control bound to GameManager.BeginGame"));
 }

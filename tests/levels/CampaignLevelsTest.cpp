@@ -1,0 +1,75 @@
+// Every level of the campaign, played a few times by the bots: it loads, it
+// keeps the board's invariants, and the greedy bot can win it. The table of
+// win rates in levels/campaign/README.md is where the difficulty is measured;
+// this only keeps a level from becoming broken or unwinnable unnoticed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/Types.h"
+#include "tools/sim/Bot.h"
+#include "tools/sim/CampaignList.h"
+#include "tools/sim/LevelFiles.h"
+#include "tools/sim/Session.h"
+
+using namespace m3;
+
+namespace {
+
+const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
+
+sim::CampaignList ReadList() {
+  sim::CampaignList list;
+  std::string error;
+  if (!sim::ReadCampaignList(kLevels + "/campaign/campaign.json", kLevels, list, error)) ADD_FAILURE() << error;
+  return list;
+}
+
+int LevelCount() { return static_cast<int>(ReadList().levels.size()); }
+
+class CampaignLevel : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST(CampaignList, GivesEveryLevelAGoalLine) {
+  const sim::CampaignList list = ReadList();
+  EXPECT_FALSE(list.levels.empty());
+  for (const auto& level : list.levels) EXPECT_FALSE(level.goal.empty()) << level.file;
+}
+
+TEST_P(CampaignLevel, LoadsKeepsItsInvariantsAndCanBeWonByTheGreedyBot) {
+  const sim::CampaignList list = ReadList();
+  ASSERT_LT(static_cast<size_t>(GetParam()), list.levels.size());
+  const sim::CampaignEntry& entry = list.levels[static_cast<size_t>(GetParam())];
+  sim::LevelFiles files(GameTypes());
+  sim::LevelFile file;
+  std::string error;
+  ASSERT_TRUE(files.Find(kLevels + "/" + entry.file, kLevels, file, error)) << error;
+  {
+    sim::Session probe(file, sim::SessionOptions{});
+    ASSERT_TRUE(probe.Start(error)) << error;
+  }
+
+  sim::BotOptions options;
+  options.check = true;
+  options.policy = sim::Policy::Random;
+  for (uint64_t seed = 1; seed <= 2; ++seed) {
+    const sim::GameResult r = sim::PlayGame(file, options, seed);
+    ASSERT_FALSE(r.failure) << entry.file << ", random bot, seed " << seed << ": " << *r.failure;
+  }
+  // Greedy until its first win: a level that it wins 5 % of the time is won
+  // within 200 games all but once in 28,000.
+  options.policy = sim::Policy::Greedy;
+  bool won = false;
+  for (uint64_t seed = 1; seed <= 200 && !won; ++seed) {
+    const sim::GameResult r = sim::PlayGame(file, options, seed);
+    ASSERT_FALSE(r.failure) << entry.file << ", greedy bot, seed " << seed << ": " << *r.failure;
+    won = r.winner;
+  }
+  EXPECT_TRUE(won) << entry.file << ": the greedy bot lost 200 games in a row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CampaignLevel, ::testing::Range(0, LevelCount()),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Level" + std::to_string(param.param + 1);
+                         });

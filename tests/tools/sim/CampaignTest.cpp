@@ -1,0 +1,115 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/Sim.h"
+
+using namespace m3;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
+
+struct SimResult {
+  int status;
+  std::string out, err;
+  nlohmann::json Json() const { return nlohmann::json::parse(out.substr(out.rfind("\n{") + 1)); }
+};
+
+SimResult Sim(const sim::Args& args) {
+  std::ostringstream out, err;
+  const int status = sim::RunSim(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A campaign of two fixture levels, one by moves and one by time.
+const char* kTwoLevels = R"({"title": "T", "levels": [
+  {"file": "test/scored.json", "goal": "Score 1000 points in 30 moves"},
+  {"file": "test/timed.json"}]})";
+
+}  // namespace
+
+TEST(Campaign, PlaysEveryLevelWithBothBotsAndSaysWhatEachLevelIs) {
+  test::SimFiles f;
+  const std::string list = f.Write("campaign.json", kTwoLevels);
+  const SimResult r = Sim({"campaign", list, "--levels", kLevels, "--plays", "3", "--check", "--json", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("2 levels, 3 games per level and bot"));
+  const auto j = r.Json();
+  ASSERT_EQ(j["levels"].size(), 2u);
+  const auto& scored = j["levels"][0];
+  EXPECT_EQ(scored["number"], 1);
+  EXPECT_EQ(scored["kind"], "scored");
+  EXPECT_EQ(scored["counter"], "moves");
+  EXPECT_EQ(scored["limit"], 30) << "the stored moves, not the game manager's extra one";
+  EXPECT_EQ(scored["width"], 8);
+  EXPECT_EQ(scored["height"], 9);
+  EXPECT_EQ(scored["goalLine"], "Score 1000 points in 30 moves");
+  const auto& timed = j["levels"][1];
+  EXPECT_EQ(timed["kind"], "timed");
+  EXPECT_EQ(timed["counter"], "time");
+  EXPECT_EQ(timed["limit"], 60);
+  for (const auto& level : j["levels"])
+    for (const char* bot : {"random", "greedy"}) {
+      const auto& b = level[bot];
+      const double rate = b["winRate"].get<double>();
+      EXPECT_LE(b["winRate95"][0].get<double>(), rate);
+      EXPECT_GE(b["winRate95"][1].get<double>(), rate);
+      EXPECT_GE(b["meanStars"].get<double>(), 0);
+      EXPECT_LE(b["meanStars"].get<double>(), 3);
+      if (b["wins"] > 0) {
+        EXPECT_GT(b["meanLeftWhenWon"].get<double>(), 0) << level["name"] << " " << bot;
+      }
+    }
+}
+
+TEST(Campaign, WorkerProcessesGiveTheSameFiguresAsOneProcess) {
+  test::SimFiles f;
+  const std::string list = f.Write("campaign.json", kTwoLevels);
+  const SimResult one = Sim({"campaign", list, "--levels", kLevels, "--plays", "4", "--only", "2", "--json", "-"});
+  const SimResult three =
+      Sim({"campaign", list, "--levels", kLevels, "--plays", "4", "--only", "2", "--jobs", "3", "--json", "-"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(three.status, 0) << three.err;
+  auto a = one.Json(), b = three.Json();
+  ASSERT_EQ(a["levels"].size(), 1u) << "--only 2 plays the second level alone";
+  EXPECT_EQ(a["levels"][0]["number"], 2);
+  EXPECT_EQ(a["levels"], b["levels"]);
+}
+
+TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
+  test::SimFiles f;
+  const std::string good = f.Write("good.json", kTwoLevels);
+  const std::string noLevels = f.Write("none.json", R"({"title": "T", "levels": []})");
+  const std::string badEntry = f.Write("entry.json", R"({"levels": [{"file": "test/scored.json"}, {"goal": 3}]})");
+  const std::string missing = f.Write("missing.json", R"({"levels": [{"file": "test/nowhere.json"}]})");
+  const std::string notJson = f.Write("broken.json", "{\"levels\": [");
+  struct Case {
+    sim::Args args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"campaign", noLevels, "--levels", kLevels}, "levels: expected an array of at least one level"},
+      {{"campaign", badEntry, "--levels", kLevels}, "levels[1].file: expected the level's file"},
+      {{"campaign", missing, "--levels", kLevels}, "levels[0]: "},
+      {{"campaign", notJson, "--levels", kLevels}, "not JSON"},
+      {{"campaign", f.Write("x", "{}").append("-gone"), "--levels", kLevels}, "cannot read the file"},
+      {{"campaign", good, "--levels", kLevels, "--only", "3"}, "the campaign has 2 levels, not 3"},
+      {{"campaign", good, "--levels", kLevels, "--only", "2-1"}, "--only takes level numbers"},
+      {{"campaign", good, "--levels", kLevels, "--policy", "smart"}, "--policy is random, greedy or both"},
+      {{"campaign", good, good}, "give one campaign list"},
+      {{"campaign", good, "--plays", "0"}, "--plays takes a count of 1 or more"},
+      {{"campaign", good, "--frobnicate"}, "unknown option \"--frobnicate\""},
+  };
+  for (const auto& c : cases) {
+    const SimResult r = Sim(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
