@@ -9,7 +9,9 @@
 # A crash, a run over 5 s, memory over 2 GB or a broken check of the target is
 # a finding: the input goes to build/fuzz/findings/ and the script exits 1.
 # MATCH3_JOBS sets the build jobs and how many targets run at once (default: the
-# number of cores, at most 4).
+# number of cores, at most 4); MATCH3_FUZZ_OUT the folder of the run's seeds,
+# corpus, logs and findings (default build/fuzz/out), so that two runs can go
+# side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,7 @@ seconds=60 seed=0 keep=0 targets=()
 all=(level board_text script play)
 while (($#)); do
   case "$1" in
-    --help|-h) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --help|-h) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --seed) seed="${2:?--seed needs a number}"; shift ;;
     --keep) keep=1 ;;
     [0-9]*) seconds="$1" ;;
@@ -34,7 +36,7 @@ scripts/bootstrap.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 bin=build/fuzz/tests/fuzz
-out=build/fuzz
+out="${MATCH3_FUZZ_OUT:-build/fuzz/out}"
 rm -rf "$out/seeds" "$out/run"
 mkdir -p "$out/findings" "$out/logs" "$out/run"
 "$bin/fuzz-seeds" "$out/seeds" >/dev/null
@@ -75,10 +77,12 @@ done
 if ((keep)); then
   for t in "${targets[@]}"; do
     kept="tests/fuzz/corpus/$t" merged="$out/run/$t-merged"
-    rm -rf "$merged" && mkdir -p "$merged"
-    # The smallest set of inputs that reaches all the coverage of the old corpus, the run and the seeds.
-    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$kept" "$out/run/$t" "$out/seeds/$t" \
+    rm -rf "$merged" && cp -r "$out/seeds/$t" "$merged"
+    # The seeds are written anew for every run; keep only the smallest inputs
+    # that reach what the seeds do not (from the old kept corpus and this run).
+    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$kept" "$out/run/$t" \
       >"$out/logs/$t-merge.log" 2>&1
+    for seedFile in "$out/seeds/$t"/*; do rm -f "$merged/$(basename "$seedFile")"; done
     rm -rf "$kept" && mv "$merged" "$kept"
     echo "fuzz: kept $(ls "$kept" | wc -l) inputs ($(du -sh "$kept" | cut -f1)) in $kept"
   done

@@ -33,13 +33,15 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$jobs" --target match3-sim
 sim=build/release/tools/sim/match3-sim
 work=build/soak
-rm -rf "$work" && mkdir -p "$work/levels"
+rm -rf "$work" && mkdir -p "$work"
+cp -r levels "$work/levels"
 
-# The slow variants: a copy of the fixture with one board timing changed,
-# next to the real levels folder so that its includes are found.
+# The slow variants: a copy of the fixture with one board timing changed, in
+# a copy of the levels folder so that its includes are found.
 variant() {  # LEVEL NAME FIELD VALUE
-  sed "s/\"type\": \"Board\",/\"type\": \"Board\", \"$3\": $4,/" "levels/test/$1.json" >"$work/levels/$1-$2.json"
-  grep -q "\"$3\": $4" "$work/levels/$1-$2.json" || { echo "soak.sh: cannot set $3 in levels/test/$1.json" >&2; exit 2; }
+  local to="$work/levels/test/$1-$2.json"
+  sed "s/\"type\": \"Board\",/\"type\": \"Board\", \"$3\": $4,/" "levels/test/$1.json" >"$to"
+  grep -q "\"$3\": $4" "$to" || { echo "soak.sh: cannot set $3 in levels/test/$1.json" >&2; exit 2; }
 }
 configs=()
 for level in scored timed collected; do
@@ -55,13 +57,13 @@ declare -A games made failed wins walls
 for config in "${configs[@]}"; do
   level="${config%%:*}" timing="${config#*:}"
   file="levels/test/$level.json"
-  [ "$timing" = default ] || file="$work/levels/$level-$timing.json"
+  [ "$timing" = default ] || file="$work/levels/test/$level-$timing.json"
   games[$config]=0 made[$config]=0 failed[$config]=0 wins[$config]=0
   begun=$SECONDS next=$seed
   while ((made[$config] < share)); do
     log="$work/$level-$timing-$next"
     status=0
-    "$sim" bot "$file" --levels levels --plays "$chunk" --seed "$next" --think 0 --check --jobs "$jobs" \
+    "$sim" bot "$file" --plays "$chunk" --seed "$next" --think 0 --check --jobs "$jobs" \
       --json "$log.json" >"$log.out" 2>"$log.err" || status=$?
     if ((status != 0)) || [ ! -s "$log.json" ]; then
       failed[$config]=$((failed[$config] + 1)) failures=$((failures + 1))

@@ -1,8 +1,8 @@
 // match3-sim monkey: a restless player. Seeded random touches anywhere on the
 // screen (on and off the board, on the controls), quick double swaps, taps in
-// the middle of cascades and shuffles, begin and reload at odd moments. Every
-// touch is a command of the play script, played the way `play` plays it, so
-// the script that the run prints replays it exactly.
+// the middle of cascades and shuffles, begin, reload and pause at odd moments.
+// Every touch is a command of the play script, played the way `play` plays
+// it, so the script that the run prints replays it exactly.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -34,11 +34,11 @@ const char* kHelp =
     "                               [--replay FILE] [--trace FILE] [--levels DIR]\n\n"
     "Plays a level with seeded random touches, as a restless player makes them:\n"
     "presses, drags and releases anywhere on the screen, on and off the board,\n"
-    "swaps and quick double swaps, taps during cascades and shuffles, and the\n"
-    "level's controls (begin, reload, shuffle, deadlock) at odd moments. Every\n"
-    "touch is one command of the play script. Now and then, and after the last\n"
-    "touch, it waits for the board to come to rest: it must, within 600 s of game\n"
-    "time, with input back.\n\n"
+    "swaps and quick double swaps, taps during cascades and shuffles, the level's\n"
+    "controls (begin, reload, shuffle, deadlock), pause and resume, at odd\n"
+    "moments. Every touch is one command of the play script. Now and then, and\n"
+    "after the last touch, it waits for the board to come to rest: it must, within\n"
+    "600 s, with input back.\n\n"
     "  --steps N       touches to make (default 1000)\n"
     "  --seed S        seed of the game and of the touches (default 1)\n"
     "  --dt SECONDS    game time of one frame (default 1/60)\n"
@@ -89,6 +89,7 @@ class Monkey {
     // Weights of what a restless player does next; controls only while they
     // can be pressed at once, so the script's own press finds them the same.
     const bool over = session_.closingShown() && session_.stage() == Stage::Closing;
+    const bool paused = session_.engine().paused();
     struct Option {
       int weight;
       int kind;
@@ -109,6 +110,8 @@ class Monkey {
         {over ? 6 : 1, 11},    // reload
         {2, 12},               // shuffle
         {2, 13},               // deadlock test
+        {paused ? 0 : 1, 15},  // pause
+        {paused ? 8 : 0, 16},  // resume
     };
     int total = 0;
     for (const Option& o : options) total += o.weight;
@@ -160,7 +163,13 @@ class Monkey {
       case 6: c.frames = choose_.Between(1, 3); break;
       case 7: c.frames = choose_.Between(4, 40); break;
       case 8: c.frames = choose_.Between(60, 300); break;
-      case 9: c = {ScriptKind::Settle}; break;
+      case 9:
+        // A paused board does not come to rest: the player resumes first.
+        if (paused) out.push_back({ScriptKind::Resume});
+        c = {ScriptKind::Settle};
+        break;
+      case 15: c = {ScriptKind::Pause}; break;
+      case 16: c = {ScriptKind::Resume}; break;
       default: {
         const ScriptKind control = kind == 10   ? ScriptKind::Begin
                                    : kind == 11 ? ScriptKind::Reload
@@ -329,15 +338,15 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     return kExitInvariant;
   };
-  // Runs until the board is at rest, with input back, then checks it.
+  // Runs until the board is at rest, with input back (the session checks it
+  // as it comes to rest).
   auto settle = [&]() -> std::optional<std::string> {
-    const double limit = session.engine().clock().time + kPatience;
+    const double limit = session.engine().clock().realTime + kPatience;
     while (!session.Settled()) {
-      if (session.engine().clock().time > limit) return "the board did not come to rest within 600 s" + Busy(session);
+      if (session.engine().clock().realTime > limit) return "the board did not come to rest within 600 s" + Busy(session);
       session.Frame();
       if (session.failure()) return session.failure();
     }
-    if (run.check) return session.CheckInvariants();
     return std::nullopt;
   };
 
@@ -382,6 +391,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
           session.Frame();
           break;
         case ScriptKind::Frames: session.Frames(c.frames); break;
+        case ScriptKind::Pause:
+        case ScriptKind::Resume:
+          session.engine().SetPaused(c.kind == ScriptKind::Pause);
+          session.Frame();
+          break;
         case ScriptKind::Settle:
           if (auto broke = settle()) return broken(step, *broke);
           break;
@@ -399,6 +413,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   // After the last touch the board must come to rest.
+  if (session.engine().paused()) {
+    ++line;
+    script << "resume\n";
+    session.engine().SetPaused(false);
+    session.Frame();
+  }
   ++line;
   script << "settle\n";
   if (auto broke = settle()) return broken(step, *broke);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -61,6 +62,34 @@ TEST(Monkey, ItsScriptReplaysTheRunInPlayEventForEvent) {
   const std::string trace = ReadAll(monkeyTrace);
   EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 100);
   EXPECT_EQ(trace, ReadAll(playTrace));
+}
+
+TEST(Monkey, AFailureGivesTheRuleTheSeedAndAScriptThatReplaysItInPlay) {
+  // A starting piece on an obstacle breaks a rule as soon as the board comes
+  // to rest. Should the checker come to refuse such a level, that is sound
+  // too: then it never reaches play.
+  test::SimFiles f;
+  std::filesystem::copy(std::string(MATCH3_SOURCE_DIR) + "/levels", f.dir / "levels",
+                        std::filesystem::copy_options::recursive);
+  std::string level = ReadAll(kLevels + "scored.json");
+  const std::string first = R"({"prefab": "@PieceRed", "x": 3, "y": 0},)";
+  ASSERT_NE(level.find(first), std::string::npos);
+  level.insert(level.find(first) + first.size(), R"( {"prefab": "@PieceGreen", "x": 2, "y": 4},)");
+  const std::string file = (f.dir / "levels/test/on-obstacle.json").string();
+  std::ofstream(file) << level;
+
+  const SimResult r = Sim({"monkey", file, "--steps", "500", "--seed", "3", "--check"});
+  if (r.status == 2) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    return;
+  }
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("the obstacle cell (2, 4) holds a piece (seed 3)"));
+  EXPECT_THAT(r.out, StartsWith("# match3-sim play " + file + " --seed 3 --check --script FILE\n"));
+  const std::string script = f.Write("replay.txt", r.out);
+  const SimResult replay = Sim({"play", file, "--seed", "3", "--check", "--script", script});
+  EXPECT_EQ(replay.status, 3);
+  EXPECT_THAT(replay.err, HasSubstr("the obstacle cell (2, 4) holds a piece"));
 }
 
 TEST(Monkey, BadArgumentsGiveOneLineAndExitTwo) {
