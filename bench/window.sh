@@ -4,6 +4,7 @@
 # CPU in play (a swap of neighbouring cells every half second), peak
 # resident memory; medians over the rounds and our figure over gweled's.
 #   bench/window.sh [--match3 PROGRAM] [--rounds N] [--idle SECONDS] [--play SECONDS]
+# Ours plays levels/test/scored.json with seed 1.
 # Needs: apt-get install xvfb xdotool gweled (and the X11 and libpng headers).
 # Both programs get the same silent sound device (ALSA's null device): gweled
 # does not start without one.
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     --rounds) rounds="$2"; shift 2 ;;
     --idle) idle="$2"; shift 2 ;;
     --play) play="$2"; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "window.sh: unknown argument \"$1\" (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -121,7 +122,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : > "$work/gweled.txt"
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds: match3" >&2
-  run match3 "$match3" >> "$work/match3.txt"
+  run match3 "$match3" --level levels/test/scored.json --seed 1 >> "$work/match3.txt"
   echo "round $round of $rounds: gweled" >&2
   run gweled "$gweled" >> "$work/gweled.txt"
 done
