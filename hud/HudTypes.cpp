@@ -1,6 +1,7 @@
 #include "game/Types.h"
 #include "hud/CollectionGoalPanel.h"
 #include "hud/MessageWindow.h"
+#include "hud/PauseMenu.h"
 #include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "hud/ScoreMeter.h"
@@ -30,6 +31,25 @@ void RegisterHudTypes(TypeRegistry& types) {
                               t.Field("timeToMove", &RectXformMover::timeToMove, "Seconds of one slide.");
                               t.Action("MoveOff", &RectXformMover::MoveOff);
                             });
+  types.Add<PauseMenu>(
+      "PauseMenu",
+      "The pause menu: opens whenever the game pauses (its control, the back key, the app leaving the screen) and "
+      "holds the player's settings. Without one, the back key quits and the game resumes by itself on return.",
+      [](TypeBuilder<PauseMenu>& t) {
+        t.Field("menuWindow", &PauseMenu::menuWindow,
+                "The window shown while paused; the only part of the scene that takes input then.");
+        t.Field("soundText", &PauseMenu::soundText, "Label of the sound control (\"sound on\", \"sound off\").");
+        t.Field("musicText", &PauseMenu::musicText, "Label of the music control (\"music on\", \"music off\").");
+        t.Field("hapticsText", &PauseMenu::hapticsText,
+                "Label of the vibration control (\"vibration on\", \"vibration off\").");
+        t.Field("hapticsButton", &PauseMenu::hapticsButton, "The vibration control, hidden where nothing vibrates.");
+        t.Action("Pause", &PauseMenu::Pause);
+        t.Action("Resume", &PauseMenu::Resume);
+        t.Action("Restart", &PauseMenu::Restart);
+        t.Action("ToggleSound", &PauseMenu::ToggleSound);
+        t.Action("ToggleMusic", &PauseMenu::ToggleMusic);
+        t.Action("ToggleHaptics", &PauseMenu::ToggleHaptics);
+      });
   types.Add<MessageWindow>("MessageWindow", "The panel of the opening and result messages; needs a RectXformMover.",
                            [](TypeBuilder<MessageWindow>& t) {
                              t.Field("messageImage", &MessageWindow::messageImage, "The large picture.");
@@ -102,7 +122,7 @@ void RegisterHudTypes(TypeRegistry& types) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,
                                  "The display's row of collection goal panels (with a RectTransform).");
                          t.Field("collectionGoalBaseWidth", &UIManager::collectionGoalBaseWidth,
-                                 "Width per goal of that row, in UI units.");
+                                 "Width per goal of that row, in UI units.", {.min = 0, .max = 2000});
                          t.Field("collectionGoalPanels", &UIManager::collectionGoalPanels,
                                  "For designers only; the layout finds the row's panels itself.");
                          t.Field("screenFader", &UIManager::screenFader, "The full-screen fader.");

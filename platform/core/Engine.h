@@ -226,6 +226,7 @@ class Engine {
   // Loads the kept settings now; later changes are saved there.
   void SetSettingsStore(SettingsStore* store);
   void SetHaptics(Haptics* haptics) { haptics_ = haptics; }
+  bool hasHaptics() const { return haptics_ != nullptr; }
   // Vibrates where the platform can and the player allows it.
   void Vibrate(int milliseconds);
   // Music that outlives the scene: playing the clip that already plays keeps

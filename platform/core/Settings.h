@@ -2,6 +2,8 @@
 // The player's settings: what the game may do on the device. They outlive
 // scenes (a reload keeps them) and are kept with the player's progress by
 // whatever store the program hands the engine.
+#include <nlohmann/json_fwd.hpp>
+
 namespace m3 {
 
 struct Settings {
@@ -10,6 +12,12 @@ struct Settings {
   bool haptics = true;  // Vibration, where the device has it.
   friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// The kept form, an object of booleans: {"sound": true, "music": false, ...}.
+// Reading takes what it understands and keeps the defaults for the rest, so
+// a save from an older or newer game still gives usable settings.
+nlohmann::json SettingsToJson(const Settings& settings);
+Settings SettingsFromJson(const nlohmann::json& json);
 
 // Where settings live between launches (the save file on desktop, browser
 // storage on the web). Load answers false when nothing was kept; the engine

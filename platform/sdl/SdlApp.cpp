@@ -71,7 +71,10 @@ bool SdlApp::Init(std::string& error) {
                                           options_.fontFile, engine_.log());
   audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
   if (audio_->Open()) engine_.SetAudioOutput(audio_.get());
+#ifdef __EMSCRIPTEN__
+  // Only the browser has a vibration call; elsewhere the menu hides the control.
   engine_.SetHaptics(&haptics_);
+#endif
   SyncScreenSize();
   return true;
 }

@@ -73,6 +73,9 @@ class SdlApp {
   // Where the renderer cannot wait for the screen, a loop that calls Tick()
   // back to back waits here so as not to spin faster than the eye can use.
   void WaitForNextFrame();
+  // The next frame is timed from its own start, not from the last one: after
+  // a pause (a hidden page) the game does not jump by the time away.
+  void RestartClock() { lastTicks_ = 0; }
 
  private:
   void PumpEvents();

@@ -163,6 +163,11 @@ std::vector<BadScene> BadScenes() {
        {"objects[0].components[0]: expected a \"type\" naming the component type, found none"}},
       {"UnknownComponentType", {{"bad.json", R"({"objects": [{"components": [{"type": "Prob"}]}]})"}},
        {"bad.json: objects[0].components[0].type: unknown component type \"Prob\" (did you mean \"Probe\"?)"}},
+      // Found by fuzzing: a name with a line break in it broke the error in two.
+      {"ControlCharactersInNames", {{"bad.json", R"({"objects": [{"components": [{"type": "Pro\nbe\u0001"}]}]})"}},
+       {"bad.json: objects[0].components[0].type: unknown component type \"Pro\\nbe\\x01\""}},
+      {"ControlCharactersInKeys", {{"bad.json", R"({"objects": [{"na\tme": 1}]})"}},
+       {"bad.json: objects[0].na\\tme: unknown key \"na\\tme\""}},
       {"AbstractComponentType", {{"bad.json", R"({"objects": [{"components": [{"type": "Shape"}]}]})"}},
        {"components[0].type: \"Shape\" is a base type"}},
       {"UnknownField", {{"bad.json", OneProbe(R"("cuont": 1)")}},

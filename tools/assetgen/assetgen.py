@@ -11,6 +11,7 @@ tints them; icons and collectibles carry their own colours.
 Output is bit-for-bit repeatable: no clock, no system random, fixed zlib level.
 
 Usage: python3 tools/assetgen/assetgen.py [levels/assets]
+       python3 tools/assetgen/assetgen.py --app-icons FOLDER   (the web page's icons)
 """
 import math
 import os
@@ -540,6 +541,38 @@ def sprites(out):
     icons(out)
 
 
+def app_icon(size, maskable):
+    """The home-screen icon: three pieces of a line on the page's background.
+    A maskable icon is cut to any shape by the phone, so it fills its square
+    and keeps the pieces inside the middle 80%."""
+    cv = Canvas(size)
+    background = (0.106, 0.082, 0.188, 1.0)
+    if maskable:
+        cv.paint(box(0.5, 0.5, 0.5, 0.5), background)
+        scale = 0.72
+    else:
+        cv.paint(box(0.5, 0.5, 0.47, 0.47, 0.20), background)
+        scale = 0.90
+    shapes = piece_shapes()
+    pieces = (("piece_blue", (0.25, 0.49, 1.0)), ("piece_red", (1.0, 0.31, 0.42)), ("piece_yellow", (1.0, 0.81, 0.25)))
+    cell = 0.29 * scale
+    for k, (name, tone) in enumerate(pieces):
+        cx, cy = 0.5 + (k - 1) * cell, 0.5
+        local = shapes[name]
+        # The piece's own square, centred on (cx, cy) and `cell` wide.
+        shape = (lambda f, x0, y0: lambda x, y: f((x - x0) / cell + 0.5, (y - y0) / cell + 0.5) * cell)(local, cx, cy)
+        shadow(cv, shape, dy=0.012, blur=size / 96)
+        shaded(cv, shape, size, tone=tone)
+    return cv
+
+
+def app_icons(out):
+    os.makedirs(out, exist_ok=True)
+    for size, maskable, name in ((192, False, "icon-192.png"), (180, False, "icon-180.png"),
+                                 (512, False, "icon-512.png"), (512, True, "icon-maskable-512.png")):
+        app_icon(size, maskable).save(os.path.join(out, name))
+
+
 # ----------------------------------------------------------------------------
 # Sounds: 16-bit PCM mono 44.1 kHz
 
@@ -664,6 +697,9 @@ def sounds(out):
 
 def main():
     args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--app-icons":
+        app_icons(args[1])
+        return
     if any(a in ("-h", "--help") for a in args) or len(args) > 1 or any(a.startswith("-") for a in args):
         print(__doc__.strip())
         sys.exit(0 if any(a in ("-h", "--help") for a in args) else 2)

@@ -75,6 +75,7 @@ bool Session::Start(std::string& error) {
     scoredPoints_ = 0;
     wasRefilling_ = false;
     checkPending_ = false;
+    wasAtRest_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
   }));
   if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
@@ -197,6 +198,11 @@ void Session::AfterFrame() {
     checkPending_ = false;
     failure_ = CheckInvariants();
   }
+  // And whenever the board comes to rest: a board that breaks a rule before
+  // any resolution (as dealt, say) is caught too.
+  const bool atRest = !b->allTiles.empty() && Settled();
+  if (atRest && !wasAtRest_ && !failure_) failure_ = CheckInvariants();
+  wasAtRest_ = atRest;
 }
 
 bool Session::PressControl(const std::string& action, std::string& error) {

@@ -93,6 +93,7 @@ class Session {
   bool closing_ = false;
   bool wasRefilling_ = false;
   bool checkPending_ = false;
+  bool wasAtRest_ = false;
   long scoredPoints_ = 0;
   Vec2 pointer_;
   Result result_;

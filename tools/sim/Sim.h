@@ -28,6 +28,7 @@ Command ReferenceCommand();
 Command PlayCommand();
 Command BotCommand();
 Command CampaignCommand();
+Command MonkeyCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

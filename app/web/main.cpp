@@ -1,0 +1,262 @@
+// match3 in the browser: the same game and SDL back end as the desktop
+// program, with the browser owning the frame loop. The page hands in its
+// query string ("?level=test/scored&seed=1&trace=1") as the one argument;
+// files come from the package preloaded under /levels.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app/script/ScriptPlayer.h"
+#include "board/Board.h"
+#include "game/Types.h"
+#include "pieces/GamePiece.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/files/FolderSource.h"
+#include "platform/sdl/SdlApp.h"
+#include "tools/sim/BoardText.h"
+#include "tools/sim/Trace.h"
+
+using namespace m3;
+
+// The page's own script (index.html) shows what these report.
+EM_JS(void, PageFailed, (const char* message), {
+  if (window.match3Page) window.match3Page.fail(UTF8ToString(message));
+});
+EM_JS(void, PageReady, (int withHooks), {
+  if (window.match3Page) window.match3Page.ready(withHooks);
+});
+
+namespace {
+
+constexpr const char* kPackageRoot = "/levels";
+
+struct PageOptions {
+  std::string level = "test/scored";
+  uint64_t seed = 1;
+  bool trace = false;
+};
+
+// Every trace line goes to the console on its own, marked so that a test can
+// pick it out among the browser's messages.
+class TraceLines : public std::streambuf {
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c == '\n') {
+      std::printf("trace %s\n", line_.c_str());
+      std::fflush(stdout);
+      line_.clear();
+    } else {
+      line_.push_back(static_cast<char>(c));
+    }
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
+
+// Shown by the page in place of the game, as one line.
+void ShowError(const std::string& message) {
+  std::fprintf(stderr, "match3: %s\n", message.c_str());
+  PageFailed(message.c_str());
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string UrlDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out.push_back(' ');
+    } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// Reads the page's query string. Parameters of others (a link tracker's) are
+// left alone; a known one with a bad value is refused.
+bool ParseQuery(const std::string& query, PageOptions& options, std::string& error) {
+  std::stringstream in(query.substr(query.rfind('?', 0) == 0 ? 1 : 0));
+  std::string pair;
+  while (std::getline(in, pair, '&')) {
+    if (pair.empty()) continue;
+    const size_t eq = pair.find('=');
+    const std::string key = UrlDecode(pair.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : UrlDecode(pair.substr(eq + 1));
+    if (key == "level") {
+      // A name under the levels folder; the file source refuses anything outside it.
+      if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-/.") !=
+                               std::string::npos) {
+        error = "level=\"" + value + "\" is not a level name (letters, digits, _ - . and /)";
+        return false;
+      }
+      options.level = value;
+    } else if (key == "seed") {
+      if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos) {
+        error = "seed=\"" + value + "\" is not a whole number";
+        return false;
+      }
+      options.seed = std::stoull(value);
+    } else if (key == "trace") {
+      if (value != "0" && value != "1") {
+        error = "trace=\"" + value + "\" is not 0 or 1";
+        return false;
+      }
+      options.trace = value == "1";
+    }
+  }
+  return true;
+}
+
+// Everything lives as long as the page: the browser calls back into it.
+struct Game {
+  std::shared_ptr<const FolderSource> files;
+  std::unique_ptr<LevelLibrary> library;
+  std::unique_ptr<Engine> engine;
+  TraceLines traceLines;
+  std::ostream traceOut{&traceLines};
+  std::unique_ptr<sim::TraceWriter> trace;
+  std::unique_ptr<SdlApp> app;
+  std::string answer;  // The last answer of a test hook, kept for the caller to read.
+};
+Game* g_game = nullptr;
+
+void Frame(void*) {
+  std::string error;
+  const SdlApp::TickResult result = g_game->app->Tick(error);
+  if (result == SdlApp::TickResult::Running) return;
+  emscripten_cancel_main_loop();
+  if (result == SdlApp::TickResult::Failed) ShowError(error);
+}
+
+// A point on the screen as the page sees it: CSS pixels from the canvas's
+// top left, the screen being drawn at the canvas's own density.
+const char* PagePoint(const Vec2& at) {
+  const Engine& engine = *g_game->engine;
+  char text[160];
+  std::snprintf(text, sizeof text, "{\"x\":%.3f,\"y\":%.3f,\"width\":%d,\"height\":%d}", at.x, at.y,
+                engine.screenWidth(), engine.screenHeight());
+  g_game->answer = text;
+  return g_game->answer.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Test hooks, offered by the page as window.match3 with trace=1: the screen
+// point of a cell's centre and of the control bound to an action, as JSON
+// in screen pixels with the screen's size ({"error": ...} when there is none).
+EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
+  if (!g_game) return "{\"error\":\"the game has not started\"}";
+  return PagePoint(script::CellPoint(x, y));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
+  if (!g_game) return "{\"error\":\"the game has not started\"}";
+  Vec2 at;
+  std::string error;
+  if (!script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action, at, error)) {
+    g_game->answer = nlohmann::json({{"error", error}}).dump();
+    return g_game->answer.c_str();
+  }
+  return PagePoint(at);
+}
+
+// The board's pieces by colour letter, rows from the top, "." where none is
+// (a test's finger looks for a swap that makes a line).
+EMSCRIPTEN_KEEPALIVE const char* match3_board() {
+  if (!g_game) return "";
+  Board* board = g_game->engine->FindObjectOfType<Board>();
+  if (!board) return "";
+  std::string& text = g_game->answer;
+  text.clear();
+  for (int y = board->height - 1; y >= 0; --y) {
+    for (int x = 0; x < board->width; ++x) {
+      const GamePiece* piece = board->allGamePieces.at(x, y).get();
+      text.push_back(piece ? sim::ColorLetter(piece->matchValue) : '.');
+    }
+    text.push_back('\n');
+  }
+  return text.c_str();
+}
+
+// Frames run so far: none while the page is hidden.
+EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
+
+// The page is hidden (another tab, the phone's home screen) or shown again:
+// no frames and no game time pass in between.
+EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
+  if (!g_game) return;
+  if (visible) {
+    g_game->app->RestartClock();
+    emscripten_resume_main_loop();
+  } else {
+    emscripten_pause_main_loop();
+  }
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  PageOptions page;
+  std::string error;
+  if (!ParseQuery(argc > 1 ? argv[1] : "", page, error)) {
+    ShowError(error);
+    return 2;
+  }
+  auto* game = new Game();
+  game->files = FolderSource::Open(kPackageRoot);
+  game->library = std::make_unique<LevelLibrary>(game->files, GameTypes());
+  EngineConfig config;
+  config.seed = page.seed;
+  game->engine = std::make_unique<Engine>(config);
+  Engine& engine = *game->engine;
+  engine.SetTypes(&GameTypes());
+  engine.log().AddSink([](LogLevel level, std::string_view text) {
+    std::fprintf(level == LogLevel::Message ? stdout : stderr, "%s%.*s\n", level == LogLevel::Message ? "" : "warning: ",
+                 static_cast<int>(text.size()), text.data());
+  });
+  if (page.trace) game->trace = std::make_unique<sim::TraceWriter>(engine, game->traceOut);
+
+  std::string scene;
+  const std::string file = page.level + ".json";
+  if (!game->library->Register(engine, file, &error, &scene, file)) {
+    ShowError(error);
+    return 2;
+  }
+  SdlOptions options;
+  options.files = game->files;
+  game->app = std::make_unique<SdlApp>(engine, options);
+  if (!game->app->Init(error)) {
+    ShowError(error);
+    return 1;
+  }
+  // The window comes first: the board fits its camera to the screen's size.
+  if (!engine.LoadSceneNow(scene, &error)) {
+    ShowError(error);
+    return 2;
+  }
+  g_game = game;
+  PageReady(page.trace ? 1 : 0);
+  // The browser calls Frame once per screen refresh; main returns at once.
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+  return 0;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Measures the browser build (run scripts/web.sh first): what a first visit
+# downloads (raw and gzip), the time from navigation to the first drawn frame
+# in headless Chromium as a phone, and the tab's CPU while idle on the
+# opening screen. With --lighthouse also Lighthouse's mobile scores.
+#   bench/web.sh [--lighthouse]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+case "${1:-}" in
+  -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  ""|--lighthouse) ;;
+  *) echo "web.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
+[ -f build/web/index.html ] || { echo "bench/web.sh: no build/web (run scripts/web.sh)" >&2; exit 1; }
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+if [ "${1:-}" = "--lighthouse" ]; then
+  (cd bench/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+NODE_PATH="$PWD/tests/web/node_modules" node bench/web/measure.mjs "$@"

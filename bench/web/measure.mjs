@@ -1,0 +1,77 @@
+// The browser build's figures; see bench/web.sh.
+import { spawn, execFileSync } from "node:child_process";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { join } from "node:path";
+import { createRequire } from "node:module";
+
+const root = join(import.meta.dirname, "..", "..");
+const require = createRequire(join(root, "tests/web/package.json"));
+const { chromium } = require("playwright-core");
+const site = join(root, "build/web");
+const chromiumPath = process.env.MATCH3_CHROMIUM || "/usr/bin/chromium";
+
+// A first visit fetches every file the service worker lists, plus the worker.
+const worker = readFileSync(join(site, "sw.js"), "utf8");
+const listed = JSON.parse("[" + /const FILES = \[(.*)\];/.exec(worker)[1] + "]").map((f) => (f === "./" ? "index.html" : f));
+listed.push("sw.js");
+let raw = 0, zipped = 0;
+const rows = [];
+for (const f of listed) {
+  const bytes = readFileSync(join(site, f));
+  const gz = f.endsWith(".png") ? bytes.length : gzipSync(bytes, { level: 9 }).length;
+  raw += bytes.length;
+  zipped += gz;
+  rows.push([f, bytes.length, gz]);
+}
+rows.sort((a, b) => b[1] - a[1]);
+console.log("First visit downloads:");
+for (const [f, r, z] of rows) console.log(`  ${f.padEnd(28)} ${(r / 1024).toFixed(1).padStart(8)} KB ${(z / 1024).toFixed(1).padStart(8)} KB gzip`);
+console.log(`  ${"total".padEnd(28)} ${(raw / 1e6).toFixed(2).padStart(8)} MB ${(zipped / 1e6).toFixed(2).padStart(8)} MB gzip (budget 4 MB, 2 MB gzip)`);
+
+const server = spawn("python3", [join(root, "scripts/web-serve.py"), site, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+const origin = await new Promise((resolve) => server.stdout.on("data", (d) => {
+  const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
+  if (m) resolve(m[1]);
+}));
+try {
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
+  const firsts = [], cpus = [];
+  for (let run = 0; run < 3; ++run) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+      serviceWorkers: "block" });
+    const page = await context.newPage();
+    await page.goto(`${origin}/?trace=1`);
+    // The first frame is drawn once the engine has run frame 1.
+    await page.waitForFunction(() => window.match3 && window.match3.frame() >= 1, null, { timeout: 60000, polling: "raf" });
+    firsts.push(await page.evaluate(() => performance.now()));
+    // Idle on the opening screen once its window has slid in.
+    await page.waitForTimeout(3000);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const metric = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    const a = await metric();
+    await page.waitForTimeout(5000);
+    const b = await metric();
+    cpus.push((b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp));
+    await context.close();
+  }
+  await browser.close();
+  const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+  console.log(`Navigation to first drawn frame: ${median(firsts).toFixed(0)} ms (median of 3; ${firsts.map((f) => f.toFixed(0)).join(", ")})`);
+  console.log(`Main-thread CPU idle on the opening screen: ${(median(cpus) * 100).toFixed(1)} % (median of 3)`);
+
+  if (process.argv.includes("--lighthouse")) {
+    const lighthouse = join(root, "bench/web/node_modules/.bin/lighthouse");
+    const out = execFileSync(lighthouse, [`${origin}/`, "--quiet", "--output=json", "--only-categories=performance,accessibility,best-practices",
+      `--chrome-path=${chromiumPath}`, "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
+      { maxBuffer: 256 << 20 });
+    const report = JSON.parse(out);
+    const score = (k) => Math.round(report.categories[k].score * 100);
+    console.log(`Lighthouse (mobile): performance ${score("performance")}, accessibility ${score("accessibility")}, best practices ${score("best-practices")}`);
+    for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index"])
+      console.log(`  ${report.audits[id].title}: ${report.audits[id].displayValue}`);
+  }
+} finally {
+  server.kill();
+}

@@ -1,0 +1,62 @@
+#include "hud/PauseMenu.h"
+
+namespace m3 {
+
+PauseMenu::~PauseMenu() {
+  if (!owner()) return;
+  engine().RemovePauseListener(this);
+  if (menuWindow && engine().pauseLayer() == menuWindow.get()) engine().SetPauseLayer(nullptr);
+}
+
+void PauseMenu::OnActivate() {
+  engine().AddPauseListener(this);
+  engine().SetPauseLayer(menuWindow.get());
+  OnPauseChanged(engine().paused());
+}
+
+void PauseMenu::Pause() { engine().SetPaused(true); }
+void PauseMenu::Resume() { engine().SetPaused(false); }
+
+// Starts the level afresh; the new scene begins unpaused.
+void PauseMenu::Restart() { engine().LoadScene(engine().activeSceneName()); }
+
+void PauseMenu::ToggleSound() {
+  Settings s = engine().settings();
+  s.sound = !s.sound;
+  engine().SetSettings(s);
+  ShowSettings();
+}
+
+void PauseMenu::ToggleMusic() {
+  Settings s = engine().settings();
+  s.music = !s.music;
+  engine().SetSettings(s);
+  ShowSettings();
+}
+
+void PauseMenu::ToggleHaptics() {
+  Settings s = engine().settings();
+  s.haptics = !s.haptics;
+  engine().SetSettings(s);
+  ShowSettings();
+}
+
+void PauseMenu::OnPauseChanged(bool paused) {
+  if (menuWindow) menuWindow->SetActive(paused);
+  if (paused) ShowSettings();
+}
+
+bool PauseMenu::OnBack() {
+  engine().SetPaused(!engine().paused());
+  return true;
+}
+
+void PauseMenu::ShowSettings() {
+  const Settings& s = engine().settings();
+  if (soundText) soundText->SetText(s.sound ? "sound on" : "sound off");
+  if (musicText) musicText->SetText(s.music ? "music on" : "music off");
+  if (hapticsText) hapticsText->SetText(s.haptics ? "vibration on" : "vibration off");
+  if (hapticsButton) hapticsButton->SetActive(engine().hasHaptics());
+}
+
+}  // namespace m3

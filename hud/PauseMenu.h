@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/core/Engine.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+// The pause menu: a window over the level with resume, restart and the
+// player's settings. It opens whenever the game pauses, whoever paused it
+// (its own HUD control, the back key, the app going to the background), and
+// only a resume closes it, so a player who comes back finds the game waiting.
+// The window's tree is the engine's pause layer: the one part of the scene
+// that takes input and moves while the game stands still.
+class PauseMenu : public Component, public PauseListener {
+ public:
+  Ref<GameObject> menuWindow;    // Shown while paused.
+  Ref<Text> soundText;           // "sound on" or "sound off"; may be absent.
+  Ref<Text> musicText;           // "music on" or "music off"; may be absent.
+  Ref<Text> hapticsText;         // "vibration on" or "vibration off"; may be absent.
+  Ref<GameObject> hapticsButton; // Hidden where the device cannot vibrate.
+
+  ~PauseMenu() override;
+  void OnActivate() override;
+
+  // Bound to controls in scene data.
+  void Pause();
+  void Resume();
+  void Restart();
+  void ToggleSound();
+  void ToggleMusic();
+  void ToggleHaptics();
+
+  void OnPauseChanged(bool paused) override;
+  // The back key opens the menu; a second press closes it again.
+  bool OnBack() override;
+
+ private:
+  void ShowSettings();
+};
+
+}  // namespace m3

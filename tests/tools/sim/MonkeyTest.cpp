@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/Sim.h"
+
+using namespace m3;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels/test/";
+
+struct SimResult {
+  int status;
+  std::string out, err;
+};
+
+SimResult Sim(const sim::Args& args) {
+  std::ostringstream out, err;
+  const int status = sim::RunSim(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(Monkey, StormsEveryFixtureWithoutBreakingARule) {
+  for (const char* level : {"scored.json", "timed.json", "collected.json", "flow.json"}) {
+    const SimResult r = Sim({"monkey", kLevels + level, "--steps", "400", "--seed", "5", "--check"});
+    EXPECT_EQ(r.status, 0) << level << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr("400 steps, seed 5")) << level;
+    EXPECT_THAT(r.out, HasSubstr(": ok\n")) << level;
+  }
+}
+
+TEST(Monkey, ItsScriptReplaysTheRunInPlayEventForEvent) {
+  test::SimFiles f;
+  const std::string script = (f.dir / "replay.txt").string();
+  const std::string monkeyTrace = (f.dir / "monkey.trace").string(), playTrace = (f.dir / "play.trace").string();
+  const SimResult r = Sim({"monkey", kLevels + "collected.json", "--steps", "600", "--seed", "11", "--check",
+                           "--replay", script, "--trace", monkeyTrace});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(script);
+  EXPECT_THAT(text, StartsWith("# match3-sim play " + kLevels + "collected.json --seed 11 --check --script FILE\n"));
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 600);
+  const SimResult replay =
+      Sim({"play", kLevels + "collected.json", "--seed", "11", "--check", "--script", script, "--trace", playTrace});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::string trace = ReadAll(monkeyTrace);
+  EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 100);
+  EXPECT_EQ(trace, ReadAll(playTrace));
+}
+
+TEST(Monkey, AFailureGivesTheRuleTheSeedAndAScriptThatReplaysItInPlay) {
+  // A starting piece on an obstacle breaks a rule as soon as the board comes
+  // to rest. Should the checker come to refuse such a level, that is sound
+  // too: then it never reaches play.
+  test::SimFiles f;
+  std::filesystem::copy(std::string(MATCH3_SOURCE_DIR) + "/levels", f.dir / "levels",
+                        std::filesystem::copy_options::recursive);
+  std::string level = ReadAll(kLevels + "scored.json");
+  const std::string first = R"({"prefab": "@PieceRed", "x": 3, "y": 0},)";
+  ASSERT_NE(level.find(first), std::string::npos);
+  level.insert(level.find(first) + first.size(), R"( {"prefab": "@PieceGreen", "x": 2, "y": 4},)");
+  const std::string file = (f.dir / "levels/test/on-obstacle.json").string();
+  std::ofstream(file) << level;
+
+  const SimResult r = Sim({"monkey", file, "--steps", "500", "--seed", "3", "--check"});
+  if (r.status == 2) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    return;
+  }
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("the obstacle cell (2, 4) holds a piece (seed 3)"));
+  EXPECT_THAT(r.out, StartsWith("# match3-sim play " + file + " --seed 3 --check --script FILE\n"));
+  const std::string script = f.Write("replay.txt", r.out);
+  const SimResult replay = Sim({"play", file, "--seed", "3", "--check", "--script", script});
+  EXPECT_EQ(replay.status, 3);
+  EXPECT_THAT(replay.err, HasSubstr("the obstacle cell (2, 4) holds a piece"));
+}
+
+TEST(Monkey, BadArgumentsGiveOneLineAndExitTwo) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"monkey"}, "give a level file"},
+      {{"monkey", kLevels + "scored.json", "--steps", "many"}, "--steps takes a count"},
+      {{"monkey", kLevels + "scored.json", "--steps", "-1"}, "--steps takes a count"},
+      {{"monkey", kLevels + "scored.json", "--replay"}, "--replay needs a file"},
+      {{"monkey", kLevels + "scored.json", "--jump"}, "unknown option \"--jump\""},
+      {{"monkey", kLevels + "missing.json"}, "missing.json"},
+  };
+  for (const auto& c : cases) {
+    const SimResult r = Sim(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}

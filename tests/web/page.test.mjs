@@ -1,0 +1,221 @@
+// The page in Debian's Chromium, as a phone: 390 x 844 CSS pixels at a device
+// pixel ratio of 3, touch only. A finger taps "start" and drags pieces where
+// the page's hooks say they are; the game's trace on the console tells what
+// happened. Each step leaves a screenshot in build/web-test/.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+import { root } from "./paths.mjs";
+
+const page_dir = join(root, "build/web");
+const shots = join(root, "build/web-test");
+const chromiumPath = process.env.MATCH3_CHROMIUM || "/usr/bin/chromium";
+const ready = existsSync(join(page_dir, "index.html")) && existsSync(chromiumPath);
+
+let server, origin, browser, context, page;
+const lines = [];  // Every console line, in order.
+const problems = [];  // Console errors and uncaught exceptions.
+
+function traces() {
+  return lines.filter((l) => l.startsWith("trace ")).map((l) => JSON.parse(l.slice(6)));
+}
+
+async function waitForTrace(predicate, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const found = traces().find(predicate);
+    if (found) return found;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`no trace event ${what} within ${timeout} ms`);
+}
+
+async function shot(name) {
+  await page.screenshot({ path: join(shots, name) });
+}
+
+// A finger through the DevTools protocol, as a phone's touch screen sends it.
+async function touch(cdp, type, points) {
+  await cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1, id: 0 })),
+  });
+}
+
+async function tap(cdp, at) {
+  await touch(cdp, "touchStart", [at]);
+  await page.waitForTimeout(60);
+  await touch(cdp, "touchEnd", []);
+}
+
+async function drag(cdp, from, to, steps = 8) {
+  await touch(cdp, "touchStart", [from]);
+  for (let i = 1; i <= steps; ++i) {
+    await page.waitForTimeout(16);
+    await touch(cdp, "touchMove", [{ x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps }]);
+  }
+  await page.waitForTimeout(30);
+  await touch(cdp, "touchEnd", []);
+}
+
+// The board as rows of colour letters, bottom row first (y up, as the game counts).
+async function board() {
+  const text = await page.evaluate(() => window.match3.board());
+  return text.trim().split("\n").reverse();
+}
+
+// A swap of neighbours that leaves three of a colour in a line, or none.
+function findSwap(rows) {
+  const h = rows.length, w = rows[0].length;
+  const at = (g, x, y) => (x < 0 || y < 0 || x >= w || y >= h ? "." : g[y][x]);
+  const lineThrough = (g, x, y) => {
+    const c = at(g, x, y);
+    if (c === "." || c === "?") return false;
+    let run = 1;
+    for (let i = x - 1; at(g, i, y) === c; --i) ++run;
+    for (let i = x + 1; at(g, i, y) === c; ++i) ++run;
+    if (run >= 3) return true;
+    run = 1;
+    for (let j = y - 1; at(g, x, j) === c; --j) ++run;
+    for (let j = y + 1; at(g, x, j) === c; ++j) ++run;
+    return run >= 3;
+  };
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x)
+      for (const [dx, dy] of [[1, 0], [0, 1]]) {
+        const x2 = x + dx, y2 = y + dy;
+        if (x2 >= w || y2 >= h || at(rows, x, y) === "." || at(rows, x2, y2) === ".") continue;
+        const g = rows.map((r) => r.split(""));
+        [g[y][x], g[y2][x2]] = [g[y2][x2], g[y][x]];
+        if (lineThrough(g, x, y) || lineThrough(g, x2, y2)) return { x, y, x2, y2 };
+      }
+  return null;
+}
+
+async function whereControl(action, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await page.evaluate((a) => window.match3.whereControl(a), action);
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await page.waitForTimeout(100);
+    }
+  }
+}
+
+before(async () => {
+  if (!ready) return;
+  mkdirSync(shots, { recursive: true });
+  server = spawn("python3", [join(root, "scripts/web-serve.py"), page_dir, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  origin = await new Promise((resolve, reject) => {
+    server.stdout.on("data", (d) => {
+      const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
+      if (m) resolve(m[1]);
+    });
+    server.on("exit", (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+  browser = await chromium.launch({ executablePath: chromiumPath,
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"] });
+  context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+    isMobile: true });
+  page = await context.newPage();
+  page.on("console", (m) => {
+    lines.push(m.text());
+    // Chromium's own notice about SDL's audio node is not the game's fault.
+    if (m.type() === "error" || (m.type() === "warning" && !/ScriptProcessorNode/.test(m.text())))
+      problems.push(`${m.type()}: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => problems.push(`uncaught: ${e.message}`));
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+test("the page plays a level by touch, pauses while hidden and starts offline", { skip: !ready && "no build/web or no chromium" }, async (t) => {
+  await page.goto(`${origin}/?level=test/scored&seed=1&trace=1`);
+  await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
+  await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
+  await page.waitForTimeout(700);
+  await shot("1-opening.png");
+  const cdp = await context.newCDPSession(page);
+
+  await t.test("a tap on start and a drag that makes a line score and take a move", async () => {
+    await tap(cdp, await whereControl("GameManager.BeginGame"));
+    await waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+    await page.waitForTimeout(500);
+    await shot("2-play.png");
+    const swap = findSwap(await board());
+    assert.ok(swap, "the board has no swap that makes a line");
+    const from = await page.evaluate(([x, y]) => window.match3.where(x, y), [swap.x, swap.y]);
+    const to = await page.evaluate(([x, y]) => window.match3.where(x, y), [swap.x2, swap.y2]);
+    await drag(cdp, from, to);
+    await waitForTrace((e) => e.event === "moves" && e.movesLeft === 29, "moves 29");
+    const score = await waitForTrace((e) => e.event === "score" && e.points > 0, "score");
+    assert.ok(score.total > 0);
+    assert.equal(traces().filter((e) => e.event === "moves")[0].movesLeft, 30);
+    await page.waitForTimeout(400);
+    await shot("3-scored.png");
+  });
+
+  await t.test("a hidden page runs no frames and no game time", async () => {
+    // Headless Chromium never hides a page (another tab, a minimised window
+    // stay "visible"), so the page is told what a phone's browser tells it.
+    const setVisibility = (state) => page.evaluate((s) => {
+      Object.defineProperty(document, "visibilityState", { value: s, configurable: true });
+      Object.defineProperty(document, "hidden", { value: s === "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, state);
+    await setVisibility("hidden");
+    const frameBefore = await page.evaluate(() => window.match3.frame());
+    const timeBefore = traces().length;
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => window.match3.frame()), frameBefore, "frames ran while the page was hidden");
+    assert.equal(traces().slice(timeBefore).filter((e) => e.event === "time").length, 0);
+    await setVisibility("visible");
+    await page.waitForFunction((f) => window.match3.frame() > f + 5, frameBefore, { timeout: 5000 });
+  });
+
+  await t.test("the whole level plays to its end screen", async () => {
+    for (let move = 0; move < 40 && !traces().some((e) => e.event === "stage" && e.stage === "closing"); ++move) {
+      // Wait for the board to come to rest: the same letters for half a second.
+      let rows = await board();
+      for (let calm = 0, i = 0; calm < 2 && i < 40; ++i) {
+        await page.waitForTimeout(250);
+        const again = await board();
+        calm = again.join() === rows.join() ? calm + 1 : 0;
+        rows = again;
+      }
+      if (traces().some((e) => e.event === "stage" && e.stage === "closing")) break;
+      const swap = findSwap(rows);
+      if (!swap) {
+        await page.waitForTimeout(500);
+        continue;
+      }
+      const from = await page.evaluate(([x, y]) => window.match3.where(x, y), [swap.x, swap.y]);
+      const to = await page.evaluate(([x, y]) => window.match3.where(x, y), [swap.x2, swap.y2]);
+      await drag(cdp, from, to);
+    }
+    await waitForTrace((e) => e.event === "stage" && e.stage === "closing", "closing", 30000);
+    await page.waitForTimeout(1500);
+    await shot("4-end.png");
+  });
+
+  await t.test("after one visit the game starts with the network cut", async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    lines.length = 0;
+    await page.reload();
+    await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
+    await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening offline");
+    await page.waitForTimeout(700);
+    await shot("5-offline.png");
+    await context.setOffline(false);
+  });
+
+  assert.deepEqual(problems, [], "the console had errors");
+});
