@@ -13,6 +13,14 @@ SdlAudio::~SdlAudio() {
   if (device_) SDL_CloseAudioDevice(device_);
 }
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kOpensInPlace = true;
+#else
+constexpr bool kOpensInPlace = false;
+#endif
+}  // namespace
+
 bool SdlAudio::Open() {
   std::string error;
   if (OpenDevice(error)) return true;
@@ -21,6 +29,12 @@ bool SdlAudio::Open() {
 }
 
 void SdlAudio::OpenInBackground() {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads, and there opening does not wait for a device.
+  OpenDevice(openError_);
+  isOpenDone_ = true;
+  return;
+#endif
   opener_ = std::thread([this] {
     std::string error;
     // The log belongs to the game's thread; the error waits for it.
@@ -30,8 +44,9 @@ void SdlAudio::OpenInBackground() {
 }
 
 bool SdlAudio::OpenFinished(bool& opened) {
-  if (!opener_.joinable() || !isOpenDone_) return false;
-  opener_.join();
+  if (!isOpenDone_ || (!opener_.joinable() && !kOpensInPlace)) return false;
+  if (opener_.joinable()) opener_.join();
+  isOpenDone_ = !kOpensInPlace;  // Opened in place, it is told once.
   opened = device_ != 0;
   if (!opened) log_.Warning(openError_);
   return true;
@@ -79,6 +94,11 @@ void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
 // A real device, which blocks once its buffer is full, never gets that far
 // ahead.
 void SdlAudio::KeepPace(int frames) {
+#ifdef __EMSCRIPTEN__
+  // The browser asks for sound at the pace it plays it, on the page's only thread.
+  (void)frames;
+  return;
+#endif
   using Clock = std::chrono::steady_clock;
   const auto buffer = std::chrono::duration<double>(static_cast<double>(frames) / std::max(1, rate_));
   const auto slack = std::max(std::chrono::duration<double>(0.1), buffer * 4);
