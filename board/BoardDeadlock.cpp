@@ -144,6 +144,29 @@ bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
   return deadlocked;
 }
 
+bool BoardDeadlock::FindMove(const PieceGrid& allPieces, Ref<GamePiece>& first, Ref<GamePiece>& second,
+                             int listLength) const {
+  for (int x = 0; x < allPieces.width(); ++x)
+    for (int y = 0; y < allPieces.height(); ++y)
+      for (const bool checkRow : {true, false}) {
+        const PieceList pieces = GetRowOrColumnList(allPieces, x, y, listLength, checkRow);
+        const PieceList matches = GetMinimumMatches(pieces, listLength - 1);
+        if (static_cast<int>(pieces.size()) != listLength || static_cast<int>(matches.size()) != listLength - 1)
+          continue;
+        const GamePiece* odd = nullptr;
+        for (const auto& piece : pieces)
+          if (!ListContains(matches, piece)) odd = piece.get();
+        if (!odd) continue;
+        for (const auto& candidate : ListDifference(GetNeighbours(allPieces, odd->xIndex, odd->yIndex), matches))
+          if (candidate->matchValue == matches.front()->matchValue) {
+            first = const_cast<GamePiece*>(odd);
+            second = candidate;
+            return true;
+          }
+      }
+  return false;
+}
+
 }  // namespace m3
 
 namespace m3 {

@@ -22,6 +22,11 @@ class BoardDeadlock : public Component {
   // The last colour group, in order of first occurrence, with at least
   // minForMatch pieces and a colour other than None.
   static PieceList GetMinimumMatches(const PieceList& gamePieces, int minForMatch = 2);
+  // The first swap, in the order of IsDeadlocked's search, that this test
+  // counts as a move: the odd piece of a near miss and the neighbour that
+  // completes it. Logs nothing. False on a deadlocked board.
+  bool FindMove(const PieceGrid& allPieces, Ref<GamePiece>& first, Ref<GamePiece>& second,
+                int listLength = 3) const;
   // Left, right, up, down.
   PieceList GetNeighbours(const PieceGrid& allPieces, int x, int y) const;
 };

@@ -41,6 +41,10 @@ struct EffectPlayed {
   const char* kind;
   int x, y;
 };
+// The hint shows the swap of the pieces at (x1, y1) and (x2, y2).
+struct HintShown {
+  int x1, y1, x2, y2;
+};
 struct LevelResult {
   bool winner;
   int score, stars, movesLeft, timeLeft;

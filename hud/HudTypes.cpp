@@ -122,7 +122,7 @@ void RegisterHudTypes(TypeRegistry& types) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,
                                  "The display's row of collection goal panels (with a RectTransform).");
                          t.Field("collectionGoalBaseWidth", &UIManager::collectionGoalBaseWidth,
-                                 "Width per goal of that row, in UI units.");
+                                 "Width per goal of that row, in UI units.", {.min = 0, .max = 2000});
                          t.Field("collectionGoalPanels", &UIManager::collectionGoalPanels,
                                  "For designers only; the layout finds the row's panels itself.");
                          t.Field("screenFader", &UIManager::screenFader, "The full-screen fader.");

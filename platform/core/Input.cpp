@@ -123,6 +123,7 @@ void Input::Deliver() {
     GameObject* hit = HitTest(e.x, e.y);
     switch (e.type) {
       case PointerType::Down:
+        ++presses_;
         if (hit != hovered_.get()) {
           hovered_ = hit;
           Send(hit, PointerType::Move);

@@ -59,6 +59,9 @@ class Input {
     hovered_ = nullptr;
   }
   bool pending() const { return !queue_.empty(); }
+  // Presses delivered since the engine began, wherever they landed: a hint
+  // waits for the player to stop touching.
+  uint64_t presses() const { return presses_; }
 
   // The object that a pointer at this screen point would reach, or null.
   GameObject* HitTest(float x, float y) const;
@@ -87,6 +90,7 @@ class Input {
   mutable std::vector<WorldTarget> worldTargets_;
   mutable uint64_t targetsVersion_ = 0;
   std::vector<PointerEvent> queue_;
+  uint64_t presses_ = 0;
   Ref<GameObject> pressed_, hovered_;
 };
 

@@ -1,0 +1,96 @@
+#include "board/BoardHint.h"
+
+#include <cmath>
+
+#include "board/BoardDeadlock.h"
+#include "game/GameEvents.h"
+#include "game/GameManager.h"
+#include "platform/core/Input.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+void BoardHint::OnActivate() {
+  board_ = GetComponent<Board>();
+  if (hintDelay > 0 && board_) engine().StartRoutine(*this, HintRoutine());
+}
+
+bool BoardHint::TakesSwap() const {
+  const Board* b = board_.get();
+  if (!b || b->allTiles.empty() || !b->playerInputEnabled || b->isRefilling || b->IsSwapping() || b->IsShuffling() ||
+      b->RunningResolutions() != 0)
+    return false;
+  const GameManager* game = GameManager::Instance();
+  if (!game || game->IsGameOver()) return false;
+  for (int x = 0; x < b->allGamePieces.width(); ++x)
+    for (int y = 0; y < b->allGamePieces.height(); ++y)
+      if (const GamePiece* p = b->allGamePieces.at(x, y).get(); p && p->isMoving) return false;
+  return true;
+}
+
+// Game time: the idle clock stands still while paused, like everything else.
+Routine BoardHint::HintRoutine() {
+  uint64_t presses = engine().input().presses();
+  double idle = 0, shown = 0;
+  for (;;) {
+    co_await NextFrame();
+    const uint64_t now = engine().input().presses();
+    if (now != presses || !TakesSwap()) {
+      presses = now;
+      idle = 0;
+      Hide();
+      continue;
+    }
+    idle += engine().clock().deltaTime;
+    if (!isShowing() && idle >= hintDelay) {
+      Show();
+      shown = 0;
+    }
+    if (isShowing()) {
+      shown += engine().clock().deltaTime;
+      Pulse(static_cast<float>(shown / std::max(0.05f, pulseTime)));
+    }
+  }
+}
+
+void BoardHint::Show() {
+  const auto* deadlock = GetComponent<BoardDeadlock>();
+  if (!deadlock || !deadlock->FindMove(board_->allGamePieces, first_, second_)) {
+    first_ = second_ = nullptr;
+    return;
+  }
+  if (auto* s = first_->GetComponent<SpriteRenderer>()) firstColor_ = s->color;
+  if (auto* s = second_->GetComponent<SpriteRenderer>()) secondColor_ = s->color;
+  if (hintPrefab)
+    for (GamePiece* piece : {first_.get(), second_.get()}) {
+      const Vec3 at = piece->gameObject().position();
+      glows_.emplace_back(engine().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
+    }
+  engine().events().Publish(HintShown{first_->xIndex, first_->yIndex, second_->xIndex, second_->yIndex});
+}
+
+void BoardHint::Hide() {
+  if (!isShowing()) return;
+  if (first_)
+    if (auto* s = first_->GetComponent<SpriteRenderer>()) s->color = firstColor_;
+  if (second_)
+    if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = secondColor_;
+  for (const Ref<GameObject>& glow : glows_)
+    if (glow) engine().Destroy(glow.get());
+  glows_.clear();
+  first_ = second_ = nullptr;
+}
+
+// A soft rise and fall of the pieces' brightness, from their own colours.
+void BoardHint::Pulse(float phase) {
+  const float t = pulseStrength * 0.5f * (1 - std::cos(phase * 2 * 3.14159265f));
+  auto mix = [t](const Color& from) {
+    return Color{from.r + (1 - from.r) * t, from.g + (1 - from.g) * t, from.b + (1 - from.b) * t, from.a};
+  };
+  if (first_)
+    if (auto* s = first_->GetComponent<SpriteRenderer>()) s->color = mix(firstColor_);
+  if (second_)
+    if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = mix(secondColor_);
+}
+
+}  // namespace m3

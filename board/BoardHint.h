@@ -1,0 +1,39 @@
+#pragma once
+#include "board/Board.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+
+namespace m3 {
+
+// Shows a stuck player one swap: once the board has taken a swap for
+// `hintDelay` seconds of play without a touch, the two pieces of the first
+// move that the deadlock test finds pulse until the next touch. It only reads
+// the board and draws no random number, so a game plays out the same with the
+// hint on or off.
+class BoardHint : public Component {
+ public:
+  float hintDelay = 0;  // Seconds without a touch; 0 turns the hint off.
+  float pulseTime = 1;  // Seconds of one pulse.
+  float pulseStrength = 0.3f;  // How far the pieces brighten towards white, 0 to 1.
+  // An effect placed behind each of the two pieces (a soft glow), moving with
+  // it and removed with the hint. May be absent.
+  Prefab hintPrefab;
+
+  void OnActivate() override;
+  bool isShowing() const { return static_cast<bool>(first_); }
+
+ private:
+  Routine HintRoutine();
+  // The board is set up, in play, at rest and taking input.
+  bool TakesSwap() const;
+  void Show();
+  void Hide();
+  void Pulse(float phase);
+
+  Ref<Board> board_;
+  Ref<GamePiece> first_, second_;
+  Color firstColor_, secondColor_;  // To go back to.
+  std::vector<Ref<GameObject>> glows_;
+};
+
+}  // namespace m3

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/Sim.h"
+
+using namespace m3;
+
+namespace {
+
+const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
+const std::string kLevel = kLevels + "/campaign/level01.json";  // Its board carries a 5-second hint.
+
+std::vector<nlohmann::json> Play(const std::string& level, const std::string& script, test::SimFiles& f) {
+  std::ostringstream out, err;
+  const int status = sim::RunSim({"play", level, "--script", f.Write("s.txt", script)}, out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  std::vector<nlohmann::json> events;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+  return events;
+}
+
+std::vector<nlohmann::json> Only(const std::vector<nlohmann::json>& events, const std::string& kind) {
+  std::vector<nlohmann::json> found;
+  for (const auto& e : events)
+    if (e["event"] == kind) found.push_back(e);
+  return found;
+}
+
+const char* kOpening = "begin\nwait 1\nsettle\nwait 1\n";
+
+}  // namespace
+
+TEST(BoardHint, ShowsFiveSecondsAfterTheLastTouchAndTheSwapItShowsMakesALine) {
+  test::SimFiles f;
+  // A press restarts the wait; a pause holds it.
+  const auto events = Play(kLevel,
+                           std::string(kOpening) + "dump\npress 0 0\nwait 2\npause\nwait 10\nresume\nwait 2.9\n" +
+                               "dump\nwait 0.2\n",
+                           f);
+  const auto dumps = Only(events, "board");
+  const auto hints = Only(events, "hint");
+  ASSERT_EQ(dumps.size(), 2u);
+  ASSERT_EQ(hints.size(), 1u) << "none in the 4.9 s of play after the press";
+  EXPECT_GT(hints[0]["frame"].get<long>(), dumps[1]["frame"].get<long>());
+  EXPECT_NEAR(hints[0]["t"].get<double>() - dumps[0]["t"].get<double>(), 5.0, 0.05);
+
+  // Playing the swap that the hint shows scores.
+  const auto h = hints[0];
+  const std::string swap = "swap " + std::to_string(h["x1"].get<int>()) + " " + std::to_string(h["y1"].get<int>()) +
+                           " " + std::to_string(h["x2"].get<int>()) + " " + std::to_string(h["y2"].get<int>()) + "\n";
+  const auto played = Play(kLevel, std::string(kOpening) + "wait 5.5\n" + swap + "settle\n", f);
+  ASSERT_EQ(Only(played, "hint").size(), 1u);
+  EXPECT_FALSE(Only(played, "score").empty());
+}
+
+TEST(BoardHint, NeverChangesTheGame) {
+  test::SimFiles f;
+  // Two variants of the first level, in a copy of the levels folder.
+  std::filesystem::copy(kLevels, f.dir / "levels", std::filesystem::copy_options::recursive);
+  const std::string off = f.Write("levels/off.json", R"({
+    "name": "Level 1", "include": ["campaign/layout.json"],
+    "objects": [ { "id": "level", "template": "@CampaignLevel", "overrides": {
+      "gm": {"components": [{"type": "LevelGoalScored", "scoreGoals": [600, 1200, 1800], "movesLeft": 20}]},
+      "board": {"components": [{"type": "Board", "width": 7, "height": 7,
+        "gamePiecePrefabs": ["@PieceBlue", "@PieceGreen", "@PieceRed", "@PieceYellow", "@PiecePurple"]},
+        {"type": "BoardHint", "hintDelay": 0}]} } } ] })");
+  const std::string on = f.Write("levels/on.json", R"({
+    "name": "Level 1", "include": ["campaign/layout.json"],
+    "objects": [ { "id": "level", "template": "@CampaignLevel", "overrides": {
+      "gm": {"components": [{"type": "LevelGoalScored", "scoreGoals": [600, 1200, 1800], "movesLeft": 20}]},
+      "board": {"components": [{"type": "Board", "width": 7, "height": 7,
+        "gamePiecePrefabs": ["@PieceBlue", "@PieceGreen", "@PieceRed", "@PieceYellow", "@PiecePurple"]},
+        {"type": "BoardHint", "hintDelay": 1}]} } } ] })");
+  // Whole games by the bot, which thinks longer than the hint waits: hints
+  // come and go before every swap, and the games must not notice.
+  auto games = [&](const std::string& level) {
+    const std::string json = (f.dir / "games.json").string();
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::RunSim({"bot", level, "--plays", "3", "--policy", "greedy", "--think", "1.5", "--json", json},
+                          out, err),
+              0)
+        << err.str();
+    nlohmann::json summary = nlohmann::json::parse(std::ifstream(json));
+    for (const char* timing : {"gameSecondsPerWallSecond", "wallSeconds", "level"}) summary.erase(timing);
+    return summary;
+  };
+  const nlohmann::json withHints = games(on), without = games(off);
+  EXPECT_GT(withHints["movesUsed"]["mean"].get<double>(), 3) << "games of several swaps";
+  EXPECT_EQ(withHints, without);
+
+  // The hint was there to be seen before those swaps.
+  std::string script = kOpening;
+  script += "wait 1.5\nswap 2 3 3 3\nsettle\nwait 1.5\n";
+  EXPECT_EQ(Only(Play(on, script, f), "hint").size(), 2u);
+  EXPECT_TRUE(Only(Play(off, script, f), "hint").empty()) << "off when the delay is 0";
+}
