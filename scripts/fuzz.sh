@@ -76,15 +76,16 @@ done
 
 if ((keep)); then
   for t in "${targets[@]}"; do
-    kept="tests/fuzz/corpus/$t" merged="$out/run/$t-merged"
-    rm -rf "$merged" && cp -r "$out/seeds/$t" "$merged"
-    # The seeds are written anew for every run; keep only the smallest inputs
-    # that reach what the seeds do not (from the old kept corpus and this run).
-    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$kept" "$out/run/$t" \
-      >"$out/logs/$t-merge.log" 2>&1
+    kept="tests/fuzz/corpus/$t" merged="$out/run/$t-merged" small="$out/run/$t-small"
+    rm -rf "$merged" "$small" && cp -r "$out/seeds/$t" "$merged" && mkdir -p "$small"
+    # Only inputs of up to 8 KB are kept, so that the corpus stays small in
+    # the repository (the seeds, whole levels, are written anew for each run).
+    find "$kept" "$out/run/$t" -type f -size -8193c -exec cp -n -t "$small" {} +
+    # The smallest inputs that reach what the seeds do not.
+    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$small" >"$out/logs/$t-merge.log" 2>&1
     for seedFile in "$out/seeds/$t"/*; do rm -f "$merged/$(basename "$seedFile")"; done
     rm -rf "$kept" && mv "$merged" "$kept"
-    echo "fuzz: kept $(ls "$kept" | wc -l) inputs ($(du -sh "$kept" | cut -f1)) in $kept"
+    echo "fuzz: kept $(ls "$kept" | wc -l) inputs ($(cat "$kept"/* 2>/dev/null | wc -c) bytes) in $kept"
   done
 fi
 ((${#failed[@]} == 0))
