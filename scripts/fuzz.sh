@@ -5,7 +5,7 @@
 # SECONDS    how long each target runs (default 60)
 # --seed N   the fuzzer's random seed (default: a new one each run)
 # --keep     merge what the run found into the kept corpus, tests/fuzz/corpus/
-# TARGET     level, board_text, script, play (default: all of them)
+# TARGET     level, board_text, script, play, save (default: all of them)
 # A crash, a run over 5 s, memory over 2 GB or a broken check of the target is
 # a finding: the input goes to build/fuzz/findings/ and the script exits 1.
 # MATCH3_JOBS sets the build jobs and how many targets run at once (default: the
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60 seed=0 keep=0 targets=()
-all=(level board_text script play)
+all=(level board_text script play save)
 while (($#)); do
   case "$1" in
     --help|-h) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
