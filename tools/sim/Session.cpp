@@ -87,6 +87,7 @@ bool Session::Start(std::string& error) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
     if (!campaign_->Register(*level_.library, error)) return false;
     campaign_->UseStore(options_.save);
+    campaign_->KeepSettings();
     if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
   } else if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) {
     return false;
