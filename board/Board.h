@@ -37,6 +37,10 @@ class Grid {
 
 class Board : public Component, public PauseListener {
  public:
+  // The longest side a level may give the board: plenty for a phone, and
+  // small enough that no cell count or loop over the cells can overflow.
+  static constexpr int kMaxSide = 64;
+
   struct StartingObject {
     Prefab prefab;
     int x = 0;

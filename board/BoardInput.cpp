@@ -2,9 +2,8 @@
 //
 // One swap at a time: from its release until its resolution has ended, a
 // further release only resets the selection, and a swap of a piece that is
-// still moving is refused. A moving piece ignores move orders, so either
-// would leave a piece on screen that the grid no longer holds, or one piece
-// in two cells.
+// still moving is refused: its match test would look at a cell the piece has
+// not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
 #include "game/GameEvents.h"
 #include "fx/SoundManager.h"

@@ -4,14 +4,85 @@
 #include "board/BoardShuffler.h"
 #include "game/Types.h"
 
+#include <string>
+
 namespace m3 {
+
+namespace {
+
+std::string TemplateName(const Prefab& prefab) { return "the template \"" + prefab->name + "\""; }
+
+// Every template of a list carries the component its field needs.
+template <class Needed>
+std::optional<FieldProblem> Carry(const std::vector<Prefab>& list, const char* field, const char* needed) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] && !list[i]->GetComponent<Needed>())
+      return FieldProblem{std::string(field) + "[" + std::to_string(i) + "]", std::string("a template with a ") + needed,
+                          {}, TemplateName(list[i]) + " without one"};
+  return std::nullopt;
+}
+
+template <class Needed>
+std::optional<FieldProblem> Carry(const Prefab& prefab, const char* field, const char* needed) {
+  if (prefab && !prefab->GetComponent<Needed>())
+    return FieldProblem{field, std::string("a template with a ") + needed, {}, TemplateName(prefab) + " without one"};
+  return std::nullopt;
+}
+
+std::optional<FieldProblem> OnTheBoard(const Board& b, const std::vector<Board::StartingObject>& list, const char* field) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string at = std::string(field) + "[" + std::to_string(i) + "].";
+    if (list[i].x < 0 || list[i].x >= b.width)
+      return FieldProblem{at + "x", "a column from 0 to " + std::to_string(b.width - 1), list[i].x};
+    if (list[i].y < 0 || list[i].y >= b.height)
+      return FieldProblem{at + "y", "a row from 0 to " + std::to_string(b.height - 1), list[i].y};
+  }
+  return std::nullopt;
+}
+
+// What no range can say: the board's size even where the level leaves it out,
+// its companions, the kinds of its templates, and starting cells on the board.
+std::optional<FieldProblem> CheckBoard(const Board& b) {
+  const std::string side = "an integer from 1 to " + std::to_string(Board::kMaxSide);
+  if (b.width < 1 || b.width > Board::kMaxSide) return FieldProblem{"width", side, b.width};
+  if (b.height < 1 || b.height > Board::kMaxSide) return FieldProblem{"height", side, b.height};
+  const bool deadlock = b.GetComponent<BoardDeadlock>(), shuffler = b.GetComponent<BoardShuffler>();
+  if (!deadlock || !shuffler)
+    return FieldProblem{"", "a BoardDeadlock and a BoardShuffler on the board's object", {},
+                        !deadlock && !shuffler ? "neither" : !deadlock ? "no BoardDeadlock" : "no BoardShuffler"};
+  std::optional<FieldProblem> p;
+  if ((p = Carry<Tile>(b.tileNormalPrefab, "tileNormalPrefab", "Tile")) ||
+      (p = Carry<Tile>(b.tileObstaclePrefab, "tileObstaclePrefab", "Tile")) ||
+      (p = Carry<GamePiece>(b.gamePiecePrefabs, "gamePiecePrefabs", "GamePiece")) ||
+      (p = Carry<Bomb>(b.adjacentBombPrefabs, "adjacentBombPrefabs", "Bomb")) ||
+      (p = Carry<Bomb>(b.columnBombPrefabs, "columnBombPrefabs", "Bomb")) ||
+      (p = Carry<Bomb>(b.rowBombPrefabs, "rowBombPrefabs", "Bomb")) ||
+      (p = Carry<Bomb>(b.colorBombPrefab, "colorBombPrefab", "Bomb")) ||
+      (p = Carry<Collectible>(b.collectiblePrefabs, "collectiblePrefabs", "Collectible")))
+    return p;
+  for (size_t i = 0; i < b.startingTiles.size(); ++i)
+    if (const Prefab& t = b.startingTiles[i].prefab; t && !t->GetComponent<Tile>())
+      return FieldProblem{"startingTiles[" + std::to_string(i) + "].prefab", "a template with a Tile", {},
+                          TemplateName(t) + " without one"};
+  for (size_t i = 0; i < b.startingGamePieces.size(); ++i)
+    if (const Prefab& t = b.startingGamePieces[i].prefab; t && !t->GetComponent<GamePiece>())
+      return FieldProblem{"startingGamePieces[" + std::to_string(i) + "].prefab", "a template with a GamePiece", {},
+                          TemplateName(t) + " without one"};
+  if ((p = OnTheBoard(b, b.startingTiles, "startingTiles")) ||
+      (p = OnTheBoard(b, b.startingGamePieces, "startingGamePieces")))
+    return p;
+  return std::nullopt;
+}
+
+}  // namespace
 
 void RegisterBoardTypes(TypeRegistry& types) {
   types.Add<Board>("Board", "The playing field. Its object also needs a BoardDeadlock and a BoardShuffler.",
                    [](auto& t) {
-                     t.Field("width", &Board::width, "Number of columns.");
-                     t.Field("height", &Board::height, "Number of rows.");
-                     t.Field("borderSize", &Board::borderSize, "Cells of margin the camera keeps around the board.");
+                     t.Field("width", &Board::width, "Number of columns; a level must give it.", {.min = 1, .max = Board::kMaxSide});
+                     t.Field("height", &Board::height, "Number of rows; a level must give it.", {.min = 1, .max = Board::kMaxSide});
+                     t.Field("borderSize", &Board::borderSize, "Cells of margin the camera keeps around the board.",
+                             {.min = 0, .max = Board::kMaxSide});
                      t.Field("tileNormalPrefab", &Board::tileNormalPrefab, "Tile for every cell no starting tile took.");
                      t.Field("tileObstaclePrefab", &Board::tileObstaclePrefab,
                              "Obstacle tile, for reference; obstacles are placed through startingTiles.");
@@ -20,21 +91,24 @@ void RegisterBoardTypes(TypeRegistry& types) {
                      t.Field("columnBombPrefabs", &Board::columnBombPrefabs, "Column bombs, one per colour.");
                      t.Field("rowBombPrefabs", &Board::rowBombPrefabs, "Row bombs, one per colour.");
                      t.Field("colorBombPrefab", &Board::colorBombPrefab, "The colour bomb.");
-                     t.Field("maxCollectibles", &Board::maxCollectibles, "Most collectibles on the board at once.");
+                     t.Field("maxCollectibles", &Board::maxCollectibles, "Most collectibles on the board at once.",
+                             {.min = 0, .max = Board::kMaxSide * Board::kMaxSide});
                      t.Field("chanceForCollectible", &Board::chanceForCollectible,
-                             "Chance, 0 to 1, that an empty top-row cell receives a collectible.");
+                             "Chance, 0 to 1, that an empty top-row cell receives a collectible.", {.min = 0, .max = 1});
                      t.Field("collectiblePrefabs", &Board::collectiblePrefabs, "Collectibles; the fill picks at random.");
-                     t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.");
+                     t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.", {.min = 0, .max = 10});
                      t.Field("swapBackSound", &Board::swapBackSound,
                              "Played as a swap that makes no line goes back, and for a drag refused while the "
                              "board is busy; none: silence.");
                      t.Field("startingTiles", &Board::startingTiles, "Tiles placed first: {prefab, x, y, z}.");
                      t.Field("startingGamePieces", &Board::startingGamePieces,
                              "Pieces placed before the random fill: {prefab, x, y}. Not tested for lines.");
-                     t.Field("fillYOffset", &Board::fillYOffset, "Rows above its cell from which a new piece falls.");
-                     t.Field("fillMoveTime", &Board::fillMoveTime, "Seconds of that fall.");
+                     t.Field("fillYOffset", &Board::fillYOffset, "Rows above its cell from which a new piece falls.",
+                             {.min = 0, .max = 10 * Board::kMaxSide});
+                     t.Field("fillMoveTime", &Board::fillMoveTime, "Seconds of that fall.", {.min = 0, .max = 10});
                      t.Action("ShuffleBoard", &Board::ShuffleBoard);
                      t.Action("TestDeadlock", &Board::TestDeadlock);
+                     t.Check(CheckBoard);
                    });
   types.Add<BoardDeadlock>("BoardDeadlock", "Tells the board whether any swap can still make a line.");
   types.Add<BoardHint>("BoardHint",

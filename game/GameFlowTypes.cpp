@@ -19,9 +19,12 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                        [](TypeBuilder<LevelGoal>& t) {
                          t.Field("scoreStars", &LevelGoal::scoreStars, "Score goals reached so far.");
                          t.Field("scoreGoals", &LevelGoal::scoreGoals,
-                                 "Score goals in rising order: the first wins, the last is the top goal.");
-                         t.Field("movesLeft", &LevelGoal::movesLeft, "Moves left in a level counted by moves.");
-                         t.Field("timeLeft", &LevelGoal::timeLeft, "Seconds left in a level counted by time.");
+                                 "Score goals in rising order: the first wins, the last is the top goal.",
+                                 {.min = 0, .max = 100000000});
+                         t.Field("movesLeft", &LevelGoal::movesLeft, "Moves left in a level counted by moves.",
+                                 {.min = 0, .max = 10000});
+                         t.Field("timeLeft", &LevelGoal::timeLeft, "Seconds left in a level counted by time.",
+                                 {.min = 0, .max = 86400});
                          t.Field("levelCounter", &LevelGoal::levelCounter,
                                  "What limits the level, Timer or Moves; the scored and timed goals set it "
                                  "themselves.");
@@ -40,6 +43,9 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                          [](TypeBuilder<GameManager>& t) {
                            t.Action("BeginGame", &GameManager::BeginGame);
                            t.Action("ReloadScene", &GameManager::ReloadScene);
+                           t.Action("NextLevel", &GameManager::NextLevel);
+                           t.Action("RetryLevel", &GameManager::RetryLevel);
+                           t.Action("OpenMap", &GameManager::OpenMap);
                          });
 }
 

@@ -9,7 +9,8 @@ void RegisterPieceTypes(TypeRegistry& types) {
     t.Field("interpolation", &GamePiece::interpolation,
             "Easing of its moves: Linear, EaseOut, EaseIn, SmoothStep or SmootherStep.");
     t.Field("matchValue", &GamePiece::matchValue, "Its colour for matching.");
-    t.Field("scoreValue", &GamePiece::scoreValue, "Points for clearing it, before multiplier and bonus.");
+    t.Field("scoreValue", &GamePiece::scoreValue, "Points for clearing it, before multiplier and bonus.",
+            {.min = 0, .max = 10000});
     t.Field("clearSound", &GamePiece::clearSound, "Played when it is cleared; may be null.");
   });
   types.Add<Bomb>("Bomb", "A piece that clears its row, its column or the square around it, or a colour.",
@@ -27,7 +28,8 @@ void RegisterPieceTypes(TypeRegistry& types) {
   types.Add<Tile>("Tile", "The square of one cell; its object needs a SpriteRenderer and a 1 x 1 BoxCollider2D.",
                   [](auto& t) {
                     t.Field("tileType", &Tile::tileType, "Normal, Obstacle (holds no piece) or Breakable.");
-                    t.Field("breakableValue", &Tile::breakableValue, "Hits a breakable tile still takes.");
+                    t.Field("breakableValue", &Tile::breakableValue, "Hits a breakable tile still takes.",
+                            {.min = 0, .max = Tile::kMaxBreakableHits});
                     t.Field("breakableSprites", &Tile::breakableSprites,
                             "Look for each breakableValue; entry 0 once broken. Null entries keep the sprite.");
                     t.Field("normalColor", &Tile::normalColor, "Colour once fully broken.");

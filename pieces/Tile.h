@@ -14,6 +14,9 @@ class Board;
 // hands it to the board; a breakable tile counts down its hits.
 class Tile : public Component, public PointerHandler {
  public:
+  // Most hits a breakable tile may take, in a level file as in a board text.
+  static constexpr int kMaxBreakableHits = 9;
+
   int xIndex = 0;
   int yIndex = 0;
   TileType tileType = TileType::Normal;

@@ -19,6 +19,25 @@ bool NormalPath(std::string_view relative, std::string& normal, std::string& err
     error = "expected a path relative to the levels folder, found an empty string";
     return false;
   }
+  // A control character (a NUL above all) would name one file here and
+  // another to the system.
+  for (const char c : relative)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      // Shown escaped, so that the message stays on one line.
+      std::string shown;
+      for (const char d : relative) {
+        if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) {
+          static const char hex[] = "0123456789abcdef";
+          shown += "\\x";
+          shown += hex[(static_cast<unsigned char>(d) >> 4) & 0xf];
+          shown += hex[static_cast<unsigned char>(d) & 0xf];
+        } else {
+          shown += d;
+        }
+      }
+      error = "the path " + QuotedName(shown) + " holds a control character";
+      return false;
+    }
   if (relative.front() == '/') {
     error = "the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder";
     return false;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -156,6 +157,16 @@ class RecordBuilder {
   std::vector<FieldInfo>& fields_;
 };
 
+// What a component's own check found wrong once all its fields were read:
+// the path below the component ("startingTiles[2].x", empty for the
+// component itself), what was expected, and what was found.
+struct FieldProblem {
+  std::string path;
+  std::string expected;
+  Json found;
+  std::string foundText;  // In place of a description of `found`, when set.
+};
+
 struct TypeInfo {
   std::string name;
   std::string doc;
@@ -166,6 +177,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::function<Component*(const GameObject&)> findOn;  // GetComponent<T>.
   std::map<std::string, std::function<void(Component&)>> actions;
+  // Rules across fields and objects that a range cannot say; run by the
+  // scene loader before the scene starts.
+  std::function<std::optional<FieldProblem>(const Component&)> check;
   bool abstract = false;
 
   const FieldInfo* FindField(std::string_view field) const {
@@ -202,6 +216,11 @@ class TypeBuilder {
   // Takes over the fields (and actions) of a registered base type.
   template <class B>
   TypeBuilder& Base();
+
+  TypeBuilder& Check(std::function<std::optional<FieldProblem>(const T&)> rule) {
+    info_.check = [rule = std::move(rule)](const Component& c) { return rule(static_cast<const T&>(c)); };
+    return *this;
+  }
 
   TypeBuilder& Action(const char* name, void (T::*method)()) {
     info_.actions[name] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
@@ -274,6 +293,7 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     info_.fields.push_back(std::move(copy));
   }
   for (auto& [name, fn] : base->actions) info_.actions[name] = fn;
+  if (base->check) info_.check = base->check;
   return *this;
 }
 
@@ -483,6 +503,11 @@ struct Codec<Prefab> {
       if (j.is_null()) {
         *static_cast<Prefab*>(v) = Prefab();
         return true;
+      }
+      // A scene object is no template: cloning it would copy live state.
+      if (j.is_string() && j.get_ref<const std::string&>().rfind('#', 0) == 0) {
+        ctx.Expected(path, "a template \"@name\"", j);
+        return false;
       }
       GameObject* o = ctx.ResolveObject(path, j);
       if (!o) return false;

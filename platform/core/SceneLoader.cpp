@@ -29,6 +29,7 @@ struct FieldPlan {
 
 struct ComponentPlan {
   const TypeInfo* type = nullptr;
+  std::string path;  // Of the component in its file, for the type's own check.
   bool enabled = true;
   std::vector<FieldPlan> fields;
 };
@@ -158,8 +159,12 @@ std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& norm
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
   std::string text, message;
-  if (!files->Read(normal, text, message)) {
+  if (!files->Read(normal, text, message, kMaxLevelFileBytes + 1)) {
     error = shown + ": " + message;
+    return nullptr;
+  }
+  if (text.size() > kMaxLevelFileBytes) {
+    error = shown + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
     return nullptr;
   }
   auto doc = std::make_shared<Json>();
@@ -518,6 +523,7 @@ bool Compiler::ReadOverride(const Json& j, const std::string& path, TreePlan& tr
           continue;
         }
         if ((*it)[i].contains("enabled")) same->enabled = change.enabled;
+        same->path = change.path;  // Its checks point at the level's own entry.
         for (FieldPlan& f : change.fields) {
           auto old = std::find_if(same->fields.begin(), same->fields.end(),
                                   [&](const FieldPlan& g) { return g.field == f.field; });
@@ -561,6 +567,7 @@ bool Compiler::ReadComponent(const Json& j, const std::string& path, ComponentPl
   std::string typeName;
   if (!ReadValue(*type, Member(path, "type"), typeName)) return false;
   out.type = lib_.types.Find(typeName);
+  if (out.path.empty()) out.path = path;
   if (!out.type) {
     std::vector<std::string> names;
     for (auto& info : lib_.types.all()) names.push_back(info->name);
@@ -660,6 +667,7 @@ class Builder : public ReadContext {
   void MakeObjects(const TreePlan& tree, bool isTemplate, std::vector<GameObject*>& out);
   bool ReadFields(const TreePlan& tree, const std::vector<GameObject*>& objects);
   bool CheckRange(const FieldInfo& field, const Json& value, const std::string& path);
+  bool CheckComponents(const TreePlan& tree, const std::vector<GameObject*>& objects);
 
   LevelLibrary::Impl& lib_;
   const ScenePlan& plan_;
@@ -699,6 +707,29 @@ bool Builder::ReadFields(const TreePlan& tree, const std::vector<GameObject*>& o
           return false;
         }
         fieldFile_ = nullptr;
+      }
+    }
+  }
+  return true;
+}
+
+bool Builder::CheckComponents(const TreePlan& tree, const std::vector<GameObject*>& objects) {
+  tree_ = &tree;
+  fieldFile_ = nullptr;
+  for (size_t n = 0; n < tree.nodes.size(); ++n) {
+    const auto& made = objects[n]->components();
+    for (size_t c = 0; c < tree.nodes[n].components.size(); ++c) {
+      const ComponentPlan& plan = tree.nodes[n].components[c];
+      if (!plan.type->check) continue;
+      if (std::optional<FieldProblem> problem = plan.type->check(*made[c])) {
+        const std::string at = problem->path.empty()          ? plan.path
+                               : problem->path.front() == '[' ? plan.path + problem->path
+                                                              : plan.path + "." + problem->path;
+        if (problem->foundText.empty())
+          Expected(at, problem->expected, problem->found);
+        else
+          Fail(at, "expected " + problem->expected + ", found " + problem->foundText);
+        return false;
       }
     }
   }
@@ -745,6 +776,8 @@ bool Builder::Build(std::string& error) {
   bool ok = true;
   for (size_t t = 0; ok && t < plan_.templates.size(); ++t) ok = ReadFields(plan_.templates[t], templates_[t]);
   ok = ok && ReadFields(plan_.scene, scene_);
+  for (size_t t = 0; ok && t < plan_.templates.size(); ++t) ok = CheckComponents(plan_.templates[t], templates_[t]);
+  ok = ok && CheckComponents(plan_.scene, scene_);
   if (!ok) error = error_;
   return ok;
 }

@@ -4,13 +4,17 @@
 // this only keeps a level from becoming broken or unwinnable unnoticed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "game/Types.h"
+#include "tests/tools/sim/SimFiles.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/CampaignList.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Session.h"
+#include "tools/sim/Sim.h"
 
 using namespace m3;
 
@@ -31,10 +35,33 @@ class CampaignLevel : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
-TEST(CampaignList, GivesEveryLevelAGoalLine) {
+TEST(CampaignList, HoldsAtLeastTwentyLevelsEachWithAGoalLine) {
   const sim::CampaignList list = ReadList();
-  EXPECT_FALSE(list.levels.empty());
+  EXPECT_GE(list.levels.size(), 20u);
   for (const auto& level : list.levels) EXPECT_FALSE(level.goal.empty()) << level.file;
+}
+
+// The opening levels teach cascades: the first swap of their starting layout
+// clears a line, and the pieces that fall make a second one, whatever the
+// random fill around them.
+TEST(CampaignList, OpeningLevelsSetUpACascadeForTheFirstSwap) {
+  test::SimFiles f;
+  struct Case {
+    std::string level, swap;
+  };
+  for (const Case& c : {Case{"campaign/level01.json", "swap 2 0 3 0"}, Case{"campaign/level03.json", "swap 5 0 6 0"}}) {
+    const std::string script = f.Write("cascade.txt", "begin\nwait 2\nsettle\n" + c.swap + "\nsettle\n");
+    for (const char* seed : {"1", "2", "3"}) {
+      std::ostringstream out, err;
+      ASSERT_EQ(sim::RunSim({"play", kLevels + "/" + c.level, "--seed", seed, "--script", script, "--check"}, out, err), 0)
+          << err.str();
+      int highest = 0;
+      std::istringstream lines(out.str());
+      for (std::string line; std::getline(lines, line);)
+        if (auto j = nlohmann::json::parse(line); j["event"] == "score") highest = std::max(highest, j["multiplier"].get<int>());
+      EXPECT_GE(highest, 2) << c.level << ", seed " << seed << ": no cascade after " << c.swap;
+    }
+  }
 }
 
 TEST_P(CampaignLevel, LoadsKeepsItsInvariantsAndCanBeWonByTheGreedyBot) {

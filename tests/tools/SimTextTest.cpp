@@ -76,6 +76,8 @@ TEST(BoardTextFormat, BadTextSaysWhereAndWhy) {
       {"R R/", "row 1, cell 2 \"R/\": unknown bomb mark '/' (one of - | +)"},
       {"#:2", "row 1, cell 1 \"#:2\": an obstacle cannot also be a breakable tile"},
       {"R:x", "row 1, cell 1 \"R:x\": expected a number of hits after ':'"},
+      {"R:0", "row 1, cell 1 \"R:0\": expected 1 to 9 hits after ':'"},
+      {".:10", "row 1, cell 1 \".:10\": expected 1 to 9 hits after ':'"},
       {"@a", "row 1, cell 1 \"@a\": expected a template number after '@'"},
       {"", "the board text has no rows"},
   };

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "pieces/Tile.h"
+
 namespace m3::sim {
 
 namespace {
@@ -27,6 +29,12 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
       return false;
     }
     cell.breakable = std::stoi(hits);
+    // As many hits as a level's breakable tile may take; 0 would be a tile
+    // already broken, which a layout writes as a plain cell.
+    if (cell.breakable < 1 || cell.breakable > Tile::kMaxBreakableHits) {
+      why = "expected 1 to " + std::to_string(Tile::kMaxBreakableHits) + " hits after ':'";
+      return false;
+    }
     body = token.substr(0, colon);
   }
   if (body == ".") return true;

@@ -1,10 +1,64 @@
 #include "tools/sim/LevelFiles.h"
 
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "platform/files/FolderSource.h"
 
 namespace m3::sim {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The levels folder, plus one level file that lies outside it, served under
+// its own file name so that its includes and assets still come from the
+// folder.
+class OutsideFileSource : public FileSource {
+ public:
+  OutsideFileSource(std::shared_ptr<const FileSource> folder, std::string name, fs::path file)
+      : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)) {}
+
+  bool Resolve(std::string_view relative, std::string& normal, std::string& error) const override {
+    if (!NormalPath(relative, normal, error)) return false;
+    return normal == name_ || folder_->Resolve(relative, normal, error);
+  }
+
+  bool Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const override {
+    if (normal != name_) return folder_->Read(normal, bytes, error, limit);
+    std::ifstream in(file_, std::ios::binary);
+    bytes.clear();
+    char buffer[16384];
+    while (in && bytes.size() < limit) {
+      in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
+      bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    }
+    if (!in && !in.eof()) {
+      error = "cannot read the file " + QuotedName(file_.string());
+      return false;
+    }
+    return true;
+  }
+
+  std::string Describe() const override { return folder_->Describe(); }
+
+ private:
+  std::shared_ptr<const FileSource> folder_;
+  std::string name_;
+  fs::path file_;
+};
+
+// Whether a level file names no include, read just far enough to tell.
+bool IncludesNothing(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return true;  // The loader gives the error.
+  const auto include = doc.find("include");
+  return include == doc.end() || (include->is_array() && include->empty());
+}
+
+}  // namespace
 
 bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& levelsDir, LevelFile& out,
                       std::string& error) {
@@ -12,6 +66,10 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
   if (ec || !fs::exists(file, ec)) {
     error = typed + ": cannot find the file";
+    return false;
+  }
+  if (fs::file_size(file, ec) > kMaxLevelFileBytes && !ec) {
+    error = typed + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
     return false;
   }
   fs::path root;
@@ -26,15 +84,28 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
       if (dir == dir.parent_path()) break;
     }
     if (root.empty()) {
-      error = typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR";
-      return false;
+      // A level that includes nothing needs no levels folder: its own folder
+      // serves for the assets it names.
+      if (!IncludesNothing(file)) {
+        error = typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR";
+        return false;
+      }
+      root = file.parent_path();
     }
   }
   if (!root.empty() && root.filename().empty()) root = root.parent_path();  // "levels/" -> "levels"
   const fs::path relative = file.lexically_relative(root);
   if (relative.empty() || *relative.begin() == "..") {
-    error = typed + ": the file is not inside the levels folder " + root.string();
-    return false;
+    // Outside the folder that --levels names: read it from where it is, and
+    // its includes and assets from the folder.
+    const std::string name = file.filename().generic_string();
+    auto& library = outside_[file];
+    if (!library)
+      library = std::make_unique<LevelLibrary>(std::make_shared<OutsideFileSource>(FolderSource::Open(root), name, file),
+                                               types_);
+    out.library = library.get();
+    out.relative = name;
+    return true;
   }
   auto& library = libraries_[root];
   if (!library) library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);

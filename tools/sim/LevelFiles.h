@@ -1,8 +1,9 @@
 #pragma once
 // Level files named on the command line. Includes and assets are found
 // against the levels folder: the nearest folder named "levels" that holds the
-// file, unless --levels names one. One library per folder, so files shared by
-// several levels are read once.
+// file, unless --levels names one (the file itself may then lie anywhere). A
+// file that includes nothing needs no levels folder at all. One library per
+// folder, so files shared by several levels are read once.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ class LevelFiles {
  private:
   const TypeRegistry& types_;
   std::map<std::filesystem::path, std::unique_ptr<LevelLibrary>> libraries_;
+  std::map<std::filesystem::path, std::unique_ptr<LevelLibrary>> outside_;  // By level file.
 };
 
 }  // namespace m3::sim

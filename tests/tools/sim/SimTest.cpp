@@ -57,11 +57,18 @@ TEST(Sim, LevelsFolderIsTheNearestOneNamedLevelsOrTheOneGiven) {
   EXPECT_EQ(wrongFolder.status, 2);
   EXPECT_THAT(wrongFolder.err, HasSubstr(a + ": include[0]: cannot find the file \"templates/t.json\""));
 
+  // A file outside any levels folder is checked when it includes nothing,
+  // or against the folder that --levels names.
   TempLevels::WriteAt(levels.base / "stray.json", "{}");
   const std::string stray = (levels.base / "stray.json").string();
-  EXPECT_THAT(Sim({"check", stray}).err, HasSubstr("no folder named \"levels\" holds this file"));
+  EXPECT_EQ(Sim({"check", stray}).status, 0);
+  TempLevels::WriteAt(levels.base / "elsewhere" / "b.json", R"({"include": ["templates/t.json"], "objects": []})");
+  const std::string b = (levels.base / "elsewhere" / "b.json").string();
+  EXPECT_THAT(Sim({"check", b}).err, HasSubstr("no folder named \"levels\" holds this file"));
+  const SimRun named = Sim({"check", "--levels", levels.root.string(), b});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "ok " + b + "\n");
   EXPECT_EQ(Sim({"check", "--levels=" + levels.base.string(), stray}).status, 0);
-  EXPECT_THAT(Sim({"check", "--levels", levels.root.string(), stray}).err, HasSubstr("is not inside the levels folder"));
 }
 
 TEST(Sim, BadArgumentsGiveOneLineOnErrorAndExitTwo) {
@@ -104,3 +111,80 @@ TEST(Sim, SchemaAndReferenceDescribeTheRegisteredTypes) {
 }
 
 }  // namespace
+
+// A level that cannot be played is refused by check, with the JSON path of
+// the fault, before anything is built or run.
+TEST(Sim, CheckRefusesWhatCannotBePlayed) {
+  const std::string templates =
+      R"("templates": [{"id": "T", "name": "T", "components": [{"type": "Tile"}]},
+                        {"id": "P", "name": "P", "components": [{"type": "GamePiece"}]},
+                        {"id": "C", "name": "C", "components": [{"type": "Collectible"}]}])";
+  auto level = [&](const std::string& board, const std::string& companions = R"(, {"type": "BoardDeadlock"}, {"type": "BoardShuffler"})",
+                   const std::string& size = R"("width": 8, "height": 9)") {
+    return "{" + templates + R"(, "objects": [{"id": "s", "components": [{"type": "Text"}]},
+             {"components": [{"type": "Board", )" + size + board + "}" + companions + "]}]}";
+  };
+  const std::string pair = R"(, {"type": "BoardDeadlock"}, {"type": "BoardShuffler"})";
+  const std::string at = ": objects[1].components[0]";
+  const struct {
+    std::string file, message;
+  } cases[] = {
+      {level("", pair, R"("width": 65536, "height": 65536)"), at + ".height: expected an integer from 1 to 64, found the number 65536"},
+      {level("", pair, R"("width": 8, "height": 2147483647)"), at + ".height: expected an integer from 1 to 64, found the number 2147483647"},
+      {level("", pair, R"("width": 100000, "height": 9)"), at + ".width: expected an integer from 1 to 64, found the number 100000"},
+      {level("", R"(, {"type": "BoardDeadlock"})"),
+       at + ": expected a BoardDeadlock and a BoardShuffler on the board's object, found no BoardShuffler"},
+      {level("", ""), at + ": expected a BoardDeadlock and a BoardShuffler on the board's object, found neither"},
+      {level(R"(, "gamePiecePrefabs": ["@P", "@T"])"),
+       at + ".gamePiecePrefabs[1]: expected a template with a GamePiece, found the template \"T\" without one"},
+      {level(R"(, "tileNormalPrefab": "@P")"),
+       at + ".tileNormalPrefab: expected a template with a Tile, found the template \"P\" without one"},
+      {level(R"(, "rowBombPrefabs": ["@P"])"),
+       at + ".rowBombPrefabs[0]: expected a template with a Bomb, found the template \"P\" without one"},
+      {level(R"(, "collectiblePrefabs": ["@C", "@P"])"),
+       at + ".collectiblePrefabs[1]: expected a template with a Collectible, found the template \"P\" without one"},
+      {level(R"(, "tileNormalPrefab": "#s")"), at + ".tileNormalPrefab: expected a template \"@name\", found the string \"#s\""},
+      {level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}, {"prefab": "@T", "x": 8, "y": 0}])"),
+       at + ".startingTiles[1].x: expected a column from 0 to 7, found the number 8"},
+      {level(R"(, "startingGamePieces": [{"prefab": "@P", "x": 0, "y": -1}])"),
+       at + ".startingGamePieces[0].y: expected a row from 0 to 8, found the number -1"},
+      {level(R"(, "startingGamePieces": [{"prefab": "@T", "x": 0, "y": 0}])"),
+       at + ".startingGamePieces[0].prefab: expected a template with a GamePiece, found the template \"T\" without one"},
+      {R"({"objects": [{"components": [{"type": "LevelGoalScored", "movesLeft": 2147483647}]}]})",
+       ": objects[0].components[0].movesLeft: expected an integer from 0 to 10000, found the number 2147483647"},
+      {R"({"objects": [{"components": [{"type": "LevelGoalTimed", "scoreGoals": [10, 400000000]}]}]})",
+       ": objects[0].components[0].scoreGoals[1]: expected an integer from 0 to 100000000, found the number 400000000"},
+      {level("", pair, R"("width": 8)"), at + ".height: expected an integer from 1 to 64, found the number 0"},
+      {R"({"templates": [{"id": "T", "components": [{"type": "Tile", "breakableValue": 10}]}], "objects": []})",
+       ": templates[0].components[0].breakableValue: expected an integer from 0 to 9, found the number 10"},
+  };
+  TempLevels levels;
+  for (const auto& c : cases) {
+    levels.Write("level.json", c.file);
+    const std::string file = (levels.root / "level.json").string();
+    const SimRun r = Sim({"check", file});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.err, file + c.message + "\n") << c.file;
+  }
+  // Starting tiles and pieces on the board's edge cells are fine.
+  levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}], "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}])"));
+  const SimRun edge = Sim({"check", (levels.root / "edge.json").string()});
+  EXPECT_EQ(edge.status, 0) << edge.err;
+}
+
+TEST(Sim, CheckRefusesAnOversizedIncludeAndAControlCharacterInAPath) {
+  TempLevels levels;
+  // Past the cap by a byte: refused before it is read whole.
+  levels.Write("templates/big.json", std::string(16u << 20, ' ') + " {}");
+  levels.Write("big.json", R"({"include": ["templates/big.json"], "objects": []})");
+  const std::string big = (levels.root / "big.json").string();
+  const SimRun r = Sim({"check", big});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "templates/big.json: the file is larger than 16 MB\n");
+
+  levels.Write("nul.json", R"({"include": ["templates/t.json\u0000.png"], "objects": []})");
+  const std::string nul = (levels.root / "nul.json").string();
+  const SimRun n = Sim({"check", nul});
+  EXPECT_EQ(n.status, 2);
+  EXPECT_EQ(n.err, nul + ": include[0]: the path \"templates/t.json\\x00.png\" holds a control character\n");
+}
