@@ -43,6 +43,9 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                          [](TypeBuilder<GameManager>& t) {
                            t.Action("BeginGame", &GameManager::BeginGame);
                            t.Action("ReloadScene", &GameManager::ReloadScene);
+                           t.Action("NextLevel", &GameManager::NextLevel);
+                           t.Action("RetryLevel", &GameManager::RetryLevel);
+                           t.Action("OpenMap", &GameManager::OpenMap);
                          });
 }
 

@@ -5,6 +5,8 @@
 
 #include "board/Board.h"
 #include "fx/SoundManager.h"
+#include "game/Campaign.h"
+#include "game/CollectionGoal.h"
 #include "game/GameEvents.h"
 #include "game/LevelGoal.h"
 #include "hud/RectXformMover.h"
@@ -69,7 +71,25 @@ LevelGoal* GameManager::GetLevelGoal() const { return levelGoal.get(); }
 
 void GameManager::BeginGame() { isReadyToBegin = true; }
 
-void GameManager::ReloadScene() { isReadyToReload = true; }
+void GameManager::ReloadScene() {
+  exit_ = Exit::Reload;
+  isReadyToReload = true;
+}
+
+void GameManager::NextLevel() {
+  exit_ = Exit::Next;
+  isReadyToReload = true;
+}
+
+void GameManager::RetryLevel() {
+  exit_ = Exit::Retry;
+  isReadyToReload = true;
+}
+
+void GameManager::OpenMap() {
+  exit_ = Exit::Map;
+  isReadyToReload = true;
+}
 
 void GameManager::UpdateMoves() {
   if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
@@ -167,11 +187,13 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
 Routine GameManager::EndGameRoutine() {
   ReportStage(engine(), Stage::Closing);
   isReadyToReload = false;
-  if (engine().events().Heard<LevelResult>()) {
-    ScoreManager* score = ScoreManager::Instance();
-    engine().events().Publish(LevelResult{isWinner, score ? score->CurrentScore() : 0, levelGoal->scoreStars,
-                                          levelGoal->movesLeft, levelGoal->timeLeft});
-  }
+  ScoreManager* score = ScoreManager::Instance();
+  const int finalScore = score ? score->CurrentScore() : 0;
+  if (engine().events().Heard<LevelResult>())
+    engine().events().Publish(
+        LevelResult{isWinner, finalScore, levelGoal->scoreStars, levelGoal->movesLeft, levelGoal->timeLeft});
+  Campaign* campaign = Campaign::Of(engine());
+  if (campaign) campaign->RecordResult(engine().activeSceneName(), isWinner, finalScore, levelGoal->scoreStars);
   if (isWinner)
     ShowWinScreen();
   else
@@ -180,7 +202,15 @@ Routine GameManager::EndGameRoutine() {
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
   while (!isReadyToReload) co_await NextFrame();
   ReportStage(engine(), Stage::Reload);
-  engine().LoadScene(engine().activeSceneName());
+  campaign = Campaign::Of(engine());
+  if (!campaign || exit_ == Exit::Reload)
+    engine().LoadScene(engine().activeSceneName());
+  else if (exit_ == Exit::Next)
+    campaign->Next();
+  else if (exit_ == Exit::Retry)
+    campaign->Retry();
+  else
+    campaign->OpenMap();
 }
 
 void GameManager::ShowWinScreen() {
@@ -189,10 +219,16 @@ void GameManager::ShowWinScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowWinMessage();
+    window.ShowFlowControls(true, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
-    if (ScoreManager* score = ScoreManager::Instance())
-      window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
-    if (window.goalCompleteIcon) window.ShowGoalImage(window.goalCompleteIcon);
+    if (window.HasResultPanel()) {
+      ScoreManager* score = ScoreManager::Instance();
+      window.ShowResult(levelGoal->scoreStars, score ? score->CurrentScore() : 0, "", false);
+    } else {
+      if (ScoreManager* score = ScoreManager::Instance())
+        window.ShowGoalCaption("you scored\n" + std::to_string(score->CurrentScore()) + " points!", 0, 70);
+      if (window.goalCompleteIcon) window.ShowGoalImage(window.goalCompleteIcon);
+    }
   }
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayWinSound();
 }
@@ -203,9 +239,32 @@ void GameManager::ShowLoseScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowLoseMessage();
+    window.ShowFlowControls(false, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
-    window.ShowGoalCaption(levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!", 0, 70);
-    if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);
+    const char* outOf = levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!";
+    if (window.HasResultPanel()) {
+      ScoreManager* score = ScoreManager::Instance();
+      const int points = score ? score->CurrentScore() : 0;
+      // Say which goal was missed: the pieces still to collect (the
+      // window's row shows them), else the score that was short.
+      std::string detail = outOf;
+      bool showGoals = false;
+      bool isCollected = true;
+      if (levelGoalCollected)
+        for (const Ref<CollectionGoal>& goal : levelGoalCollected->collectionGoals)
+          if (!goal || goal->numberToCollect > 0) isCollected = false;
+      if (!isCollected) {
+        detail = "still to collect";
+        showGoals = window.collectionGoalLayout.get() != nullptr;
+        if (ui && showGoals) ui->UpdateCollectionGoalLayout(window.collectionGoalLayout.get());
+      } else if (levelGoalCollected && !levelGoal->scoreGoals.empty() && points < levelGoal->scoreGoals.front()) {
+        detail = std::to_string(levelGoal->scoreGoals.front()) + " points needed";
+      }
+      window.ShowResult(levelGoal->scoreStars, points, detail, showGoals);
+    } else {
+      window.ShowGoalCaption(outOf, 0, 70);
+      if (window.goalFailedIcon) window.ShowGoalImage(window.goalFailedIcon);
+    }
   }
   if (SoundManager* sound = SoundManager::Instance()) sound->PlayLoseSound();
 }

@@ -3,7 +3,9 @@
 // stage waits for the begin control, the play stage polls the level goal once
 // a frame, the settling stage lets a running swap or cascade finish, and the
 // closing stage shows the result and waits for the reload control. A level is
-// never restarted in place: the reload loads the active scene anew.
+// never restarted in place: the reload loads the active scene anew. In a
+// campaign the closing message offers the next level, a retry and the map
+// instead, and the result goes into the player's progress.
 #include "game/SharedTypes.h"
 #include "game/Singleton.h"
 
@@ -28,6 +30,11 @@ class GameManager : public Singleton<GameManager> {
 
   void BeginGame();
   void ReloadScene();
+  // The campaign's controls of the closing message. Played alone (no
+  // campaign), a level reloads for each of them.
+  void NextLevel();
+  void RetryLevel();
+  void OpenMap();
   void UpdateMoves();
   void ScorePoints(GamePiece* piece, int multiplier, int bonus);
   void AddTime(int timeValue);
@@ -48,6 +55,8 @@ class GameManager : public Singleton<GameManager> {
   Ref<Board> board;
   bool isReadyToBegin = false;
   bool isReadyToReload = false;
+  enum class Exit { Reload, Next, Retry, Map };
+  Exit exit_ = Exit::Reload;
   bool isWinner = false;
   bool isGameOver = false;
   bool isBoardOutOfMoves = false;

@@ -1,5 +1,6 @@
 #include "game/Types.h"
 #include "hud/CollectionGoalPanel.h"
+#include "hud/LevelMap.h"
 #include "hud/MessageWindow.h"
 #include "hud/PauseMenu.h"
 #include "hud/RectXformMover.h"
@@ -70,6 +71,22 @@ void RegisterHudTypes(TypeRegistry& types) {
                              t.Field("goalText", &MessageWindow::goalText, "The goal caption; its rectangle shifts.");
                              t.Field("collectionGoalLayout", &MessageWindow::collectionGoalLayout,
                                      "The window's own row of collection goal panels.");
+                             t.Field("startButton", &MessageWindow::startButton,
+                                     "The opening's control, hidden when the campaign's controls show.");
+                             t.Field("nextButton", &MessageWindow::nextButton,
+                                     "Shown after a win: plays the campaign's next level.");
+                             t.Field("retryButton", &MessageWindow::retryButton,
+                                     "Shown after a loss: plays the level again.");
+                             t.Field("mapButton", &MessageWindow::mapButton,
+                                     "Shown at the end of a campaign level: back to the map.");
+                             t.Field("resultStars", &MessageWindow::resultStars,
+                                     "Star pictures of the result panel; with them the closing message shows "
+                                     "stars, score and what was missed instead of the goal caption.");
+                             t.Field("starLit", &MessageWindow::starLit, "Picture of an earned star.");
+                             t.Field("starUnlit", &MessageWindow::starUnlit, "Picture of a star not earned.");
+                             t.Field("scoreText", &MessageWindow::scoreText, "The result panel's score line.");
+                             t.Field("detailText", &MessageWindow::detailText,
+                                     "The result panel's line on what was missed.");
                            });
   types.Add<ScreenFader>("ScreenFader", "Fades the graphic on its object to solid or clear.",
                          [](TypeBuilder<ScreenFader>& t) {
@@ -117,6 +134,28 @@ void RegisterHudTypes(TypeRegistry& types) {
                                    t.Field("prefabImage", &CollectionGoalPanel::prefabImage,
                                            "Picture of the piece to collect.");
                                  });
+  types.Add<LevelButton>("LevelButton", "One level's button on the map, set up by the map; bind Play to its Button.",
+                         [](TypeBuilder<LevelButton>& t) {
+                           t.Field("numberText", &LevelButton::numberText, "Label with the level's number.");
+                           t.Field("stars", &LevelButton::stars, "The star pictures, lit up to the best stars.");
+                           t.Field("starLit", &LevelButton::starLit, "Picture of an earned star.");
+                           t.Field("starUnlit", &LevelButton::starUnlit, "Picture of a star not yet earned.");
+                           t.Field("lock", &LevelButton::lock, "Shown while the level is locked.");
+                           t.Field("openColor", &LevelButton::openColor, "Tint of the button of an open level.");
+                           t.Field("lockedColor", &LevelButton::lockedColor, "Tint of the button of a locked level.");
+                           t.Action("Play", &LevelButton::Play);
+                         });
+  types.Add<LevelMap>("LevelMap", "The campaign's map: a button per level along a path that scrolls with a drag.",
+                      [](TypeBuilder<LevelMap>& t) {
+                        t.Field("titleText", &LevelMap::titleText, "Label that shows the campaign's title.");
+                        t.Field("content", &LevelMap::content,
+                                "Rectangle anchored at the top of its parent that holds the buttons and scrolls.");
+                        t.Field("levelButton", &LevelMap::levelButton, "Template of a level's button (LevelButton).");
+                        t.Field("columns", &LevelMap::columns, "Buttons in a row of the path.", {.min = 1, .max = 8});
+                        t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
+                        t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
+                        t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
+                      });
   types.Add<UIManager>("UIManager", "Holds the heads-up display's elements for the game flow.",
                        [](TypeBuilder<UIManager>& t) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,

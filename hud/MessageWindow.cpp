@@ -47,4 +47,32 @@ void MessageWindow::ShowCollectionGoal(bool state) {
   if (state) ShowGoal("", collectIcon);
 }
 
+void MessageWindow::ShowResult(int stars, int score, const std::string& detail, bool showGoalRow) {
+  for (size_t i = 0; i < resultStars.size(); ++i)
+    if (Image* star = resultStars[i].get()) {
+      star->gameObject().SetActive(true);
+      star->sprite = static_cast<int>(i) < stars ? starLit : starUnlit;
+    }
+  if (scoreText) {
+    scoreText->gameObject().SetActive(true);
+    scoreText->SetText("score " + std::to_string(score));
+  }
+  if (detailText) {
+    detailText->gameObject().SetActive(!detail.empty());
+    detailText->SetText(detail);
+  }
+  if (goalText) goalText->SetText("");
+  ShowGoalImage(nullptr);
+  if (collectionGoalLayout) collectionGoalLayout->SetActive(showGoalRow);
+}
+
+bool MessageWindow::ShowFlowControls(bool isWinner, bool hasMap) {
+  if (!nextButton && !retryButton && !mapButton) return false;
+  if (startButton) startButton->SetActive(false);
+  if (nextButton) nextButton->SetActive(isWinner);
+  if (retryButton) retryButton->SetActive(!isWinner);
+  if (mapButton) mapButton->SetActive(hasMap);
+  return true;
+}
+
 }  // namespace m3

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -25,6 +26,20 @@ class MessageWindow : public Component {
   Ref<Image> goalImage;
   Ref<Text> goalText;
   Ref<GameObject> collectionGoalLayout;
+  // The campaign's controls of the closing message; a window without them
+  // keeps its one button for the result too.
+  Ref<GameObject> startButton;
+  Ref<GameObject> nextButton;
+  Ref<GameObject> retryButton;
+  Ref<GameObject> mapButton;
+  // The result panel of the campaign's closing message: the stars earned,
+  // the score and, after a loss, what was missed. A window without stars
+  // shows the result in its goal caption instead.
+  std::vector<Ref<Image>> resultStars;
+  SpriteRef starLit;
+  SpriteRef starUnlit;
+  Ref<Text> scoreText;
+  Ref<Text> detailText;
 
   void ShowMessage(const SpriteRef& sprite = nullptr, const std::string& message = "",
                    const std::string& buttonMessage = "start");
@@ -37,6 +52,15 @@ class MessageWindow : public Component {
   void ShowTimedGoal(int time);
   void ShowMovesGoal(int moves);
   void ShowCollectionGoal(bool state = true);
+  // The closing message's controls: "next" after a win, "retry" after a
+  // loss, and "map" when there is a map to go back to. Answers false when
+  // the window has none of them.
+  bool ShowFlowControls(bool isWinner, bool hasMap);
+  bool HasResultPanel() const { return !resultStars.empty(); }
+  // Fills the result panel and hides the goal caption and picture; `detail`
+  // says what was missed (empty after a win). Shows the window's row of
+  // collection goals when asked (the goals still to collect).
+  void ShowResult(int stars, int score, const std::string& detail, bool showGoalRow);
 };
 
 }  // namespace m3

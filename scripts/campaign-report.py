@@ -26,8 +26,10 @@ BEGIN, END = '<!-- table: written by scripts/campaign-report.py -->', '<!-- end 
 def measure(sim, plays, jobs):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'campaign.json')
-        subprocess.run([sim, 'campaign', 'levels/campaign/campaign.json', '--plays', str(plays), '--jobs', str(jobs),
-                        '--json', out], cwd=ROOT, check=True)
+        run = subprocess.run([sim, 'campaign', 'levels/campaign/campaign.json', '--plays', str(plays), '--jobs',
+                              str(jobs), '--json', out], cwd=ROOT)
+        if run.returncode != 0:
+            sys.exit('campaign-report: match3-sim campaign failed (exit %d); nothing written' % run.returncode)
         with open(out) as f:
             return json.load(f)
 
@@ -128,8 +130,15 @@ def main():
     p.add_argument('--from-json')
     a = p.parse_args()
     if a.from_json:
-        with open(a.from_json) as f:
-            data = json.load(f)
+        try:
+            with open(a.from_json) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            sys.exit('campaign-report: %s: %s' % (a.from_json, e))
+        if not isinstance(data, dict) or not all(k in data for k in ('levels', 'plays', 'seed', 'think', 'curveMisses')):
+            sys.exit('campaign-report: %s: not the JSON of match3-sim campaign --json' % a.from_json)
+        if any('random' not in l or 'greedy' not in l for l in data['levels']):
+            sys.exit('campaign-report: %s: the table needs both bots; measure with --policy both' % a.from_json)
     else:
         if not os.access(a.sim, os.X_OK):
             sys.exit('campaign-report: no simulator at %s (build the release preset, or give --sim)' % a.sim)

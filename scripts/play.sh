@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the default level in a window.
-# Without a display it checks the level headless instead.
-#   scripts/play.sh [LEVEL]
+# Installs what is missing, builds, and plays in a window: the campaign from
+# its map, or one level. Without a display it checks the levels headless.
+#   scripts/play.sh            the campaign (levels/campaign/campaign.json)
+#   scripts/play.sh LEVEL      one level
 set -euo pipefail
 cd "$(dirname "$0")/.."
-level="${1:-levels/test/scored.json}"
-[ -f "$level" ] || level="levels/demo.json"
+level="${1:-}"
 scripts/bootstrap.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"${MATCH3_JOBS:-$(nproc)}"
 if [ -x build/release/match3 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec build/release/match3 --level "$level"
+  if [ -n "$level" ]; then exec build/release/match3 --level "$level"; fi
+  exec build/release/match3
 fi
-echo "No display (or no SDL build): checking the level headless instead."
-exec build/release/tools/sim/match3-sim check "$level"
+echo "No display (or no SDL build): checking the levels headless instead."
+if [ -n "$level" ]; then exec build/release/tools/sim/match3-sim check "$level"; fi
+mapfile -t levels < <(grep -o '"\(map\|file\)": *"[^"]*"' levels/campaign/campaign.json | sed 's/.*"\([^"]*\)"$/levels\/\1/')
+exec build/release/tools/sim/match3-sim check "${levels[@]}"

@@ -1,14 +1,18 @@
-// match3: plays one level in a window.
+// match3: the game in a window: the campaign's map, or one level.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "game/Campaign.h"
 #include "game/Types.h"
 #include "platform/core/Engine.h"
+#include "platform/files/FileSaveStore.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
@@ -21,21 +25,28 @@ using namespace m3;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: match3 [--level FILE] [--seed N] [--script FILE] [--screenshot FILE [--frames N]]\n"
+    "Usage: match3 [--campaign FILE | --level FILE] [--save FILE] [--seed N]\n"
+    "              [--size WxH] [--script FILE] [--screenshot FILE [--frames N]]\n"
     "\n"
-    "Plays a level in a window. Drag a piece onto its neighbour to swap them.\n"
+    "Plays the campaign in a window, from its map of levels, or one level.\n"
+    "Drag a piece onto its neighbour to swap them.\n"
     "\n"
-    "  --level FILE       level to play (default levels/test/scored.json,\n"
-    "                     or levels/demo.json while that does not exist)\n"
-    "  --seed N           seed of the game's random numbers (default 1)\n"
+    "  --campaign FILE    campaign to play (default levels/campaign/campaign.json)\n"
+    "  --level FILE       play this one level instead, as often as you like\n"
+    "  --save FILE        keep the campaign's progress in this file (default: the\n"
+    "                     user's data folder; with --screenshot, nowhere)\n"
+    "  --seed N           seed of the game's random numbers (default: from the\n"
+    "                     clock); the seed of every game is logged\n"
+    "  --size WxH         the window's size in pixels (default 540x960)\n"
     "  --screenshot FILE  run N frames at a fixed 1/60 s step, save the last\n"
     "                     one as a PNG and quit\n"
     "  --frames N         frames before the screenshot (default 120); with\n"
     "                     --script, frames after the script (default 0)\n"
     "  --script FILE      play these match3-sim play commands first, through\n"
     "                     the pointer: begin, reload, shuffle, deadlock,\n"
-    "                     press X Y, enter X Y, release, swap X1 Y1 X2 Y2,\n"
-    "                     wait SECONDS, frames N (one a line, # comments)\n"
+    "                     next, retry, map, level N, press X Y, enter X Y,\n"
+    "                     release, swap X1 Y1 X2 Y2, wait SECONDS, frames N\n"
+    "                     (one a line, # comments)\n"
     "  --help             show this text\n"
     "\n"
     "Escape closes the window. Exit status: 0 done, 1 no window, no screenshot\n"
@@ -44,7 +55,11 @@ constexpr const char* kUsage =
 
 struct Arguments {
   std::string level;
+  std::string campaign;
+  std::string save;
   uint64_t seed = 1;
+  bool hasSeed = false;
+  uint64_t width = 540, height = 960;
   std::string screenshot;
   int frames = 120;
   bool hasFrames = false;
@@ -86,12 +101,22 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
       help = true;
     } else if (a == "--level") {
       if (!value(args.level)) return Fail("--level needs a file");
+    } else if (a == "--campaign") {
+      if (!value(args.campaign)) return Fail("--campaign needs a file");
+    } else if (a == "--save") {
+      if (!value(args.save)) return Fail("--save needs a file");
     } else if (a == "--seed") {
       if (!value(v) || !ParseNumber(v, args.seed)) return Fail("--seed needs a whole number, found \"" + v + "\"");
+      args.hasSeed = true;
     } else if (a == "--screenshot") {
       if (!value(args.screenshot)) return Fail("--screenshot needs a file");
     } else if (a == "--script") {
       if (!value(args.script)) return Fail("--script needs a file");
+    } else if (a == "--size") {
+      if (!value(v) || v.find('x') == std::string::npos || !ParseNumber(v.substr(0, v.find('x')), args.width) ||
+          !ParseNumber(v.substr(v.find('x') + 1), args.height) || args.width < 200 || args.height < 200 ||
+          args.width > 4000 || args.height > 4000)
+        return Fail("--size needs WIDTHxHEIGHT in pixels, each from 200 to 4000, found \"" + v + "\"");
     } else if (a == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
@@ -103,15 +128,38 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
     }
   }
   if (args.hasFrames && args.screenshot.empty()) return Fail("--frames goes with --screenshot");
+  if (!args.level.empty() && !args.campaign.empty()) return Fail("--level and --campaign do not go together");
+  if (!args.level.empty() && !args.save.empty()) return Fail("--save goes with a campaign, not with --level");
   return 0;
 }
 
-// The default level, from the working folder or else from the source tree.
-std::string DefaultLevel() {
+// The default campaign, from the working folder or else from the source tree.
+std::string DefaultCampaign() {
   for (const fs::path& base : {fs::path("."), fs::path(MATCH3_SOURCE_DIR)})
-    for (const char* name : {"levels/test/scored.json", "levels/demo.json"})
-      if (fs::exists(base / name)) return (base / name).lexically_normal().string();
-  return "levels/test/scored.json";
+    if (fs::exists(base / "levels/campaign/campaign.json"))
+      return (base / "levels/campaign/campaign.json").lexically_normal().string();
+  return "levels/campaign/campaign.json";
+}
+
+// A new board every launch, below 2^63 so that --seed takes it back.
+uint64_t ClockSeed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return GameSeed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), 1);
+}
+
+// The campaign's progress lives in the user's data folder unless told
+// otherwise; a screenshot run keeps nothing, so it never touches it.
+std::unique_ptr<SaveStore> OpenSave(const Arguments& args) {
+  if (!args.save.empty()) return std::make_unique<FileSaveStore>(args.save);
+  if (!args.screenshot.empty()) return std::make_unique<MemorySaveStore>();
+  char* folder = SDL_GetPrefPath("match3", "match3");
+  if (!folder) {
+    std::fprintf(stderr, "warning: no folder for saved progress (%s); progress will not be kept\n", SDL_GetError());
+    return std::make_unique<MemorySaveStore>();
+  }
+  std::string path = std::string(folder) + "progress.json";
+  SDL_free(folder);
+  return std::make_unique<FileSaveStore>(path);
 }
 
 // The nearest folder named "levels" that holds the file, else its own folder.
@@ -134,11 +182,14 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (args.level.empty()) args.level = DefaultLevel();
-  if (!fs::is_regular_file(args.level)) return Fail(args.level + ": no such level file");
+  const bool isCampaign = args.level.empty();
+  if (isCampaign && args.campaign.empty()) args.campaign = DefaultCampaign();
+  const std::string& file = isCampaign ? args.campaign : args.level;
+  if (!fs::is_regular_file(file)) return Fail(file + (isCampaign ? ": no such campaign file" : ": no such level file"));
+  if (!args.hasSeed) args.seed = ClockSeed();
 
-  const fs::path root = LevelsRoot(args.level);
-  const std::string relative = fs::absolute(args.level).lexically_normal().lexically_relative(root).generic_string();
+  const fs::path root = LevelsRoot(file);
+  const std::string relative = fs::absolute(file).lexically_normal().lexically_relative(root).generic_string();
   // The library outlives the engine, which keeps the scene it registers.
   auto files = FolderSource::Open(root);
   LevelLibrary library(files, GameTypes());
@@ -152,7 +203,20 @@ int main(int argc, char** argv) {
   });
   // A file that does not read is reported before any window opens.
   std::string error, scene;
-  if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
+  std::unique_ptr<Campaign> campaign;
+  if (isCampaign) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    CampaignList list;
+    if (!in || !ParseCampaignList(text.str(), file, list, error)) return Fail(in ? error : "cannot read " + file);
+    campaign = std::make_unique<Campaign>(engine, std::move(list), args.seed);
+    if (!campaign->Register(library, error)) return Fail(error);
+    scene = campaign->mapScene();
+  } else {
+    if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
+    std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
+  }
   std::vector<script::ScriptCommand> script;
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
@@ -175,6 +239,8 @@ int main(int argc, char** argv) {
       }
   }
   options.screenshot = args.screenshot;
+  options.width = static_cast<int>(args.width);
+  options.height = static_cast<int>(args.height);
   options.frames = args.frames;
   if (!args.script.empty()) {
     options.feed = &feed;
@@ -184,6 +250,11 @@ int main(int argc, char** argv) {
   if (!app.Init(error)) {
     std::cerr << "match3: " << error << "\n";
     return 1;
+  }
+  std::unique_ptr<SaveStore> save;
+  if (campaign) {
+    save = OpenSave(args);
+    campaign->UseStore(save.get());
   }
   // The window comes first: the board fits its camera to the screen's size.
   if (!engine.LoadSceneNow(scene, &error)) return Fail(error);

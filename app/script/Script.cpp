@@ -20,6 +20,8 @@ struct Shape {
 constexpr Shape kCommands[] = {
     {"begin", ScriptKind::Begin, 0, false},       {"reload", ScriptKind::Reload, 0, false},
     {"shuffle", ScriptKind::Shuffle, 0, false},   {"deadlock", ScriptKind::Deadlock, 0, false},
+    {"next", ScriptKind::Next, 0, false},         {"retry", ScriptKind::Retry, 0, false},
+    {"map", ScriptKind::Map, 0, false},           {"level", ScriptKind::Level, 1, false},
     {"press", ScriptKind::Press, 2, false},       {"enter", ScriptKind::Enter, 2, false},
     {"release", ScriptKind::Release, 0, false},   {"swap", ScriptKind::Swap, 4, false},
     {"wait", ScriptKind::Wait, 0, true},          {"frames", ScriptKind::Frames, 1, false},
@@ -53,6 +55,7 @@ std::string Usage(const Shape& s) {
     case ScriptKind::Swap: return "swap X1 Y1 X2 Y2";
     case ScriptKind::Wait: return "wait SECONDS";
     case ScriptKind::Frames: return "frames N";
+    case ScriptKind::Level: return "level N";
     default: return s.name;
   }
 }
@@ -110,6 +113,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     c.y1 = static_cast<int>(ints[1]);
     c.x2 = static_cast<int>(ints[2]);
     c.y2 = static_cast<int>(ints[3]);
+    if (shape->kind == ScriptKind::Level && c.x1 < 1) {
+      error = where + "levels are numbered from 1";
+      return false;
+    }
     if (shape->kind == ScriptKind::Frames) {
       c.frames = ints[0];
       if (c.frames < 0) {

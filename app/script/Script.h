@@ -5,12 +5,15 @@
 
 namespace m3::script {
 
-enum class ScriptKind { Begin, Reload, Shuffle, Deadlock, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump, Pause, Resume };
+enum class ScriptKind {
+  Begin, Reload, Shuffle, Deadlock, Next, Retry, Map, Level, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump,
+  Pause, Resume
+};
 
 struct ScriptCommand {
   ScriptKind kind;
   int line = 0;           // 1-based line of the script, for messages.
-  int x1 = 0, y1 = 0;     // press, enter, swap
+  int x1 = 0, y1 = 0;     // press, enter, swap; x1 is the number of level N
   int x2 = 0, y2 = 0;     // swap
   double seconds = 0;     // wait
   long frames = 0;        // frames

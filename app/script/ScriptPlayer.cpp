@@ -1,5 +1,6 @@
 #include "app/script/ScriptPlayer.h"
 
+#include "hud/LevelMap.h"
 #include "hud/RectXformMover.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -17,8 +18,36 @@ const char* ControlAction(ScriptKind kind) {
     case ScriptKind::Reload: return "GameManager.ReloadScene";
     case ScriptKind::Shuffle: return "Board.ShuffleBoard";
     case ScriptKind::Deadlock: return "Board.TestDeadlock";
+    case ScriptKind::Next: return "GameManager.NextLevel";
+    case ScriptKind::Retry: return "GameManager.RetryLevel";
+    case ScriptKind::Map: return "GameManager.OpenMap";
     default: return nullptr;
   }
+}
+
+bool IsControlCommand(ScriptKind kind) { return kind == ScriptKind::Level || ControlAction(kind) != nullptr; }
+
+Button* FindLevelControl(Engine& engine, int number) {
+  Button* found = nullptr;
+  engine.VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    if (auto* level = o.GetComponent<LevelButton>(); level && level->level == number - 1)
+      found = o.GetComponent<Button>();
+    return found == nullptr;
+  });
+  return found;
+}
+
+std::string ControlName(const ScriptCommand& command) {
+  if (command.kind == ScriptKind::Level) return "level " + std::to_string(command.x1) + " of the map";
+  const char* action = ControlAction(command.kind);
+  return action ? action : "?";
+}
+
+Button* FindControlFor(Engine& engine, const ScriptCommand& command) {
+  if (command.kind == ScriptKind::Level) return FindLevelControl(engine, command.x1);
+  const char* action = ControlAction(command.kind);
+  return action ? FindControl(engine, action) : nullptr;
 }
 
 Button* FindControl(Engine& engine, const std::string& action) {
@@ -45,7 +74,8 @@ bool ControlPoint(Engine& engine, const Button* control, const std::string& acti
   for (GameObject* p = control ? &control->gameObject() : nullptr; p && !canvas; p = p->parent())
     canvas = p->GetComponent<Canvas>();
   if (!rect || !canvas) {
-    error = "the level has no control bound to " + action;
+    error = action.rfind("level ", 0) == 0 ? "the scene has no button for " + action
+                                           : "the level has no control bound to " + action;
     return false;
   }
   const Rect r = rect->WorldRect();
@@ -76,6 +106,10 @@ void ScriptPlayer::Advance() {
       case ScriptKind::Reload:
       case ScriptKind::Shuffle:
       case ScriptKind::Deadlock:
+      case ScriptKind::Next:
+      case ScriptKind::Retry:
+      case ScriptKind::Map:
+      case ScriptKind::Level:
       case ScriptKind::Press:
       case ScriptKind::Enter:
       case ScriptKind::Release:
@@ -118,15 +152,21 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
     case ScriptKind::Begin:
     case ScriptKind::Reload:
     case ScriptKind::Shuffle:
-    case ScriptKind::Deadlock: {
-      const char* action = ControlAction(c.kind);
-      Button* control = FindControl(engine_, action);
+    case ScriptKind::Deadlock:
+    case ScriptKind::Next:
+    case ScriptKind::Retry:
+    case ScriptKind::Map:
+    case ScriptKind::Level: {
+      const std::string action = ControlName(c);
+      Button* control = FindControlFor(engine_, c);
       // Real time: a window does not slide while the game is paused.
       if (until_ < 0) until_ = engine_.clock().realTime + kSlidePatience;
-      // A player presses a control once it has come to rest.
-      if (control && IsSliding(*control) && engine_.clock().realTime < until_) return true;
+      // A player presses a control once it has come to rest, and one that
+      // a scene change is about to bring once it is there.
       Vec2 at;
-      if (!ControlPoint(engine_, control, action, at, error)) {
+      const bool isReady = control && !IsSliding(*control) && ControlPoint(engine_, control, action, at, error);
+      if (!isReady && engine_.clock().realTime < until_) return true;
+      if (!isReady && !ControlPoint(engine_, control, action, at, error)) {
         error = where + error;
         return false;
       }

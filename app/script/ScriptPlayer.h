@@ -21,6 +21,14 @@ namespace m3::script {
 const char* ControlAction(ScriptKind kind);
 // The active control bound to `action`, or none.
 Button* FindControl(Engine& engine, const std::string& action);
+// The map's button of level `number` (1 the first), or none.
+Button* FindLevelControl(Engine& engine, int number);
+// What a control command presses, for messages: "GameManager.NextLevel", "level 3".
+std::string ControlName(const ScriptCommand& command);
+// The control a command presses: begin, reload, shuffle, deadlock, next,
+// retry, map and level N. Null when there is none on the screen.
+Button* FindControlFor(Engine& engine, const ScriptCommand& command);
+bool IsControlCommand(ScriptKind kind);
 // The window that carries the control is sliding.
 bool IsSliding(const Button& control);
 // The middle of the control in screen pixels. False with one line in `error`

@@ -120,6 +120,8 @@ void Input::Deliver() {
   std::vector<PointerEvent> events;
   events.swap(queue_);
   for (const PointerEvent& e : events) {
+    position_ = {e.x, e.y};
+    if (e.type != PointerType::Move) isDown_ = e.type == PointerType::Down;
     GameObject* hit = HitTest(e.x, e.y);
     switch (e.type) {
       case PointerType::Down:
@@ -154,6 +156,7 @@ void Input::Reset() {
   targetsVersion_ = 0;
   pressed_ = nullptr;
   hovered_ = nullptr;
+  isDown_ = false;
 }
 
 }  // namespace m3

@@ -59,6 +59,10 @@ class Input {
     hovered_ = nullptr;
   }
   bool pending() const { return !queue_.empty(); }
+  // Where the last delivered event put the pointer, and whether it is down
+  // (for controls that follow a drag, such as a scrolling list).
+  Vec2 position() const { return position_; }
+  bool isDown() const { return isDown_; }
   // Presses delivered since the engine began, wherever they landed: a hint
   // waits for the player to stop touching.
   uint64_t presses() const { return presses_; }
@@ -92,6 +96,8 @@ class Input {
   std::vector<PointerEvent> queue_;
   uint64_t presses_ = 0;
   Ref<GameObject> pressed_, hovered_;
+  Vec2 position_;
+  bool isDown_ = false;
 };
 
 }  // namespace m3

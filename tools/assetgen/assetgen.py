@@ -528,6 +528,15 @@ def icons(out):
     cv.paint(union(top, bottom), grey(1.0))
     cv.save(os.path.join(out, "icon_moves.png"))
 
+    # Lock: a shackle over a body with a keyhole, on the map's closed levels.
+    cv = Canvas(n)
+    shackle = intersect(ring(0.5, 0.40, 0.20, 0.055), box(0.5, 0.30, 0.30, 0.20))
+    lock = union(shackle, box(0.5, 0.44, 0.255, 0.02), box(0.5, 0.64, 0.30, 0.22, 0.06))
+    shadow(cv, lock, strength=0.3)
+    shaded(cv, lock, n, base=0.84, tone=(0.95, 0.75, 0.30), light=(0.40, 0.40))
+    cv.paint(union(circle(0.5, 0.60, 0.06), box(0.5, 0.70, 0.025, 0.07)), grey(0.20))
+    cv.save(os.path.join(out, "icon_lock.png"))
+
 
 def sprites(out):
     os.makedirs(out, exist_ok=True)

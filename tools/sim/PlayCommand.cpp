@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "game/Campaign.h"
 #include "game/Types.h"
+#include "platform/files/FileSaveStore.h"
 #include "tools/sim/BoardText.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
@@ -21,9 +23,13 @@ namespace {
 
 const char* kHelp =
     "Usage: match3-sim play LEVEL [--seed N] [--dt SECONDS] [--board FILE]\n"
-    "                             [--script FILE|-] [--trace FILE|-] [--check] [--levels DIR]\n\n"
+    "                             [--script FILE|-] [--trace FILE|-] [--check] [--levels DIR]\n"
+    "       match3-sim play --campaign FILE [--save FILE] [options as above but --board]\n\n"
     "Plays a level without a window at a fixed frame step, following a script,\n"
-    "and writes what happens as JSON lines (one event a line).\n\n"
+    "and writes what happens as JSON lines (one event a line). With --campaign\n"
+    "the game starts on the campaign's map, as the window program does.\n\n"
+    "  --campaign FILE the campaign list to play (levels/campaign/campaign.json)\n"
+    "  --save FILE     keep the campaign's progress in this file (default: nowhere)\n"
     "  --seed N        seed of the game's random numbers (default 1)\n"
     "  --dt SECONDS    game time of one frame (default 1/60)\n"
     "  --board FILE    board text to use instead of the level's starting tiles and\n"
@@ -35,6 +41,9 @@ const char* kHelp =
     "                  stands in exactly one cell, and the score\n\n"
     "Script commands, one a line, # starts a comment:\n"
     "  begin, reload            press the control bound to GameManager.BeginGame or .ReloadScene\n"
+    "  next, retry, map         press the control bound to GameManager.NextLevel, .RetryLevel\n"
+    "                           or .OpenMap (the closing message of a campaign level)\n"
+    "  level N                  tap level N (1 the first) on the campaign's map\n"
     "  shuffle, deadlock        press the control bound to Board.ShuffleBoard or .TestDeadlock\n"
     "  press X Y, enter X Y     one pointer event on the tile of cell (X, Y), next frame\n"
     "  release                  release the pointer, next frame\n"
@@ -66,6 +75,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   RunOptions run;
   std::optional<std::string> boardFile;
   std::string scriptFile = "-", traceFile = "-";
+  std::optional<std::string> campaignFile, saveFile;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string error;
     if (ReadRunOption(args, i, run, error)) {
@@ -74,7 +84,13 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const std::string& a = args[i];
     std::string v;
-    if (a == "--board") {
+    if (a == "--campaign") {
+      if (!OptionValue(args, i, v)) return Fail(err, "--campaign needs a file");
+      campaignFile = v;
+    } else if (a == "--save") {
+      if (!OptionValue(args, i, v)) return Fail(err, "--save needs a file");
+      saveFile = v;
+    } else if (a == "--board") {
       if (!OptionValue(args, i, v)) return Fail(err, "--board needs a file");
       boardFile = v;
     } else if (a == "--script") {
@@ -85,6 +101,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       return Fail(err, "unknown option \"" + a + "\" (see match3-sim play --help)");
     }
   }
+  if (campaignFile && run.level) return Fail(err, "give a level file or --campaign, not both");
+  if (campaignFile && boardFile) return Fail(err, "--board goes with a level file, not with --campaign");
+  if (saveFile && !campaignFile) return Fail(err, "--save goes with --campaign");
+  if (campaignFile) run.level = campaignFile;
   if (!run.level) return Fail(err, "give a level file (see match3-sim play --help)");
   SessionOptions options;
   options.seed = run.seed;
@@ -116,6 +136,17 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                    file, error))
     return Fail(err, error);
 
+  std::unique_ptr<SaveStore> save;
+  if (campaignFile) {
+    if (!ReadFileText(*campaignFile, text)) return Fail(err, "cannot read the campaign " + *campaignFile);
+    CampaignList list;
+    if (!ParseCampaignList(text, *campaignFile, list, error)) return Fail(err, error);
+    options.campaign = std::move(list);
+    save = saveFile ? std::unique_ptr<SaveStore>(std::make_unique<FileSaveStore>(*saveFile))
+                    : std::make_unique<MemorySaveStore>();
+    options.save = save.get();
+  }
+
   TraceWriter writer(*trace);
   Session session(file, options, &writer);
   if (!session.Start(error)) return Fail(err, error);
@@ -125,8 +156,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       case ScriptKind::Begin:
       case ScriptKind::Reload:
       case ScriptKind::Shuffle:
-      case ScriptKind::Deadlock: {
-        if (!session.PressControl(ControlAction(c.kind), error))
+      case ScriptKind::Deadlock:
+      case ScriptKind::Next:
+      case ScriptKind::Retry:
+      case ScriptKind::Map:
+      case ScriptKind::Level: {
+        if (!session.PressControlFor(c, error))
           return Fail(err, "script line " + std::to_string(c.line) + ": " + error);
         session.Frame();
         break;

@@ -46,6 +46,7 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
 Session::~Session() {
   subscriptions_.clear();
   if (trace_) trace_->Detach();
+  campaign_.reset();
   runner_.reset();
   engine_.reset();
 }
@@ -77,8 +78,19 @@ bool Session::Start(std::string& error) {
     checkPending_ = false;
     wasAtRest_ = false;
     if (options_.board) ApplyBoard(*options_.board, layoutError_);
+    // A campaign moves from level to level, and "end" waits for the closing
+    // of the one being played. (A level played alone keeps its first
+    // closing across reloads, as scripts have always had it.)
+    if (options_.campaign) closing_ = false;
   }));
-  if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) return false;
+  if (options_.campaign) {
+    campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
+    if (!campaign_->Register(*level_.library, error)) return false;
+    campaign_->UseStore(options_.save);
+    if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
+  } else if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) {
+    return false;
+  }
   if (!layoutError_.empty()) {
     error = layoutError_;
     return false;
@@ -217,6 +229,24 @@ bool Session::PressControl(const std::string& action, std::string& error) {
   }
   Vec2 at;
   if (!ControlPoint(*engine_, found, action, at, error)) return false;
+  engine_->input().Push({PointerType::Down, at.x, at.y});
+  engine_->input().Push({PointerType::Up, at.x, at.y});
+  return true;
+}
+
+bool Session::PressControlFor(const ScriptCommand& command, std::string& error) {
+  const double limit = engine_->clock().realTime + 10;
+  Vec2 at;
+  while (true) {
+    Button* found = FindControlFor(*engine_, command);
+    const bool isReady = found && !IsSliding(*found) && ControlPoint(*engine_, found, ControlName(command), at, error);
+    if (isReady) break;
+    if (engine_->clock().realTime >= limit) {
+      if (!ControlPoint(*engine_, found, ControlName(command), at, error)) return false;
+      break;
+    }
+    Frame();
+  }
   engine_->input().Push({PointerType::Down, at.x, at.y});
   engine_->input().Push({PointerType::Up, at.x, at.y});
   return true;

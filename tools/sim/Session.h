@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "game/Campaign.h"
 #include "game/GameEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/headless/Headless.h"
 #include "tools/sim/BoardText.h"
 #include "tools/sim/LevelFiles.h"
+#include "app/script/Script.h"
 
 namespace m3 {
 class Board;
+class SaveStore;
 }
 
 namespace m3::sim {
@@ -32,6 +35,10 @@ struct SessionOptions {
   std::optional<BoardText> board;  // Replaces the level's starting layout.
   bool check = false;              // Check the invariants after each resolution.
   bool keepLog = true;
+  // Play the campaign from its map instead of the level (whose library then
+  // reads the campaign's files), keeping progress in `save` (if any).
+  std::optional<CampaignList> campaign;
+  SaveStore* save = nullptr;
 };
 
 class Session {
@@ -45,6 +52,7 @@ class Session {
   bool Start(std::string& error);
 
   Engine& engine() { return *engine_; }
+  Campaign* campaign() const { return campaign_.get(); }
   Board* board() const;
   void Frame();
   void Frames(long n);
@@ -55,6 +63,10 @@ class Session {
   // next frame, once the window that carries it has stopped sliding. False
   // when the level has no such control.
   bool PressControl(const std::string& action, std::string& error);
+  // The same for a control command of a script (begin ... level N), which
+  // also waits a while for a control that is not there yet: one that a
+  // scene change is about to bring.
+  bool PressControlFor(const script::ScriptCommand& command, std::string& error);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();
@@ -88,6 +100,7 @@ class Session {
   TraceWriter* trace_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessRunner> runner_;
+  std::unique_ptr<Campaign> campaign_;
   std::vector<Subscription> subscriptions_;
   Stage stage_ = Stage::Opening;
   bool closing_ = false;

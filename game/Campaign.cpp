@@ -1,0 +1,232 @@
+#include "game/Campaign.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/SaveStore.h"
+#include "platform/core/SceneLoader.h"
+
+namespace m3 {
+
+using Json = nlohmann::json;
+
+namespace {
+
+// One campaign per engine; engines may run on several threads.
+std::mutex registryMutex;
+std::map<const Engine*, Campaign*>& Registry() {
+  static std::map<const Engine*, Campaign*> campaigns;
+  return campaigns;
+}
+
+std::string Found(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::string: return "the string " + j.dump();
+    case Json::value_t::null: return "nothing";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    default: return "the number " + j.dump();
+  }
+}
+
+}  // namespace
+
+uint64_t GameSeed(uint64_t seed, uint64_t game) {
+  if (game == 0) return seed;
+  // splitmix64 of the pair: neighbouring games get unrelated boards.
+  uint64_t z = seed + game * 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return (z ^ (z >> 31)) & 0x7fffffffffffffffull;
+}
+
+bool ParseCampaignList(const std::string& text, const std::string& shownAs, CampaignList& out, std::string& error) {
+  Json doc;
+  JsonError jsonError;
+  if (!ParseJsonText(text, doc, jsonError)) {
+    error = shownAs + ": " + jsonError.Text();
+    return false;
+  }
+  auto fail = [&](const std::string& path, const std::string& message) {
+    error = shownAs + ": " + path + ": " + message;
+    return false;
+  };
+  if (!doc.is_object()) return fail("(top)", "expected an object, found " + Found(doc));
+  CampaignList list;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "title" || key == "map") {
+      if (!it->is_string() || it->get<std::string>().empty())
+        return fail(key, "expected a non-empty string, found " + Found(*it));
+      (key == "title" ? list.title : list.map) = it->get<std::string>();
+    } else if (key == "levels") {
+      if (!it->is_array() || it->empty()) return fail(key, "expected a list of at least one level, found " + Found(*it));
+      for (size_t i = 0; i < it->size(); ++i) {
+        const Json& level = (*it)[i];
+        const std::string at = "levels[" + std::to_string(i) + "]";
+        if (!level.is_object()) return fail(at, "expected an object with a \"file\", found " + Found(level));
+        CampaignEntry entry;
+        for (auto f = level.begin(); f != level.end(); ++f) {
+          if (f.key() != "file" && f.key() != "goal")
+            return fail(at + "." + f.key(), "unknown key (a level holds \"file\" and \"goal\")");
+          if (!f->is_string()) return fail(at + "." + f.key(), "expected a string, found " + Found(*f));
+          (f.key() == "file" ? entry.file : entry.goal) = f->get<std::string>();
+        }
+        if (entry.file.empty()) return fail(at + ".file", "expected the level's file");
+        list.levels.push_back(std::move(entry));
+      }
+    } else if (key != "$schema") {
+      return fail(key, "unknown key (a campaign holds \"title\", \"map\" and \"levels\")");
+    }
+  }
+  if (list.map.empty()) return fail("map", "expected the map's scene file");
+  if (list.levels.empty()) return fail("levels", "expected a list of at least one level");
+  out = std::move(list);
+  return true;
+}
+
+Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
+    : engine_(engine), list_(std::move(list)), seed_(seed) {
+  {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    Registry()[&engine_] = this;
+  }
+  // The subscription ends with the campaign; the engine may outlive it.
+  sceneLoaded_ = engine_.events().Subscribe<SceneLoaded>([this](const SceneLoaded&) { OnSceneLoaded(); });
+}
+
+Campaign::~Campaign() {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  if (auto it = Registry().find(&engine_); it != Registry().end() && it->second == this) Registry().erase(it);
+}
+
+Campaign* Campaign::Of(const Engine& engine) {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  const auto it = Registry().find(&engine);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+bool Campaign::Register(LevelLibrary& library, std::string& error) {
+  if (!library.Register(engine_, list_.map, &error, &mapScene_)) return false;
+  std::set<std::string> seen{mapScene_};
+  scenes_.clear();
+  for (const CampaignEntry& level : list_.levels) {
+    std::string scene;
+    if (!library.Register(engine_, level.file, &error, &scene)) return false;
+    if (!seen.insert(scene).second) {
+      error = level.file + ": the scene name \"" + scene + "\" is already the name of another campaign scene";
+      return false;
+    }
+    scenes_.push_back(scene);
+  }
+  return true;
+}
+
+void Campaign::UseStore(SaveStore* store) {
+  store_ = store;
+  isStoreWritable_ = store != nullptr;
+  if (!store) return;
+  std::string text, error;
+  const std::string name = store->Name();
+  switch (store->Read(text, error)) {
+    case SaveStore::ReadStatus::Missing: return;
+    case SaveStore::ReadStatus::Unreadable: break;
+    case SaveStore::ReadStatus::Read: {
+      Progress read;
+      const Progress::ReadResult result = read.FromText(text, error);
+      if (result == Progress::ReadResult::Ok) {
+        progress_ = std::move(read);
+        return;
+      }
+      if (result == Progress::ReadResult::Newer) {
+        isStoreWritable_ = false;
+        engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
+                              ". It is kept as it is, and this game's progress will not be saved.");
+        return;
+      }
+      break;
+    }
+  }
+  // Damaged or unreadable: kept for whoever wants to look at it, out of the
+  // way of the fresh progress.
+  std::string keptAs, asideError;
+  if (store->SetAside(keptAs, asideError)) {
+    engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
+                          keptAs + ", and the game starts from the beginning.");
+  } else {
+    isStoreWritable_ = false;
+    engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
+                          ", and it cannot be moved aside (" + asideError +
+                          "). The game starts from the beginning and will not save.");
+  }
+}
+
+int Campaign::IndexOfScene(const std::string& scene) const {
+  for (size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i] == scene) return static_cast<int>(i);
+  return -1;
+}
+
+const LevelRecord* Campaign::Record(int index) const {
+  if (index < 0 || index >= size()) return nullptr;
+  return progress_.Find(list_.levels[static_cast<size_t>(index)].file);
+}
+
+bool Campaign::IsUnlocked(int index) const {
+  if (index < 0 || index >= size()) return false;
+  if (index == 0) return true;
+  const LevelRecord* before = Record(index - 1);
+  return before && before->won;
+}
+
+void Campaign::OpenMap() { engine_.LoadScene(mapScene_); }
+
+void Campaign::Play(int index) {
+  if (!IsUnlocked(index) || index >= static_cast<int>(scenes_.size())) return;
+  engine_.LoadScene(SceneOf(index));
+}
+
+void Campaign::Next() {
+  const int index = IndexOfScene(engine_.activeSceneName());
+  if (index < 0 || index + 1 >= size() || !IsUnlocked(index + 1))
+    OpenMap();
+  else
+    Play(index + 1);
+}
+
+void Campaign::Retry() {
+  const int index = IndexOfScene(engine_.activeSceneName());
+  if (index < 0)
+    OpenMap();
+  else
+    Play(index);
+}
+
+void Campaign::RecordResult(const std::string& scene, bool won, int score, int stars) {
+  const int index = IndexOfScene(scene);
+  if (index < 0) return;
+  if (progress_.Record(list_.levels[static_cast<size_t>(index)].file, won, stars, score)) Save();
+}
+
+bool Campaign::Save() {
+  if (!store_ || !isStoreWritable_) return false;
+  std::string error;
+  if (store_->Write(progress_.ToText(), error)) return true;
+  engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + error);
+  return false;
+}
+
+void Campaign::OnSceneLoaded() {
+  const int index = IndexOfScene(engine_.activeSceneName());
+  if (index < 0) return;
+  lastSeed_ = GameSeed(seed_, games_++);
+  engine_.random().Seed(lastSeed_);
+  engine_.log().Message(SceneOf(index) + ": seed " + std::to_string(lastSeed_) + " (" +
+                        list_.levels[static_cast<size_t>(index)].file + ")");
+}
+
+}  // namespace m3

@@ -1,0 +1,109 @@
+#pragma once
+// The campaign: the levels in the order they are played, the map they are
+// chosen on, and the progress that unlocks them. The program makes one per
+// engine and keeps it for as long as the engine runs; game code reaches it
+// through Campaign::Of, and finds none when a single level is played.
+//
+// Each game of a campaign level gets its own seed, logged when the level
+// loads: the first is the program's seed, the later ones follow from it. So
+// a fixed --seed replays a whole session, and any one game can be replayed
+// alone with `match3 --level FILE --seed N`.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/Progress.h"
+#include "platform/core/Events.h"
+
+namespace m3 {
+
+class Engine;
+class LevelLibrary;
+class SaveStore;
+
+struct CampaignEntry {
+  std::string file;  // Relative to the levels folder.
+  std::string goal;  // A short line; may be empty.
+};
+
+struct CampaignList {
+  std::string title;
+  std::string map;  // The map's scene file.
+  std::vector<CampaignEntry> levels;
+};
+
+// Reads the text of a campaign list. On a bad one answers false with one
+// line: "<shownAs>: <json.path>: <what was expected>".
+bool ParseCampaignList(const std::string& text, const std::string& shownAs, CampaignList& out, std::string& error);
+
+class Campaign {
+ public:
+  Campaign(Engine& engine, CampaignList list, uint64_t seed);
+  ~Campaign();
+  Campaign(const Campaign&) = delete;
+  Campaign& operator=(const Campaign&) = delete;
+
+  // The campaign of this engine, or none.
+  static Campaign* Of(const Engine& engine);
+
+  // Registers the map and every level with the engine; each must read, and
+  // no two levels may share a scene name.
+  bool Register(LevelLibrary& library, std::string& error);
+  // Keeps the progress in this store from now on, reading what it holds. A
+  // damaged save is set aside and a save from a newer game is left alone
+  // (and never written); either way one warning says so and play starts
+  // from the beginning.
+  void UseStore(SaveStore* store);
+
+  const CampaignList& list() const { return list_; }
+  int size() const { return static_cast<int>(list_.levels.size()); }
+  const std::string& mapScene() const { return mapScene_; }
+  const std::string& SceneOf(int index) const { return scenes_.at(static_cast<size_t>(index)); }
+  // The level with this scene name, or -1.
+  int IndexOfScene(const std::string& scene) const;
+  // Null when the level was never finished.
+  const LevelRecord* Record(int index) const;
+  // Level 1 always; a later one once the level before it is won.
+  bool IsUnlocked(int index) const;
+
+  // Scene changes, taking effect at the end of the frame. Play ignores a
+  // level that is locked or out of range.
+  void OpenMap();
+  void Play(int index);
+  // After a game of the active level: its successor (the map after the last
+  // level), or the same level again.
+  void Next();
+  void Retry();
+
+  // The result of a game of a campaign level (by scene name); anything else
+  // is ignored. Saved at once.
+  void RecordResult(const std::string& scene, bool won, int score, int stars);
+
+  const Progress& progress() const { return progress_; }
+  Progress& progress() { return progress_; }
+  // Writes the progress to the store, unless there is none or it holds a
+  // newer game's save. A failed write is a warning; play goes on.
+  bool Save();
+  uint64_t lastSeed() const { return lastSeed_; }
+
+ private:
+  void OnSceneLoaded();
+
+  Engine& engine_;
+  CampaignList list_;
+  std::vector<std::string> scenes_;
+  std::string mapScene_;
+  uint64_t seed_;
+  uint64_t games_ = 0;
+  uint64_t lastSeed_ = 0;
+  Progress progress_;
+  SaveStore* store_ = nullptr;
+  bool isStoreWritable_ = false;
+  Subscription sceneLoaded_;
+};
+
+// The seed of game `game` (0 the first) of a session started with `seed`,
+// below 2^63 so that --seed takes it back.
+uint64_t GameSeed(uint64_t seed, uint64_t game);
+
+}  // namespace m3

@@ -1,0 +1,52 @@
+#pragma once
+// The player's progress through the campaign, as it is kept between launches:
+// per level the best stars, the best score and whether it was ever won. The
+// text form carries a format number and a check sum, so a file that a crash,
+// a bad disk or a hand edit has changed is told apart from a good one, and a
+// file from a newer game (a higher format) is recognised and left alone.
+//
+// Levels are keyed by their file ("campaign/level01.json"), so reordering or
+// adding levels keeps what was earned. The "settings" object travels along
+// untouched by this class: other parts of the game keep theirs there.
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace m3 {
+
+struct LevelRecord {
+  bool won = false;
+  int stars = 0;  // 0 to 3
+  int score = 0;
+  friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
+};
+
+class Progress {
+ public:
+  static constexpr int kFormat = 1;
+  static constexpr int kMaxStars = 3;
+
+  // Null when the level was never finished.
+  const LevelRecord* Find(const std::string& level) const;
+  // Keeps the best of the old record and this game. Answers whether anything
+  // changed.
+  bool Record(const std::string& level, bool won, int stars, int score);
+  const std::map<std::string, LevelRecord>& levels() const { return levels_; }
+
+  const nlohmann::json& settings() const { return settings_; }
+  void SetSettings(nlohmann::json settings) { settings_ = std::move(settings); }
+
+  std::string ToText() const;
+
+  enum class ReadResult { Ok, Damaged, Newer };
+  // Reads a whole save. On Damaged or Newer this progress is left as it was
+  // and `problem` says why, in a few words ("its check sum does not match").
+  ReadResult FromText(const std::string& text, std::string& problem);
+
+ private:
+  std::map<std::string, LevelRecord> levels_;
+  nlohmann::json settings_ = nlohmann::json::object();
+};
+
+}  // namespace m3

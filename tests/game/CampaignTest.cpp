@@ -1,0 +1,212 @@
+#include "game/Campaign.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/Types.h"
+#include "hud/LevelMap.h"
+#include "platform/core/SaveStore.h"
+#include "tools/sim/Bot.h"
+#include "tools/sim/LevelFiles.h"
+#include "app/script/Script.h"
+#include "app/script/ScriptPlayer.h"
+#include "tools/sim/Session.h"
+
+using namespace m3;
+using namespace m3::sim;
+using namespace m3::script;
+
+namespace {
+
+// The shipped campaign's list and map, with its first two levels.
+constexpr const char* kTwoLevels = R"({"title": "Test Campaign", "map": "campaign/map.json", "levels": [
+  {"file": "campaign/level01.json", "goal": "first"}, {"file": "campaign/level02.json"}]})";
+
+ScriptCommand Command(ScriptKind kind, int number = 0) {
+  ScriptCommand c{kind, 1};
+  c.x1 = number;
+  return c;
+}
+
+class CampaignFlow : public ::testing::Test {
+ protected:
+  void Start(uint64_t seed = 1) {
+    CampaignList list;
+    std::string error;
+    ASSERT_TRUE(ParseCampaignList(kTwoLevels, "test.json", list, error)) << error;
+    ASSERT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt, file, error))
+        << error;
+    SessionOptions options;
+    options.seed = seed;
+    options.campaign = list;
+    options.save = &store;
+    session = std::make_unique<Session>(file, options);
+    ASSERT_TRUE(session->Start(error)) << error;
+  }
+
+  void Press(ScriptKind kind, int number = 0) {
+    std::string error;
+    ASSERT_TRUE(session->PressControlFor(Command(kind, number), error)) << error;
+    // The closing stage takes a second before it acts on its controls.
+    session->Wait(kind == ScriptKind::Begin ? 0.1 : 1.5);
+  }
+
+  // Plays the best-scoring swap each time until the closing message shows.
+  void PlayToTheEnd() {
+    std::string error;
+    while (!session->closingShown() && session->engine().clock().time < 900) {
+      if (session->AcceptsSwap()) {
+        const std::vector<SwapChoice> swaps = FindSwaps(*session->board());
+        ASSERT_FALSE(swaps.empty());
+        SwapChoice best = swaps.front();
+        for (const SwapChoice& s : swaps)
+          if (s.firstClearScore > best.firstClearScore) best = s;
+        session->PointerOnCell(PointerType::Down, best.x1, best.y1);
+        session->Frame();
+        session->PointerOnCell(PointerType::Move, best.x2, best.y2);
+        session->Frame();
+        session->ReleasePointer();
+      }
+      session->Frame();
+    }
+    ASSERT_TRUE(session->closingShown());
+  }
+
+  // Wins the level on the screen, retrying after a loss.
+  void WinTheLevel() {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      Press(ScriptKind::Begin);
+      PlayToTheEnd();
+      if (session->result().winner) return;
+      Press(ScriptKind::Retry);
+    }
+    FAIL() << "the best-scoring swaps never won " << session->engine().activeSceneName();
+  }
+
+  std::string Scene() const { return session->engine().activeSceneName(); }
+
+  std::vector<LevelButton*> Buttons() const {
+    std::vector<LevelButton*> found;
+    session->engine().VisitScene([&](GameObject& o) {
+      if (auto* b = o.GetComponent<LevelButton>()) found.push_back(b);
+      return true;
+    });
+    return found;
+  }
+
+  LevelFiles files{GameTypes()};
+  LevelFile file;
+  MemorySaveStore store;
+  std::unique_ptr<Session> session;
+};
+
+TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
+  CampaignList list;
+  std::string error;
+  ASSERT_TRUE(ParseCampaignList(kTwoLevels, "c.json", list, error)) << error;
+  EXPECT_EQ(list.title, "Test Campaign");
+  EXPECT_EQ(list.map, "campaign/map.json");
+  ASSERT_EQ(list.levels.size(), 2u);
+  EXPECT_EQ(list.levels[0].goal, "first");
+  EXPECT_EQ(list.levels[1].goal, "");
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"map": "m.json", "levels": []})", "c.json: levels: expected a list of at least one level, found a list"},
+      {R"({"levels": [{"file": "a.json"}]})", "c.json: map: expected the map's scene file"},
+      {R"({"map": "m.json", "levels": [{"file": 3}]})", "c.json: levels[0].file: expected a string, found the number 3"},
+      {R"({"map": "m.json", "levels": [{"goal": "x"}]})", "c.json: levels[0].file: expected the level's file"},
+      {R"({"map": "m.json", "levels": [{"file": "a", "stars": 3}]})", "c.json: levels[0].stars: unknown key"},
+      {R"({"map": "m.json", "levels": [], "extra": 1})", "c.json: "},
+      {R"({"map": "m.json", "levels": [)", "c.json: line 1"},
+  };
+  for (const auto& [text, message] : bad) {
+    error.clear();
+    EXPECT_FALSE(ParseCampaignList(text, "c.json", list, error)) << text;
+    EXPECT_EQ(error.rfind(message, 0), 0u) << text << "\n  gave: " << error;
+  }
+}
+
+TEST(CampaignSeeds, TheFirstGameTakesTheSessionSeedAndTheOthersDiffer) {
+  EXPECT_EQ(GameSeed(42, 0), 42u);
+  EXPECT_NE(GameSeed(42, 1), GameSeed(42, 2));
+  EXPECT_NE(GameSeed(42, 1), GameSeed(43, 1));
+  for (uint64_t g = 1; g < 50; ++g) EXPECT_LT(GameSeed(~0ull, g), 1ull << 63) << "--seed must take every logged seed";
+}
+
+// The whole loop a player goes through: the map with only level 1 open, a
+// win that opens level 2 and is saved, "next", then "map" after a loss, and
+// a restart that finds it all again.
+TEST_F(CampaignFlow, MapLevelWinNextAndARestartKeepsTheProgress) {
+  Start();
+  EXPECT_EQ(Scene(), "Map");
+  std::vector<LevelButton*> buttons = Buttons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_TRUE(buttons[0]->isUnlocked());
+  EXPECT_FALSE(buttons[1]->isUnlocked());
+
+  Press(ScriptKind::Level, 2);
+  EXPECT_EQ(Scene(), "Map") << "a locked level does not open";
+  Press(ScriptKind::Level, 1);
+  EXPECT_EQ(Scene(), "Level 1");
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  const LevelRecord* record = session->campaign()->Record(0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->won);
+  EXPECT_EQ(record->stars, session->result().stars);
+  EXPECT_EQ(record->score, session->result().score);
+  EXPECT_TRUE(store.has) << "saved after the game";
+  EXPECT_TRUE(session->campaign()->IsUnlocked(1));
+
+  std::string error;
+  EXPECT_FALSE(FindControl(session->engine(), "GameManager.RetryLevel")) << "a win offers next, not retry";
+  EXPECT_TRUE(FindControl(session->engine(), "GameManager.OpenMap"));
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Level 2");
+
+  // Whatever the result of level 2, its closing message leads to the map.
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  EXPECT_TRUE(FindControl(session->engine(), session->result().winner ? "GameManager.NextLevel"
+                                                                       : "GameManager.RetryLevel"));
+  Press(ScriptKind::Map);
+  EXPECT_EQ(Scene(), "Map");
+  buttons = Buttons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_TRUE(buttons[1]->isUnlocked());
+
+  // A restart with the same store.
+  const LevelRecord kept = *record;
+  session.reset();
+  Start(7);
+  EXPECT_EQ(Scene(), "Map");
+  ASSERT_NE(session->campaign()->Record(0), nullptr);
+  EXPECT_EQ(*session->campaign()->Record(0), kept);
+  EXPECT_TRUE(Buttons()[1]->isUnlocked());
+  Press(ScriptKind::Level, 2);
+  EXPECT_EQ(Scene(), "Level 2");
+  for (const LogLine& line : session->engine().log().Lines()) EXPECT_NE(line.level, LogLevel::Warning) << line.text;
+}
+
+// Each game gets a seed of its own, logged, so a retry deals a new board and
+// any one game can be played again alone.
+TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
+  Start(99);
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  const uint64_t first = session->campaign()->lastSeed();
+  EXPECT_EQ(first, 99u);
+  Press(session->result().winner ? ScriptKind::Map : ScriptKind::Retry);
+  if (Scene() == "Map") Press(ScriptKind::Level, 1);
+  EXPECT_EQ(Scene(), "Level 1");
+  EXPECT_NE(session->campaign()->lastSeed(), first);
+  int seeds = 0;
+  for (const LogLine& line : session->engine().log().Lines())
+    if (line.text.rfind("Level 1: seed ", 0) == 0) ++seeds;
+  EXPECT_EQ(seeds, 2);
+}
+
+}  // namespace

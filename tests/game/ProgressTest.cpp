@@ -1,0 +1,204 @@
+// Saved progress: what a save holds, and what happens to a save that is
+// damaged, from a newer game, or caught by a failed write. The saves are
+// fixture files in tests/game/saves/.
+#include "game/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/Campaign.h"
+#include "platform/core/Engine.h"
+#include "platform/files/FileSaveStore.h"
+
+using namespace m3;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Fixture(const std::string& name) {
+  return Slurp(fs::path(MATCH3_SOURCE_DIR) / "tests/game/saves" / name);
+}
+
+CampaignList TwoLevels() {
+  return {"Test", "campaign/map.json", {{"campaign/level01.json", ""}, {"campaign/level02.json", ""}}};
+}
+
+// A folder of the test's own holding progress.json, and a campaign that
+// keeps its progress there.
+class SaveFolder : public ::testing::Test {
+ protected:
+  SaveFolder() {
+    dir = fs::temp_directory_path() / ("match3-save-" + std::string(::testing::UnitTest::GetInstance()
+                                                                         ->current_test_info()
+                                                                         ->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    path = dir / "progress.json";
+  }
+  ~SaveFolder() override { fs::remove_all(dir); }
+
+  void Put(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+  // Starts the campaign on the save: answers its warnings.
+  std::vector<std::string> Open() {
+    campaign = std::make_unique<Campaign>(engine, TwoLevels(), 1);
+    store = std::make_unique<FileSaveStore>(path.string());
+    campaign->UseStore(store.get());
+    std::vector<std::string> warnings;
+    for (const LogLine& line : engine.log().Lines())
+      if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+    return warnings;
+  }
+
+  // A game's result, saved as the closing stage saves it.
+  void Finish(const std::string& level, bool won, int stars, int score) {
+    campaign->progress().Record(level, won, stars, score);
+    campaign->Save();
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir, path;
+  Engine engine;
+  std::unique_ptr<FileSaveStore> store;
+  std::unique_ptr<Campaign> campaign;
+};
+
+TEST_F(SaveFolder, AGoodSaveLoadsItsRecordsAndSettingsAndWritesBackTheSameText) {
+  Put(Fixture("good.json"));
+  EXPECT_TRUE(Open().empty());
+  const LevelRecord* first = campaign->progress().Find("campaign/level01.json");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, (LevelRecord{true, 2, 1450}));
+  EXPECT_EQ(*campaign->progress().Find("campaign/level02.json"), (LevelRecord{false, 1, 800}));
+  EXPECT_EQ(campaign->progress().settings(), nlohmann::json({{"music", false}})) << "kept for the settings' owner";
+  EXPECT_EQ(campaign->progress().ToText(), Fixture("good.json"));
+  EXPECT_TRUE(campaign->IsUnlocked(1));
+
+  Finish("campaign/level02.json", true, 3, 2000);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"})) << "no temporary file is left";
+  Progress reread;
+  std::string problem;
+  ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
+  EXPECT_EQ(*reread.Find("campaign/level02.json"), (LevelRecord{true, 3, 2000}));
+  EXPECT_EQ(reread.settings(), nlohmann::json({{"music", false}}));
+}
+
+TEST_F(SaveFolder, NoSaveStartsFromTheBeginningQuietly) {
+  EXPECT_TRUE(Open().empty());
+  EXPECT_TRUE(campaign->progress().levels().empty());
+  EXPECT_TRUE(campaign->IsUnlocked(0));
+  EXPECT_FALSE(campaign->IsUnlocked(1));
+  EXPECT_TRUE(Files().empty()) << "nothing is written before a game ends";
+}
+
+// Each damaged save is moved aside byte for byte, one warning names where it
+// went, the game starts afresh, and the next save is a new file.
+TEST_F(SaveFolder, ADamagedSaveIsSetAsideWithOneWarningAndNeverOverwritten) {
+  const std::pair<const char*, const char*> damaged[] = {
+      {"truncated.json", "it is not readable JSON"},
+      {"tampered.json", "its check sum does not match"},
+      {"bad-record.json", "the record of \"campaign/level01.json\" is not valid"},
+      {"empty.json", "it is empty"},
+      {"binary.json", "it is not readable JSON"},
+      {"other-game.json", "it is not a save of this game"},
+  };
+  for (const auto& [name, why] : damaged) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine.log().Clear();
+    const std::string bytes = Fixture(name);
+    Put(bytes);
+    const std::vector<std::string> warnings = Open();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(why), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("progress.json.bad"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(campaign->progress().levels().empty());
+    EXPECT_FALSE(campaign->IsUnlocked(1));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json.bad"}));
+    EXPECT_EQ(Slurp(dir / "progress.json.bad"), bytes);
+
+    Finish("campaign/level01.json", true, 1, 700);
+    EXPECT_EQ(Slurp(dir / "progress.json.bad"), bytes) << "the set-aside save stays as it was";
+    Progress fresh;
+    std::string problem;
+    EXPECT_EQ(fresh.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
+  }
+}
+
+TEST_F(SaveFolder, ASecondDamagedSaveTakesTheNextFreeName) {
+  std::ofstream(dir / "progress.json.bad") << "the first";
+  Put(Fixture("truncated.json"));
+  ASSERT_EQ(Open().size(), 1u);
+  EXPECT_EQ(Slurp(dir / "progress.json.bad"), "the first");
+  EXPECT_EQ(Slurp(dir / "progress.json.bad2"), Fixture("truncated.json"));
+}
+
+TEST_F(SaveFolder, ASaveFromANewerGameIsKeptAndNeverWritten) {
+  const std::string bytes = Fixture("newer.json");
+  Put(bytes);
+  const std::vector<std::string> warnings = Open();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("newer version"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(campaign->progress().levels().empty());
+  Finish("campaign/level01.json", true, 3, 5000);
+  Finish("campaign/level02.json", true, 3, 5000);
+  EXPECT_EQ(Slurp(path), bytes);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"}));
+  EXPECT_TRUE(campaign->IsUnlocked(1)) << "this launch still plays on";
+}
+
+// A write that cannot finish (here its temporary file cannot be made)
+// leaves the old save whole, and says so.
+TEST_F(SaveFolder, AFailedWriteLeavesTheOldSave) {
+  Put(Fixture("good.json"));
+  ASSERT_TRUE(Open().empty());
+  fs::create_directories(dir / "progress.json.tmp");
+  Finish("campaign/level02.json", true, 3, 9000);
+  EXPECT_EQ(Slurp(path), Fixture("good.json"));
+  int warnings = 0;
+  for (const LogLine& line : engine.log().Lines())
+    if (line.level == LogLevel::Warning && line.text.find("cannot be saved") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+  // A temporary file left behind by a crash is simply replaced.
+  fs::remove_all(dir / "progress.json.tmp");
+  std::ofstream(dir / "progress.json.tmp") << "{\"half\": ";
+  Finish("campaign/level02.json", true, 3, 9500);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"}));
+  Progress reread;
+  std::string problem;
+  ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
+  EXPECT_EQ(reread.Find("campaign/level02.json")->score, 9500);
+}
+
+TEST(ProgressRecord, KeepsTheBestOfEveryGame) {
+  Progress p;
+  EXPECT_TRUE(p.Record("a", false, 1, 300)) << "a first game is news";
+  EXPECT_FALSE(p.Record("a", false, 0, 100)) << "a worse game changes nothing";
+  EXPECT_TRUE(p.Record("a", true, 1, 250));
+  EXPECT_EQ(*p.Find("a"), (LevelRecord{true, 1, 300}));
+  EXPECT_TRUE(p.Record("a", false, 3, 900));
+  EXPECT_EQ(*p.Find("a"), (LevelRecord{true, 3, 900})) << "a win stays won";
+  p.Record("b", true, 7, -5);
+  EXPECT_EQ(*p.Find("b"), (LevelRecord{true, 3, 0})) << "out-of-range results are clamped";
+  EXPECT_EQ(p.Find("c"), nullptr);
+}
+
+}  // namespace
