@@ -100,6 +100,7 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
 }
 
 Campaign::~Campaign() {
+  if (keepsSettings_) engine_.SetSettingsStore(nullptr);
   std::lock_guard<std::mutex> lock(registryMutex);
   if (auto it = Registry().find(&engine_); it != Registry().end() && it->second == this) Registry().erase(it);
 }
@@ -218,6 +219,27 @@ bool Campaign::Save() {
   if (store_->Write(progress_.ToText(), error)) return true;
   engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + error);
   return false;
+}
+
+void Campaign::KeepSettings() {
+  keepsSettings_ = true;
+  engine_.SetSettingsStore(this);
+}
+
+bool Campaign::Load(Settings& out) {
+  if (progress_.settings().empty()) return false;
+  out = SettingsFromJson(progress_.settings());
+  return true;
+}
+
+void Campaign::Save(const Settings& settings) {
+  // Keys this game does not know (a newer game's) stay in the save.
+  nlohmann::json kept = progress_.settings();
+  const nlohmann::json changed = SettingsToJson(settings);
+  for (auto it = changed.begin(); it != changed.end(); ++it) kept[it.key()] = *it;
+  if (kept == progress_.settings()) return;
+  progress_.SetSettings(std::move(kept));
+  Save();
 }
 
 void Campaign::OnSceneLoaded() {

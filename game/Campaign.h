@@ -14,6 +14,7 @@
 
 #include "game/Progress.h"
 #include "platform/core/Events.h"
+#include "platform/core/Settings.h"
 
 namespace m3 {
 
@@ -36,10 +37,12 @@ struct CampaignList {
 // line: "<shownAs>: <json.path>: <what was expected>".
 bool ParseCampaignList(const std::string& text, const std::string& shownAs, CampaignList& out, std::string& error);
 
-class Campaign {
+// The campaign also keeps the player's settings, in the same save (see
+// KeepSettings).
+class Campaign : public SettingsStore {
  public:
   Campaign(Engine& engine, CampaignList list, uint64_t seed);
-  ~Campaign();
+  ~Campaign() override;
   Campaign(const Campaign&) = delete;
   Campaign& operator=(const Campaign&) = delete;
 
@@ -54,6 +57,9 @@ class Campaign {
   // (and never written); either way one warning says so and play starts
   // from the beginning.
   void UseStore(SaveStore* store);
+  // Makes this the engine's settings store, applying the saved settings now,
+  // until the campaign goes.
+  void KeepSettings();
 
   const CampaignList& list() const { return list_; }
   int size() const { return static_cast<int>(list_.levels.size()); }
@@ -86,6 +92,11 @@ class Campaign {
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
 
+  // SettingsStore: what the save holds (nothing kept: the defaults), and a
+  // change saved at once with the progress.
+  bool Load(Settings& out) override;
+  void Save(const Settings& settings) override;
+
  private:
   void OnSceneLoaded();
 
@@ -100,6 +111,7 @@ class Campaign {
   SaveStore* store_ = nullptr;
   bool isStoreWritable_ = false;
   Subscription sceneLoaded_;
+  bool keepsSettings_ = false;
 };
 
 // The seed of game `game` (0 the first) of a session started with `seed`,

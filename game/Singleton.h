@@ -1,10 +1,10 @@
 #pragma once
 // Single-instance managers, reached from anywhere by their type.
 //
-// The slot is a Ref, so it compares empty once the registered manager's scene
-// is gone: a reloaded scene registers its own managers although the slot still
-// names the old one. A second copy removes its whole object in its creation
-// step; that is safe because every creation step of a scene runs before any
+// Each engine keeps its own slot for each kind, a Ref, so it compares empty
+// once the registered manager's scene is gone: a reloaded scene registers its
+// own managers. A second copy removes its whole object in its creation step;
+// that is safe because every creation step of a scene runs before any
 // activation step, and no creation step reads Instance().
 #include <string>
 #include <typeinfo>
@@ -17,36 +17,42 @@ namespace m3 {
 template <class T>
 class Singleton : public Component {
  public:
-  // The registered manager; finds one in the scene, or makes one on a new
-  // object named after the type, when the slot is empty.
+  // The registered manager of the current engine (see Engine::Current()).
   static T* Instance() {
-    if (!instance_) {
-      Engine* engine = Engine::Current();
-      if (!engine) return nullptr;
-      instance_ = engine->template FindObjectOfType<T>();
-      if (!instance_) {
-        GameObject* object = engine->CreateObject(TypeName());
-        instance_ = object->template AddComponent<T>();
+    Engine* engine = Engine::Current();
+    return engine ? Instance(*engine) : nullptr;
+  }
+  // The engine's registered manager; finds one in the scene, or makes one on
+  // a new object named after the type, when the slot is empty.
+  static T* Instance(Engine& engine) {
+    Ref<Component>& slot = Slot(engine);
+    if (!slot) {
+      T* found = engine.template FindObjectOfType<T>();
+      if (!found) {
+        GameObject* object = engine.CreateObject(TypeName(engine));
+        found = object->template AddComponent<T>();
       }
+      slot = found;
     }
-    return instance_.get();
+    return static_cast<T*>(slot.get());
   }
 
   void OnCreate() override {
-    if (instance_) {
+    Ref<Component>& slot = Slot(engine());
+    if (slot) {
       engine().Destroy(&gameObject());
       return;
     }
-    instance_ = static_cast<T*>(this);
+    slot = static_cast<T*>(this);
   }
 
  private:
-  static std::string TypeName() {
-    if (const Engine* e = Engine::Current(); e && e->types())
-      if (const TypeInfo* info = e->types()->Find(std::type_index(typeid(T)))) return info->name;
+  static Ref<Component>& Slot(Engine& engine) { return engine.InstanceSlot(detail::InstanceKind<T>()); }
+  static std::string TypeName(const Engine& engine) {
+    if (engine.types())
+      if (const TypeInfo* info = engine.types()->Find(std::type_index(typeid(T)))) return info->name;
     return "Manager";
   }
-  inline static Ref<T> instance_;
 };
 
 }  // namespace m3

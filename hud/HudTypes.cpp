@@ -151,6 +151,9 @@ void RegisterHudTypes(TypeRegistry& types) {
                         t.Field("content", &LevelMap::content,
                                 "Rectangle anchored at the top of its parent that holds the buttons and scrolls.");
                         t.Field("levelButton", &LevelMap::levelButton, "Template of a level's button (LevelButton).");
+                        t.Field("pathPiece", &LevelMap::pathPiece,
+                                "Template of a bar (with a RectTransform) drawn from each level to the next.");
+                        t.Field("pathWidth", &LevelMap::pathWidth, "Thickness of the path in UI units.");
                         t.Field("columns", &LevelMap::columns, "Buttons in a row of the path.", {.min = 1, .max = 8});
                         t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");

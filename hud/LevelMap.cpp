@@ -54,16 +54,30 @@ void LevelMap::OnActivate() {
   const int rows = (n + perRow - 1) / perRow;
   content->sizeDelta.y = margin * 2 + static_cast<float>(rows) * spacingY;
   baseY_ = content->anchoredPosition.y;
-  for (int i = 0; i < n; ++i) {
+  auto place = [&](int i) {
     const int row = i / perRow;
     int column = i % perRow;
     if (row % 2 == 1) column = perRow - 1 - column;
+    return Vec2{(static_cast<float>(column) - static_cast<float>(perRow - 1) / 2) * spacingX,
+                -(margin + (static_cast<float>(row) + 0.5f) * spacingY)};
+  };
+  // The path first, so that the buttons lie on it.
+  if (pathPiece)
+    for (int i = 0; i + 1 < n; ++i) {
+      const Vec2 a = place(i), b = place(i + 1);
+      GameObject* piece = engine().Instantiate(*pathPiece, {}, &content->gameObject());
+      if (auto* rect = piece->GetComponent<RectTransform>()) {
+        rect->anchorMin = rect->anchorMax = {0.5f, 1};
+        rect->anchoredPosition = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        rect->sizeDelta = {std::fabs(b.x - a.x) + pathWidth, std::fabs(b.y - a.y) + pathWidth};
+      }
+    }
+  for (int i = 0; i < n; ++i) {
     GameObject* clone = engine().Instantiate(*levelButton, {}, &content->gameObject());
     clone->name = "Level " + std::to_string(i + 1);
     if (auto* rect = clone->GetComponent<RectTransform>()) {
       rect->anchorMin = rect->anchorMax = {0.5f, 1};
-      rect->anchoredPosition = {(static_cast<float>(column) - static_cast<float>(perRow - 1) / 2) * spacingX,
-                                -(margin + (static_cast<float>(row) + 0.5f) * spacingY)};
+      rect->anchoredPosition = place(i);
     }
     auto* button = clone->GetComponent<LevelButton>();
     if (!button) continue;

@@ -42,6 +42,8 @@ class LevelMap : public Component {
   Ref<Text> titleText;
   Ref<RectTransform> content;  // Holds the buttons; scrolls inside its parent.
   Prefab levelButton;
+  Prefab pathPiece;  // A bar (with a RectTransform) laid from each level to the next.
+  float pathWidth = 18;
   int columns = 4;
   float spacingX = 230;
   float spacingY = 250;

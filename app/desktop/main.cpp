@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
   if (campaign) {
     save = OpenSave(args);
     campaign->UseStore(save.get());
+    campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
   if (!engine.LoadSceneNow(scene, &error)) return Fail(error);

@@ -89,8 +89,8 @@ bool ControlPoint(Engine& engine, const Button* control, const std::string& acti
   return true;
 }
 
-Vec2 CellPoint(int x, int y) {
-  const Camera* camera = Camera::Main();
+Vec2 CellPoint(const Engine& engine, int x, int y) {
+  const Camera* camera = Camera::Main(engine);
   return camera ? camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0}) : Vec2{};
 }
 
@@ -176,12 +176,12 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
     }
     case ScriptKind::Press:
     case ScriptKind::Enter:
-      pointer_ = CellPoint(c.x1, c.y1);
+      pointer_ = CellPoint(engine_, c.x1, c.y1);
       input.Push({c.kind == ScriptKind::Press ? PointerType::Down : PointerType::Move, pointer_.x, pointer_.y});
       break;
     case ScriptKind::Release: input.Push({PointerType::Up, pointer_.x, pointer_.y}); break;
     case ScriptKind::Swap:
-      if (step_ < 2) pointer_ = step_ == 0 ? CellPoint(c.x1, c.y1) : CellPoint(c.x2, c.y2);
+      if (step_ < 2) pointer_ = step_ == 0 ? CellPoint(engine_, c.x1, c.y1) : CellPoint(engine_, c.x2, c.y2);
       input.Push({step_ == 0 ? PointerType::Down : step_ == 1 ? PointerType::Move : PointerType::Up, pointer_.x,
                   pointer_.y});
       break;

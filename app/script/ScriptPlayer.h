@@ -35,7 +35,7 @@ bool IsSliding(const Button& control);
 // when the control is not on the screen.
 bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error);
 // The screen point of the centre of cell (x, y), through the main camera.
-Vec2 CellPoint(int x, int y);
+Vec2 CellPoint(const Engine& engine, int x, int y);
 
 class ScriptPlayer {
  public:

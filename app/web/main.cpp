@@ -166,7 +166,7 @@ extern "C" {
 // in screen pixels with the screen's size ({"error": ...} when there is none).
 EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  return PagePoint(script::CellPoint(x, y));
+  return PagePoint(script::CellPoint(*g_game->engine, x, y));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {

@@ -1,6 +1,9 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "platform/core/Input.h"
 #include "platform/core/Reflect.h"
@@ -8,16 +11,68 @@
 namespace m3 {
 
 namespace {
-Engine* g_current = nullptr;
-uint64_t g_serial = 0;  // Unique over the whole program run, across engines.
+// The engines of this thread, oldest first, and the one running a frame or a
+// scene load, if any.
+thread_local std::vector<Engine*> t_engines;
+thread_local Engine* t_running = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
+
+// Every live engine of the process under a small number, which object ids
+// carry: a Ref finds its object's own engine, and reads an empty slot once
+// that engine has gone. Object serials are unique in the process, so an
+// engine that takes over a freed number never matches an old id.
+constexpr uint32_t kMaxEngines = 4096;
+std::atomic<Engine*> g_engines[kMaxEngines];
+std::mutex g_enginesMutex;
+std::vector<uint32_t> g_freeEngineNumbers;
+uint32_t g_nextEngineNumber = 1;  // 0 names no engine.
+std::atomic<uint64_t> g_serial{0};
+
+uint32_t TakeEngineNumber(Engine* engine) {
+  std::lock_guard<std::mutex> lock(g_enginesMutex);
+  uint32_t n = 0;
+  if (!g_freeEngineNumbers.empty()) {
+    n = g_freeEngineNumbers.back();
+    g_freeEngineNumbers.pop_back();
+  } else if (g_nextEngineNumber < kMaxEngines) {
+    n = g_nextEngineNumber++;
+  }
+  if (n) g_engines[n].store(engine, std::memory_order_release);
+  return n;
+}
+
+void ReturnEngineNumber(uint32_t n) {
+  if (!n) return;
+  std::lock_guard<std::mutex> lock(g_enginesMutex);
+  g_engines[n].store(nullptr, std::memory_order_release);
+  g_freeEngineNumbers.push_back(n);
+}
+
+// Makes an engine the current one while it runs.
+class Running {
+ public:
+  explicit Running(Engine* engine) : previous_(std::exchange(t_running, engine)) {}
+  ~Running() { t_running = previous_; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  Engine* previous_;
+};
 }  // namespace
 
 namespace detail {
-bool IsAlive(const ObjectId& id) { return g_current && g_current->IsAlive(id); }
+bool IsAlive(const ObjectId& id) {
+  const Engine* engine = id.engine < kMaxEngines ? g_engines[id.engine].load(std::memory_order_relaxed) : nullptr;
+  return engine && engine->IsAlive(id);
+}
 ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
 ObjectId IdOf(const Component* component) {
   return (component && &component->gameObject()) ? component->gameObject().id() : ObjectId{};
+}
+size_t NextInstanceKind() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace detail
 
@@ -64,19 +119,32 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 // --- Engine ----------------------------------------------------------------
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
-  previous_ = g_current;
-  g_current = this;
+  t_engines.push_back(this);
+  number_ = TakeEngineNumber(this);
+  if (!number_) log_.Error("Too many engines at once: references to this one's objects always read as empty");
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
   log_.AddSink([this](LogLevel level, std::string_view text) { events_.Publish(LogWritten{level, text}); });
 }
 
 Engine::~Engine() {
-  UnloadScene();
-  if (g_current == this) g_current = previous_;
+  {
+    const Running running(this);
+    UnloadScene();
+  }
+  t_engines.erase(std::remove(t_engines.begin(), t_engines.end(), this), t_engines.end());
+  ReturnEngineNumber(number_);
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+  if (t_running) return t_running;
+  return t_engines.empty() ? nullptr : t_engines.back();
+}
+
+Ref<Component>& Engine::InstanceSlot(size_t kind) {
+  if (kind >= instances_.size()) instances_.resize(kind + 1);
+  return instances_[kind];
+}
 
 void Engine::SetScreenSize(int w, int h) {
   config_.screenWidth = w;
@@ -94,7 +162,8 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
   }
   auto object = std::unique_ptr<GameObject>(new GameObject(this));
   GameObject* o = object.get();
-  o->id_ = {index, ++g_serial};
+  o->id_ = {index, number_, g_serial.fetch_add(1, std::memory_order_relaxed) + 1};
+  o->number_ = ++lastNumber_;
   o->name = std::string(name);
   o->template_ = isTemplate || (parent && parent->template_);
   o->inScene_ = !o->template_;
@@ -330,6 +399,7 @@ void Engine::AddAnimated(Animated* a) {
 void Engine::RemoveAnimated(Animated* a) { animated_.erase(std::remove(animated_.begin(), animated_.end(), a), animated_.end()); }
 
 void Engine::Frame(float dt, float realDt) {
+  const Running running(this);
   if (realDt < 0) realDt = dt;
   clock_.deltaTime = paused_ ? 0.0f : dt * clock_.timeScale;
   clock_.unscaledDeltaTime = realDt;
@@ -425,6 +495,7 @@ void Engine::UnloadScene() {
 }
 
 bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
+  const Running running(this);
   auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     const std::string message = "No scene is registered under the name \"" + name + "\"";

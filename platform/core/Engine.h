@@ -103,6 +103,16 @@ class Animated {
   virtual bool Animate(const FrameClock& clock) = 0;
 };
 
+namespace detail {
+size_t NextInstanceKind();
+// A small number for each kind of single-instance manager, the same on every thread.
+template <class T>
+size_t InstanceKind() {
+  static const size_t kind = NextInstanceKind();
+  return kind;
+}
+}  // namespace detail
+
 struct EngineConfig {
   uint64_t seed = 1;
   int screenWidth = 1080;
@@ -120,8 +130,11 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine that game code talks to. The newest live engine.
+  // The engine that game code talks to: the one running a frame or loading a
+  // scene on this thread, otherwise the newest live engine of this thread.
   static Engine* Current();
+  // The single-instance manager of a kind (Singleton.h), one per engine.
+  Ref<Component>& InstanceSlot(size_t kind);
 
   // --- Objects -------------------------------------------------------------
   GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
@@ -287,7 +300,9 @@ class Engine {
   std::map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
-  Engine* previous_ = nullptr;
+  std::vector<Ref<Component>> instances_;
+  uint32_t number_ = 0;  // Among the live engines (object ids carry it).
+  uint64_t lastNumber_ = 0;
   bool building_ = false;  // A scene builder is running: creation steps wait.
 };
 

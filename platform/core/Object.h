@@ -1,12 +1,13 @@
 #pragma once
 // Scene objects, components and references.
 //
-// A Ref<T> names an object (or a component on one) by slot and by a serial
-// number that is unique for the whole run of the program. Destroying an
-// object is a request: the object stays readable until the end of the frame,
-// when the sweep frees its slot. From then on every Ref to it compares equal
-// to an empty Ref, even a Ref held in a static (the single-instance managers
-// keep one across scene reloads).
+// A Ref<T> names an object (or a component on one) by its engine, its slot
+// and a serial number that is unique for the whole run of the program.
+// Destroying an object is a request: the object stays readable until the end
+// of the frame, when the sweep frees its slot. From then on every Ref to it
+// compares equal to an empty Ref, even after its engine has gone. A Ref asks
+// its object's own engine, so engines live side by side, on one thread or on
+// several (each engine and its Refs used by one thread at a time).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class Routine;
 
 struct ObjectId {
   uint32_t slot = 0;
+  uint32_t engine = 0;  // The engine's number among the live engines; 0: none.
   uint64_t serial = 0;  // 0: no object
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
@@ -184,6 +186,8 @@ class GameObject {
   std::string tag;
 
   const ObjectId& id() const { return id_; }
+  // The object's number in its engine, in the order of creation.
+  uint64_t number() const { return number_; }
   Engine& engine() const { return *engine_; }
 
   bool activeSelf() const { return active_; }
@@ -240,6 +244,7 @@ class GameObject {
 
   Engine* engine_;
   ObjectId id_;
+  uint64_t number_ = 0;
   Vec3 local_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

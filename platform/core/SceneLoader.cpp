@@ -814,6 +814,7 @@ LevelLibrary::LevelLibrary(std::shared_ptr<const FileSource> files, const TypeRe
 LevelLibrary::~LevelLibrary() = default;
 
 const FileSource& LevelLibrary::files() const { return *impl_->files; }
+std::shared_ptr<const FileSource> LevelLibrary::fileSource() const { return impl_->files; }
 AssetCache& LevelLibrary::assets() { return impl_->assets; }
 const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
 size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }

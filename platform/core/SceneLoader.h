@@ -48,6 +48,9 @@ class LevelLibrary {
   bool Load(Engine& engine, const std::string& file, std::string* error = nullptr, const std::string& shownAs = {});
 
   const FileSource& files() const;
+  // The same files, for another library (one per thread: a library is not
+  // shared between threads).
+  std::shared_ptr<const FileSource> fileSource() const;
   AssetCache& assets();
   const TypeRegistry& types() const;
   // Files read and parsed so far (each at most once).

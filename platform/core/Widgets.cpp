@@ -7,11 +7,14 @@ namespace m3 {
 // --- World -------------------------------------------------------------------
 
 Camera* Camera::Main() {
-  Engine* e = Engine::Current();
-  if (!e) return nullptr;
-  if (GameObject* tagged = e->FindWithTag("MainCamera"))
+  const Engine* e = Engine::Current();
+  return e ? Main(*e) : nullptr;
+}
+
+Camera* Camera::Main(const Engine& e) {
+  if (GameObject* tagged = e.FindWithTag("MainCamera"))
     if (auto* c = tagged->GetComponent<Camera>()) return c;
-  return e->FindObjectOfType<Camera>();
+  return e.FindObjectOfType<Camera>();
 }
 
 Vec2 Camera::WorldToScreen(const Vec3& world) const {
@@ -189,7 +192,7 @@ void ParticleEmitter::OnActivate() {
 }
 
 void ParticleEmitter::Play() {
-  if (playCount_ == 0) random_.Seed(gameObject().id().serial);
+  if (playCount_ == 0) random_.Seed(gameObject().number());
   playing_ = true;
   ++playCount_;
   particles_.clear();

@@ -32,7 +32,10 @@ class Camera : public Component {
   Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
 
   // The camera of the object tagged "MainCamera", else the first camera.
+  // The camera tagged "MainCamera", else the first one, of the current
+  // engine (Engine::Current()) or of the one named.
   static Camera* Main();
+  static Camera* Main(const Engine& engine);
   // Screen pixels (origin top left, y down) <-> world.
   Vec2 WorldToScreen(const Vec3& world) const;
   Vec3 ScreenToWorld(float x, float y) const;

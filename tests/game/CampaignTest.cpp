@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/Types.h"
 #include "hud/LevelMap.h"
+#include "platform/core/Input.h"
 #include "platform/core/SaveStore.h"
+#include "platform/core/Widgets.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
 #include "app/script/Script.h"
@@ -207,6 +211,74 @@ TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   for (const LogLine& line : session->engine().log().Lines())
     if (line.text.rfind("Level 1: seed ", 0) == 0) ++seeds;
   EXPECT_EQ(seeds, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A map taller than the screen scrolls with a drag, stops at its ends, and a
+// press that became a drag plays nothing; a tap still does.
+TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "match3-map-scroll" / "levels";
+  fs::remove_all(dir.parent_path());
+  fs::create_directories(dir / "assets");
+  fs::copy(fs::path(MATCH3_SOURCE_DIR) / "levels/assets", dir / "assets", fs::copy_options::recursive);
+  std::ifstream in(fs::path(MATCH3_SOURCE_DIR) / "levels/campaign/map.json");
+  std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "\"spacingY\": 250", to = "\"spacingY\": 700";
+  ASSERT_NE(map.find(from), std::string::npos);
+  map.replace(map.find(from), from.size(), to);
+  std::ofstream(dir / "map.json") << map;
+  CampaignList list{"Tall", "map.json", {}};
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "l" + std::to_string(i) + ".json";
+    std::ofstream(dir / name) << R"({"name": "L)" << i << R"(", "objects": []})";
+    list.levels.push_back({name, ""});
+  }
+  LevelFiles files(GameTypes());
+  LevelFile file;
+  std::string error;
+  ASSERT_TRUE(files.Find((dir / "map.json").string(), std::nullopt, file, error)) << error;
+  SessionOptions options;
+  options.campaign = list;
+  Session session(file, options);
+  ASSERT_TRUE(session.Start(error)) << error;
+  session.Frame();
+  LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
+  ASSERT_NE(map2, nullptr);
+  ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
+
+  Button* first = FindLevelControl(session.engine(), 1);
+  Vec2 at;
+  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
+  Input& input = session.engine().input();
+  input.Push({PointerType::Down, at.x, at.y});
+  session.Frame();
+  for (int step = 1; step <= 10; ++step) {
+    input.Push({PointerType::Move, at.x, at.y - 20.0f * static_cast<float>(step)});
+    session.Frame();
+  }
+  EXPECT_GT(map2->scroll(), 0) << "the path follows the finger up";
+  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
+  input.Push({PointerType::Up, at.x, at.y});
+  session.Frames(3);
+  EXPECT_EQ(session.engine().activeSceneName(), "Map") << "a drag that ends on a level plays nothing";
+
+  input.Push({PointerType::Down, at.x, at.y + 10});
+  session.Frame();
+  input.Push({PointerType::Move, at.x, at.y + 10 - 5000});
+  session.Frame();
+  EXPECT_FLOAT_EQ(map2->scroll(), map2->MaxScroll()) << "and stops at the end";
+  input.Push({PointerType::Up, at.x, at.y});
+  session.Frame();
+
+  std::string tapError;
+  ASSERT_TRUE(session.PressControlFor(Command(ScriptKind::Level, 1), tapError)) << tapError;
+  session.Frames(3);
+  EXPECT_EQ(session.engine().activeSceneName(), "L1");
+  fs::remove_all(dir.parent_path());
 }
 
 }  // namespace

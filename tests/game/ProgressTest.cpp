@@ -100,6 +100,24 @@ TEST_F(SaveFolder, AGoodSaveLoadsItsRecordsAndSettingsAndWritesBackTheSameText) 
   EXPECT_EQ(reread.settings(), nlohmann::json({{"music", false}}));
 }
 
+// The settings live in the same save: applied at once from it, and a change
+// is written at once, next to the progress.
+TEST_F(SaveFolder, TheSettingsAreKeptInTheSaveWithTheProgress) {
+  Put(Fixture("good.json"));
+  ASSERT_TRUE(Open().empty());
+  campaign->KeepSettings();
+  EXPECT_FALSE(engine.settings().music);
+  EXPECT_TRUE(engine.settings().sound);
+  Settings quiet = engine.settings();
+  quiet.sound = false;
+  engine.SetSettings(quiet);
+  Progress reread;
+  std::string problem;
+  ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
+  EXPECT_EQ(SettingsFromJson(reread.settings()), quiet);
+  EXPECT_EQ(*reread.Find("campaign/level01.json"), (LevelRecord{true, 2, 1450})) << "the progress stays";
+}
+
 TEST_F(SaveFolder, NoSaveStartsFromTheBeginningQuietly) {
   EXPECT_TRUE(Open().empty());
   EXPECT_TRUE(campaign->progress().levels().empty());

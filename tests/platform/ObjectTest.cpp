@@ -196,3 +196,20 @@ TEST_F(ObjectFixture, FailedSceneBuildLeavesNothingBehind) {
   EXPECT_EQ(error, "broken.json: objects[1]: missing");
   EXPECT_EQ(engine.ObjectCount(), 0u);
 }
+
+TEST_F(ObjectFixture, ReferencesAskTheirOwnEngineNotTheNewestOne) {
+  Engine older;
+  Ref<GameObject> inOlder = older.CreateObject("a");
+  Engine newer;  // Its first object takes the same slot number.
+  Ref<GameObject> inNewer = newer.CreateObject("b");
+  EXPECT_EQ(inOlder->name, "a");
+  EXPECT_EQ(inNewer->name, "b");
+  EXPECT_NE(inOlder, inNewer);
+  newer.Destroy(inNewer.get());
+  newer.Frame(0.1f);
+  EXPECT_FALSE(inNewer);
+  EXPECT_TRUE(inOlder) << "a frame of the other engine leaves it alone";
+  older.Destroy(inOlder.get());
+  older.Frame(0.1f);
+  EXPECT_FALSE(inOlder);
+}

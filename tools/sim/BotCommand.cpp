@@ -34,7 +34,7 @@ const char* kHelp =
     "                   scores most (default random)\n"
     "  --think SECONDS  wait before each swap (default 1; 0 swaps in the first frame\n"
     "                   that input is back)\n"
-    "  --jobs J         games in J processes at once (default 1)\n"
+    "  --jobs J         games on J threads at once (default 1)\n"
     "  --json FILE      also write the summary as one JSON object (- for standard output)\n"
     "  --check          check the board after every resolution, as play --check does\n"
     "  --dt SECONDS     game time of one frame (default 1/60)\n\n"

@@ -1,171 +1,125 @@
 #include "tools/sim/BotRunner.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <condition_variable>
 #include <iomanip>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace m3::sim {
 
 namespace {
 
+GameResult PlayCaught(const GamePlayer& player, uint64_t seed) {
+  try {
+    return player(seed);
+  } catch (const std::exception& e) {
+    GameResult lost;
+    lost.seed = seed;
+    lost.failure = std::string("the game stopped on an error: ") + e.what();
+    return lost;
+  }
+}
+
 }  // namespace
 
-std::string ResultLine(const GameResult& r) {
-  nlohmann::json j{{"seed", r.seed},           {"winner", r.winner},     {"score", r.score},
-                   {"stars", r.stars},         {"movesUsed", r.movesUsed}, {"movesLeft", r.movesLeft},
-                   {"timeLeft", r.timeLeft},   {"gameTime", r.gameTime}};
-  if (r.failure) j["failure"] = *r.failure;
-  return j.dump();
-}
-
-bool ParseResultLine(const std::string& line, GameResult& r) {
-  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  try {
-    r.seed = j.at("seed").get<uint64_t>();
-    r.winner = j.at("winner").get<bool>();
-    r.score = j.at("score").get<int>();
-    r.stars = j.at("stars").get<int>();
-    r.movesUsed = j.at("movesUsed").get<int>();
-    r.movesLeft = j.at("movesLeft").get<int>();
-    r.timeLeft = j.at("timeLeft").get<int>();
-    r.gameTime = j.at("gameTime").get<double>();
-    if (j.contains("failure")) r.failure = j["failure"].get<std::string>();
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-  return true;
-}
-
-long GamesOfWorker(long worker, long workers, long plays) {
-  return worker < plays ? (plays - worker + workers - 1) / workers : 0;
-}
-
-std::optional<GameResult> WorkerFault(long worker, long workers, long plays, uint64_t firstSeed, long received,
-                                      bool lastFailed, int waitStatus) {
-  const bool clean = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
-  const bool short_ = received < GamesOfWorker(worker, workers, plays) && !lastFailed;
-  if (clean && !short_) return std::nullopt;
-  std::string how = "ended without sending its result";
-  if (WIFSIGNALED(waitStatus))
-    how = "was killed by signal " + std::to_string(WTERMSIG(waitStatus)) + " (" + strsignal(WTERMSIG(waitStatus)) + ")";
-  else if (!clean)
-    how = "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
-  // The game it did not report; after its whole share, the last one it played.
-  const long game = worker + (short_ ? received : std::max(received - 1, 0L)) * workers;
-  GameResult lost;
-  lost.seed = firstSeed + static_cast<uint64_t>(game);
-  lost.failure = "its game process " + how + (short_ ? "" : " after this game");
-  return lost;
-}
-
-bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, long jobs,
-               const std::function<void(long)>& done, std::vector<GameResult>& results, std::string& error) {
+bool PlayInTurn(uint64_t firstSeed, long plays, long jobs, const std::function<GamePlayer()>& makePlayer,
+                const std::function<void(long)>& done, std::vector<GameResult>& results, std::string& error) {
   results.clear();
-  if (jobs <= 1) {
+  if (plays <= 0) return true;
+  const long workers = std::max(1L, std::min(jobs, plays));
+  if (workers == 1) {
+    const GamePlayer player = makePlayer();
     for (long i = 0; i < plays; ++i) {
-      results.push_back(PlayGame(level, options, options.seed + static_cast<uint64_t>(i)));
+      results.push_back(PlayCaught(player, firstSeed + static_cast<uint64_t>(i)));
       done(i + 1);
       if (results.back().failure) break;
     }
     return true;
   }
-  // Each child plays every jobs-th game and sends one JSON line per game.
-  struct Child {
-    pid_t pid;
-    FILE* in;
+  // Games are taken in seed order; once one fails, none above it is begun,
+  // so every game below the first failure is played whatever the timing.
+  std::vector<std::optional<GameResult>> played(static_cast<size_t>(plays));
+  std::atomic<long> next{0}, firstFailure{plays};
+  std::mutex mutex;
+  std::condition_variable changed;
+  long finished = 0, running = 0;
+  auto work = [&] {
+    GamePlayer player;
+    try {
+      player = makePlayer();
+    } catch (const std::exception& e) {
+      player = [message = std::string(e.what())](uint64_t) -> GameResult { throw std::runtime_error(message); };
+    }
+    for (;;) {
+      const long i = next.fetch_add(1);
+      if (i >= plays || i > firstFailure.load()) break;
+      GameResult r = PlayCaught(player, firstSeed + static_cast<uint64_t>(i));
+      if (r.failure)
+        for (long f = firstFailure.load(); i < f && !firstFailure.compare_exchange_weak(f, i);) {
+        }
+      std::lock_guard<std::mutex> lock(mutex);
+      played[static_cast<size_t>(i)] = std::move(r);
+      ++finished;
+      changed.notify_one();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    changed.notify_one();
   };
-  std::vector<Child> children;
-  for (long j = 0; j < jobs && j < plays; ++j) {
-    int fds[2];
-    if (pipe(fds) != 0) break;
-    const pid_t pid = fork();
-    if (pid < 0) {
-      close(fds[0]);
-      close(fds[1]);
+  std::vector<std::thread> threads;
+  for (long j = 0; j < workers; ++j) {
+    try {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      --running;
       break;
     }
-    if (pid == 0) {
-      close(fds[0]);
-      for (const Child& c : children) std::fclose(c.in);
-      FILE* outPipe = fdopen(fds[1], "w");
-      for (long i = j; i < plays; i += jobs) {
-        const GameResult r = PlayGame(level, options, options.seed + static_cast<uint64_t>(i));
-        std::fprintf(outPipe, "%s\n", ResultLine(r).c_str());
-        std::fflush(outPipe);
-        if (r.failure) break;
-      }
-      std::fclose(outPipe);
-      _exit(0);
-    }
-    close(fds[1]);
-    children.push_back({pid, fdopen(fds[0], "r")});
   }
-  if (children.empty()) {
-    error = "cannot start the game processes";
+  if (threads.empty()) {
+    error = "cannot start the game threads";
     return false;
   }
-  if (static_cast<long>(children.size()) < std::min(jobs, plays)) {
-    // Some workers did not start: the games they were to play are played here.
-    for (long j = static_cast<long>(children.size()); j < jobs && j < plays; ++j)
-      for (long i = j; i < plays; i += jobs) {
-        results.push_back(PlayGame(level, options, options.seed + static_cast<uint64_t>(i)));
-        done(static_cast<long>(results.size()));
-        if (results.back().failure) break;
-      }
+  // Progress is told here, on the caller's thread.
+  long told = 0;
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return finished > told || running == 0; });
+    const long now = finished;
+    const bool over = running == 0;
+    lock.unlock();
+    for (; told < now;) done(++told);
+    if (over) break;
   }
-  // Read the children in turn; a line per game keeps the progress moving.
-  std::vector<bool> open(children.size(), true), lastFailed(children.size(), false);
-  std::vector<long> received(children.size(), 0);
-  std::vector<GameResult> lost;
-  size_t openCount = children.size();
-  char* line = nullptr;
-  size_t cap = 0;
-  while (openCount) {
-    for (size_t c = 0; c < children.size(); ++c) {
-      if (!open[c]) continue;
-      GameResult r;
-      const ssize_t length = getline(&line, &cap, children[c].in);
-      if (length < 0 || !ParseResultLine(std::string(line, static_cast<size_t>(length)), r)) {
-        if (length >= 0) {
-          r = GameResult{};
-          r.seed = options.seed + static_cast<uint64_t>(static_cast<long>(c) + received[c] * jobs);
-          r.failure = "its game process sent a result line cut short";
-          lost.push_back(r);
-        }
-        open[c] = false;
-        --openCount;
-        continue;
-      }
-      ++received[c];
-      lastFailed[c] = r.failure.has_value();
-      results.push_back(std::move(r));
-      done(static_cast<long>(results.size()));
-    }
-  }
-  std::free(line);
-  for (size_t c = 0; c < children.size(); ++c) {
-    std::fclose(children[c].in);
-    int status = 0;
-    waitpid(children[c].pid, &status, 0);
-    if (auto fault = WorkerFault(static_cast<long>(c), jobs, plays, options.seed, received[c], lastFailed[c], status);
-        fault && lost.empty())
-      lost.push_back(*fault);
-  }
-  // Reported first, so that the commands name the lost game.
-  if (!lost.empty()) {
-    results.insert(results.begin(), lost.front());
-    return true;
-  }
-  std::sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) { return a.seed < b.seed; });
+  for (std::thread& t : threads) t.join();
+  const long last = firstFailure.load();
+  for (long i = 0; i < plays && i <= last; ++i)
+    if (played[static_cast<size_t>(i)]) results.push_back(std::move(*played[static_cast<size_t>(i)]));
   return true;
+}
+
+bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, long jobs,
+               const std::function<void(long)>& done, std::vector<GameResult>& results, std::string& error) {
+  // Each thread reads the level into a library of its own: libraries keep
+  // caches that one thread at a time may use.
+  auto makePlayer = [&]() -> GamePlayer {
+    auto library = std::make_shared<LevelLibrary>(level.library->fileSource(), level.library->types());
+    const LevelFile own{library.get(), level.relative};
+    return [library, own, options](uint64_t seed) { return PlayGame(own, options, seed); };
+  };
+  return PlayInTurn(options.seed, plays, jobs, makePlayer, done, results, error);
 }
 
 WinRate Wilson(long wins, long games) {

@@ -1,5 +1,5 @@
 #pragma once
-// Many bot games of one level, spread over worker processes, and the figures
+// Many bot games of one level, spread over worker threads, and the figures
 // that sum them up. The bot and campaign commands both play through here.
 #include <functional>
 #include <optional>
@@ -11,29 +11,22 @@
 
 namespace m3::sim {
 
-// Plays games with seeds options.seed to options.seed + plays - 1 in `jobs`
-// processes (1: in this one) and answers them ordered by seed. `done` hears
-// the number of games finished after each one. Stops early, in each worker,
-// after a game that broke an invariant; false only when no worker could start.
-// A worker that dies or sends a garbled line is reported as a failed game,
-// never as a smaller sample.
+// Plays games with seeds options.seed to options.seed + plays - 1 on `jobs`
+// threads (1: on this one) and answers them ordered by seed. `done` hears, on
+// the calling thread, the number of games finished. After a game that broke an
+// invariant no later game is begun, and the answer ends with the failed game
+// of the lowest seed: the same games in the same order for every `jobs`.
+// False only when no thread could start.
 bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, long jobs,
                const std::function<void(long done)>& done, std::vector<GameResult>& results, std::string& error);
 
-// A game process sends one JSON line per game. ParseResultLine answers false
-// for a line cut short or otherwise not a whole result.
-std::string ResultLine(const GameResult& result);
-bool ParseResultLine(const std::string& line, GameResult& out);
-
-// Games are dealt to the processes in turn: process `worker` of `workers`
-// plays game i for i = worker, worker + workers, ... below `plays`.
-long GamesOfWorker(long worker, long workers, long plays);
-// A game process that sent `received` results and ended with `waitStatus`
-// (as waitpid reports it) lost a game when it was killed, exited non-zero, or
-// ended before its share without a failed game to stop at. Answers that game,
-// failed with what happened, or nothing.
-std::optional<GameResult> WorkerFault(long worker, long workers, long plays, uint64_t firstSeed, long received,
-                                      bool lastFailed, int waitStatus);
+// One worker's way to play the game of a seed, made on the worker's thread.
+using GamePlayer = std::function<GameResult(uint64_t seed)>;
+// What PlayGames does with the games, whoever plays them: each thread gets a
+// player of its own from `makePlayer`; a game that throws fails with the
+// exception's message.
+bool PlayInTurn(uint64_t firstSeed, long plays, long jobs, const std::function<GamePlayer()>& makePlayer,
+                const std::function<void(long done)>& done, std::vector<GameResult>& results, std::string& error);
 
 // A win rate with its 95 % Wilson score interval, sound near 0 and 1 where the
 // normal approximation is not.

@@ -39,7 +39,7 @@ const char* kHelp =
     "  --plays N        games per level and bot (default 100)\n"
     "  --seed S         seed of the first game of each level (default 1)\n"
     "  --think SECONDS  the bot's wait before each swap (default 1)\n"
-    "  --jobs J         games in J processes at once (default 1)\n"
+    "  --jobs J         games on J threads at once (default 1)\n"
     "  --json FILE      also write the figures as one JSON object (- for standard output)\n"
     "  --check          check the board after every resolution, as play --check does\n"
     "  --only LIST      only these levels, by number from 1: \"3\", \"1,4\", \"5-8\"\n"

@@ -190,7 +190,7 @@ class Monkey {
   void FindScreen() {
     Engine& e = session_.engine();
     auto onScreen = [&](int x, int y) {
-      const Vec2 p = CellPoint(x, y);
+      const Vec2 p = CellPoint(e, x, y);
       return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(e.screenWidth()) &&
              p.y < static_cast<float>(e.screenHeight());
     };

@@ -87,6 +87,7 @@ bool Session::Start(std::string& error) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
     if (!campaign_->Register(*level_.library, error)) return false;
     campaign_->UseStore(options_.save);
+    campaign_->KeepSettings();
     if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
   } else if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) {
     return false;
@@ -253,7 +254,7 @@ bool Session::PressControlFor(const ScriptCommand& command, std::string& error) 
 }
 
 void Session::PointerOnCell(PointerType type, int x, int y) {
-  if (Camera::Main()) pointer_ = CellPoint(x, y);
+  if (Camera::Main(*engine_)) pointer_ = CellPoint(*engine_, x, y);
   engine_->input().Push({type, pointer_.x, pointer_.y});
 }
 
@@ -269,7 +270,7 @@ bool Session::Settled() const {
 bool Session::AcceptsSwap() const {
   Board* b = board();
   if (!b || b->allTiles.empty() || stage_ != Stage::Play) return false;
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = GameManager::Instance(*engine_);
   if (!gm || gm->IsGameOver()) return false;
   return Settled();
 }
@@ -344,7 +345,7 @@ std::optional<std::string> Session::CheckInvariants() const {
     return !stray;
   });
   if (stray) return stray;
-  if (ScoreManager* score = ScoreManager::Instance(); score && score->CurrentScore() != scoredPoints_)
+  if (ScoreManager* score = ScoreManager::Instance(*engine_); score && score->CurrentScore() != scoredPoints_)
     return "the score is " + std::to_string(score->CurrentScore()) + " but the scored points add up to " +
            std::to_string(scoredPoints_);
   return std::nullopt;

@@ -61,19 +61,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTrace,
                            return name;
                          });
 
-TEST(GoldenBot, FiftyGameSummaryIsUnchanged) {
-  std::ostringstream out, err;
-  ASSERT_EQ(sim::RunSim({"bot", kRoot + "levels/test/scored.json", "--plays", "50", "--seed", "1", "--json", "-"},
-                        out, err),
-            0)
-      << err.str();
-  // The summary may be preceded by the text report on the same stream.
-  const std::string text = out.str();
-  auto got = nlohmann::json::parse(text.substr(text.find('{')));
+TEST(GoldenBot, FiftyGameSummaryIsUnchangedForAnyNumberOfJobs) {
   auto want = nlohmann::json::parse(ReadFile(kGolden + "bot-scored-50.json"));
-  for (auto* j : {&got, &want})
-    for (const char* key : {"level", "gameSecondsPerWallSecond", "wallSeconds"}) j->erase(key);
-  EXPECT_EQ(got.dump(2), want.dump(2));
+  for (auto key : {"level", "gameSecondsPerWallSecond", "wallSeconds"}) want.erase(key);
+  for (const char* jobs : {"1", "4"}) {
+    std::ostringstream out, err;
+    ASSERT_EQ(sim::RunSim({"bot", kRoot + "levels/test/scored.json", "--plays", "50", "--seed", "1", "--jobs", jobs,
+                           "--json", "-"},
+                          out, err),
+              0)
+        << err.str();
+    // The summary may be preceded by the text report on the same stream.
+    const std::string text = out.str();
+    auto got = nlohmann::json::parse(text.substr(text.find('{')));
+    for (auto key : {"level", "gameSecondsPerWallSecond", "wallSeconds"}) got.erase(key);
+    EXPECT_EQ(got.dump(2), want.dump(2)) << "--jobs " << jobs;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,34 +233,35 @@ TEST(Play, ScriptNumbersThatDoNotFitAreRefusedWithTheirLine) {
   EXPECT_EQ(off.status, 0) << off.err;
 }
 
-TEST(Bot, ALostOrGarbledGameResultIsAnErrorNamingItsSeed) {
-  // Three processes share seven games from seed 10: the first plays seeds 10,
-  // 13 and 16.
-  EXPECT_EQ(sim::GamesOfWorker(0, 3, 7), 3);
-  EXPECT_EQ(sim::GamesOfWorker(2, 3, 7), 2);
-  EXPECT_EQ(sim::GamesOfWorker(4, 5, 3), 0);
-  const int clean = 0, killed = SIGKILL, failed = 1 << 8;  // As waitpid reports them.
-  auto fault = [](long worker, long received, bool lastFailed, int status) {
-    const auto lost = sim::WorkerFault(worker, 3, 7, 10, received, lastFailed, status);
-    return lost ? std::to_string(lost->seed) + ": " + *lost->failure : std::string("none");
+TEST(Bot, ThreadsGiveTheSameGamesInTheSameOrderAndStopAtTheFirstFailure) {
+  // A stand-in for a game: its score is its seed; seed 15 breaks a rule and
+  // seed 18 throws. Later games finish first, as slow early ones would.
+  auto makePlayer = [] {
+    return [](uint64_t seed) -> sim::GameResult {
+      if (seed == 18) throw std::runtime_error("out of pieces");
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * (30 - seed)));
+      sim::GameResult r;
+      r.seed = seed;
+      r.score = static_cast<int>(seed);
+      if (seed == 15) r.failure = "a piece stands in two cells";
+      return r;
+    };
   };
-  EXPECT_EQ(fault(0, 3, false, clean), "none");
-  EXPECT_EQ(fault(0, 1, true, clean), "none") << "it stopped at a failed game";
-  EXPECT_EQ(fault(0, 1, false, killed), "13: its game process was killed by signal 9 (Killed)");
-  EXPECT_EQ(fault(1, 0, false, failed), "11: its game process exited with status 1");
-  EXPECT_EQ(fault(1, 2, false, clean), "none");
-  EXPECT_EQ(fault(2, 1, false, clean), "15: its game process ended without sending its result");
-  EXPECT_EQ(fault(2, 2, false, failed), "15: its game process exited with status 1 after this game");
-
-  sim::GameResult r;
-  r.seed = 4;
-  r.score = 1234;
-  const std::string line = sim::ResultLine(r);
-  sim::GameResult back;
-  ASSERT_TRUE(sim::ParseResultLine(line, back));
-  EXPECT_EQ(back.score, 1234);
-  EXPECT_FALSE(sim::ParseResultLine(line.substr(0, line.size() / 2), back)) << "a line cut short";
-  EXPECT_FALSE(sim::ParseResultLine("{\"seed\": 4}", back));
+  auto run = [&](long plays, long jobs, uint64_t first) {
+    std::vector<sim::GameResult> results;
+    std::string error;
+    long told = 0;
+    EXPECT_TRUE(sim::PlayInTurn(first, plays, jobs, makePlayer, [&](long done) { told = done; }, results, error));
+    EXPECT_GE(told, static_cast<long>(results.size())) << "progress reaches every game";
+    std::string out;
+    for (const auto& r : results) out += std::to_string(r.seed) + (r.failure ? "! " + *r.failure + " " : " ");
+    return out;
+  };
+  for (long jobs : {1L, 3L, 8L}) {
+    EXPECT_EQ(run(5, jobs, 0), "0 1 2 3 4 ") << jobs;
+    EXPECT_EQ(run(12, jobs, 10), "10 11 12 13 14 15! a piece stands in two cells ") << jobs;
+    EXPECT_EQ(run(4, jobs, 17), "17 18! the game stopped on an error: out of pieces ") << jobs;
+  }
 }
 
 TEST(Bot, ALevelThatCannotBeBegunIsABadLevel) {

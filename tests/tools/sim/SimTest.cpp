@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/core/Reflect.h"
@@ -108,6 +110,21 @@ TEST(Sim, SchemaAndReferenceDescribeTheRegisteredTypes) {
   ASSERT_EQ(reference.status, 0);
   EXPECT_THAT(reference.out, HasSubstr("## Text"));
   EXPECT_THAT(reference.out, HasSubstr("| `fontSize` | integer | `48` |"));
+}
+
+// The committed documents are what the registered types say today; after a
+// change to a component's fields, `cmake --build --preset debug --target
+// level-docs` writes them again.
+TEST(Sim, CommittedSchemaAndReferenceAreUpToDate) {
+  for (const char* command : {"schema", "reference"}) {
+    const std::string file = std::string(MATCH3_SOURCE_DIR) + "/levels/" +
+                             (std::string(command) == "schema" ? "scene.schema.json" : "REFERENCE.md");
+    std::ifstream in(file, std::ios::binary);
+    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const SimRun run = Sim({command});
+    ASSERT_EQ(run.status, 0) << command;
+    EXPECT_TRUE(run.out == committed) << file << " is stale: run the level-docs target";
+  }
 }
 
 }  // namespace
