@@ -81,7 +81,7 @@ constexpr int kMaxWindow = 32;
 bool HasMoveOnColours(const ColourGrid& colours, int x, int y, int listLength, bool checkRow) {
   // The window's pieces, in order.
   int cells[kMaxWindow];
-  uint8_t colour[kMaxWindow];
+  uint8_t colour[kMaxWindow] = {};
   int n = 0;
   for (int i = 0; i < listLength; ++i) {
     const int cx = checkRow ? x + i : x, cy = checkRow ? y : y + i;

@@ -151,7 +151,7 @@ Routine GameManager::StartGameRoutine() {
         ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals, window.collectionGoalLayout.get(), 80);
     }
   }
-  while (!isReadyToBegin) co_await NextFrame();
+  while (!isReadyToBegin) co_await RecheckNextFrame();
   if (UIManager* hud = UIManager::Instance(); hud && hud->screenFader) hud->screenFader->FadeOff();
   co_await WaitSeconds(0.5f);
   if (board) board->SetupBoard();
@@ -163,7 +163,7 @@ Routine GameManager::PlayGameRoutine() {
   while (!isGameOver) {
     isWinner = !isBoardOutOfMoves && levelGoal->IsWinner();
     isGameOver = isBoardOutOfMoves || levelGoal->IsGameOver();
-    co_await NextFrame();
+    co_await RecheckNextFrame();
   }
 }
 
@@ -200,7 +200,7 @@ Routine GameManager::EndGameRoutine() {
     ShowLoseScreen();
   co_await WaitSeconds(1.0f);
   if (UIManager* ui = UIManager::Instance(); ui && ui->screenFader) ui->screenFader->FadeOn();
-  while (!isReadyToReload) co_await NextFrame();
+  while (!isReadyToReload) co_await RecheckNextFrame();
   ReportStage(engine(), Stage::Reload);
   campaign = Campaign::Of(engine());
   if (!campaign || exit_ == Exit::Reload)

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: match3 [--campaign FILE | --level FILE] [--save FILE] [--seed N]\n"
     "              [--size WxH] [--script FILE] [--screenshot FILE [--frames N]]\n"
+    "              [--renderer software|accelerated]\n"
     "\n"
     "Plays the campaign in a window, from its map of levels, or one level.\n"
     "Drag a piece onto its neighbour to swap them.\n"
@@ -47,6 +48,8 @@ constexpr const char* kUsage =
     "                     next, retry, map, level N, press X Y, enter X Y,\n"
     "                     release, swap X1 Y1 X2 Y2, wait SECONDS, frames N\n"
     "                     (one a line, # comments)\n"
+    "  --renderer KIND    software (default: least memory, quickest start) or\n"
+    "                     accelerated (the graphics driver; software if none)\n"
     "  --help             show this text\n"
     "\n"
     "Escape closes the window. Exit status: 0 done, 1 no window, no screenshot\n"
@@ -64,6 +67,7 @@ struct Arguments {
   int frames = 120;
   bool hasFrames = false;
   std::string script;
+  RendererKind renderer = RendererKind::Software;
 };
 
 class ScriptFeed : public FrameFeed {
@@ -112,6 +116,10 @@ int Parse(int argc, char** argv, Arguments& args, bool& help) {
       if (!value(args.screenshot)) return Fail("--screenshot needs a file");
     } else if (a == "--script") {
       if (!value(args.script)) return Fail("--script needs a file");
+    } else if (a == "--renderer") {
+      if (!value(v) || (v != "software" && v != "accelerated"))
+        return Fail("--renderer needs software or accelerated, found \"" + v + "\"");
+      args.renderer = v == "software" ? RendererKind::Software : RendererKind::Accelerated;
     } else if (a == "--size") {
       if (!value(v) || v.find('x') == std::string::npos || !ParseNumber(v.substr(0, v.find('x')), args.width) ||
           !ParseNumber(v.substr(v.find('x') + 1), args.height) || args.width < 200 || args.height < 200 ||
@@ -239,6 +247,7 @@ int main(int argc, char** argv) {
       }
   }
   options.screenshot = args.screenshot;
+  options.renderer = args.renderer;
   options.width = static_cast<int>(args.width);
   options.height = static_cast<int>(args.height);
   options.frames = args.frames;

@@ -233,4 +233,80 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
   for (size_t i = 0; i < object.children().size(); ++i) BuildUiObject(*object.children()[i], canvas, false);
 }
 
+namespace {
+
+struct Bounds {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void Add(float ax0, float ay0, float ax1, float ay1) {
+    if (!any) {
+      x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+      any = true;
+      return;
+    }
+    x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+  }
+};
+
+void AddCommand(const DrawList& list, const DrawCommand& cmd, float screenWidth, Bounds& b) {
+  if (cmd.kind == DrawCommand::Kind::Text) {
+    const float margin = cmd.fontPixels + 2;
+    b.Add(0, cmd.y - margin, screenWidth, cmd.y + cmd.h + margin);
+    return;
+  }
+  for (uint32_t i = cmd.first; i < cmd.first + cmd.count && i < list.vertices.size(); ++i) {
+    const DrawVertex& v = list.vertices[i];
+    b.Add(v.x, v.y, v.x, v.y);
+  }
+}
+
+bool SameCommand(const DrawList& a, const DrawCommand& ca, const DrawList& b, const DrawCommand& cb) {
+  if (ca.kind != cb.kind || ca.texture != cb.texture || ca.count != cb.count || ca.text != cb.text || ca.x != cb.x ||
+      ca.y != cb.y || ca.w != cb.w || ca.h != cb.h || ca.fontPixels != cb.fontPixels || ca.align != cb.align ||
+      ca.color != cb.color)
+    return false;
+  if (ca.first + ca.count > a.vertices.size() || cb.first + cb.count > b.vertices.size()) return false;
+  return std::equal(a.vertices.begin() + ca.first, a.vertices.begin() + ca.first + ca.count,
+                    b.vertices.begin() + cb.first);
+}
+
+}  // namespace
+
+ScreenArea DrawList::ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const {
+  if (!(background == other.background)) return {0, 0, screenWidth, screenHeight};
+  Bounds b;
+  const size_t n = std::max(commands.size(), other.commands.size());
+  for (size_t i = 0; i < n; ++i) {
+    const DrawCommand* mine = i < commands.size() ? &commands[i] : nullptr;
+    const DrawCommand* theirs = i < other.commands.size() ? &other.commands[i] : nullptr;
+    if (mine && theirs && SameCommand(*this, *mine, other, *theirs)) continue;
+    if (mine) AddCommand(*this, *mine, screenWidth, b);
+    if (theirs) AddCommand(other, *theirs, screenWidth, b);
+  }
+  if (!b.any) return {};
+  // A scaled picture cut by the edge of the area would be sampled from
+  // another starting point than when drawn whole, and could differ from its
+  // other part by a shade: the area grows until it holds every picture it
+  // touches. Plain colour and text cut cleanly.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const DrawCommand& cmd : commands) {
+      if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0) continue;
+      Bounds c;
+      AddCommand(*this, cmd, screenWidth, c);
+      const bool touches = c.x1 > b.x0 && c.x0 < b.x1 && c.y1 > b.y0 && c.y0 < b.y1;
+      const bool inside = c.x0 >= b.x0 && c.x1 <= b.x1 && c.y0 >= b.y0 && c.y1 <= b.y1;
+      if (touches && !inside) {
+        b.Add(c.x0, c.y0, c.x1, c.y1);
+        grew = true;
+      }
+    }
+  }
+  // Whole pixels, one more on each side for the smoothing of scaled pictures.
+  const float x0 = std::max(0.0f, std::floor(b.x0) - 1), y0 = std::max(0.0f, std::floor(b.y0) - 1);
+  const float x1 = std::min(screenWidth, std::ceil(b.x1) + 1), y1 = std::min(screenHeight, std::ceil(b.y1) + 1);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace m3

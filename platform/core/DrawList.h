@@ -29,6 +29,7 @@ struct DrawVertex {
   float x = 0, y = 0;  // Screen pixels.
   Color color;
   float u = 0, v = 0;  // Texture coordinates, 0 to 1, v down.
+  friend bool operator==(const DrawVertex&, const DrawVertex&) = default;
 };
 
 struct DrawCommand {
@@ -44,12 +45,31 @@ struct DrawCommand {
   float fontPixels = 0;
   TextAlign align = TextAlign::Center;
   Color color;
+  friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
+};
+
+// A rectangle of the screen in pixels; empty when w or h is 0.
+struct ScreenArea {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
 };
 
 class DrawList {
  public:
   // Rebuilds the list from the engine's live scene at its current screen size.
   void Build(const Engine& engine);
+  // Whether the two lists draw the same picture, so that a back end need not
+  // draw again what is already on the screen.
+  bool SamePicture(const DrawList& other) const {
+    return background == other.background && commands == other.commands && vertices == other.vertices;
+  }
+  // The part of the screen where this list's picture may differ from the
+  // other's: the bounds of every command that is not the same in both, at
+  // the same place in the list, taken in both lists. Empty for the same
+  // picture; the whole screen (w x h) when the background differs. Text may
+  // reach past its box, so a changed label counts its whole row band; and
+  // the area holds every picture that it touches whole.
+  ScreenArea ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const;
 
   Color background{0, 0, 0, 1};
   std::vector<DrawCommand> commands;

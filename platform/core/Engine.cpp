@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -415,7 +416,7 @@ void Engine::Frame(float dt, float realDt) {
     // While paused only the pause layer's effects move; the others wait
     // where they are, neither advanced nor dropped.
     if (paused_) {
-      const auto* c = dynamic_cast<const Component*>(animated_[i]);
+      const auto* c = ComponentCast<const Component>(animated_[i]);
       if (!c || !InPauseLayer(&c->gameObject())) {
         ++i;
         continue;
@@ -432,6 +433,22 @@ void Engine::Frame(float dt, float realDt) {
     pendingScene_.clear();
     LoadSceneNow(name);
   }
+}
+
+double Engine::SecondsUntilDue() const {
+  if (!pendingActivation_.empty() || input_->pending() || !destroyQueue_.empty() || !pendingScene_.empty()) return 0;
+  // While paused nothing but the pause layer's effects moves.
+  for (Animated* a : animated_) {
+    if (!paused_) return 0;
+    const auto* c = ComponentCast<const Component>(a);
+    if (c && InPauseLayer(&c->gameObject())) return 0;
+  }
+  if (paused_) return std::numeric_limits<double>::infinity();
+  const double scale = clock_.timeScale;
+  double until = scheduler_.SecondsUntilDue(scale);
+  if (scale > 0)
+    for (const DelayedDestroy& d : delayedDestroy_) until = std::min(until, (d.due - clock_.time) / scale);
+  return std::max(0.0, until);
 }
 
 RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {

@@ -186,6 +186,11 @@ class Engine {
   void Frame(float dt, float realDt = -1);
   const FrameClock& clock() const { return clock_; }
   void SetTimeScale(float scale) { clock_.timeScale = scale; }
+  // Real seconds until a frame could change anything (a routine resumes, an
+  // effect moves, an object comes or goes, input arrives): 0 when the next
+  // frame may; infinity when nothing is waiting for time at all. A back end
+  // may sleep that long and then catch up on the game time it slept through.
+  double SecondsUntilDue() const;
   void AddAnimated(Animated* a);
   void RemoveAnimated(Animated* a);
 

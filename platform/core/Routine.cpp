@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Log.h"
 
@@ -152,6 +153,7 @@ void Scheduler::StopAll() {
     if (s.used && s.isRoot) Stop({i, s.generation});
   }
   nextFrame_.clear();
+  nextFrameWork_ = 0;
   timedGame_.clear();
   timedReal_.clear();
 }
@@ -211,6 +213,14 @@ void Scheduler::PopDue(std::vector<Timed>& heap, double now, std::vector<Timed>&
   }
 }
 
+double Scheduler::SecondsUntilDue(double timeScale) const {
+  if (nextFrameWork_ > 0) return 0;
+  double until = std::numeric_limits<double>::infinity();
+  if (!timedReal_.empty()) until = std::min(until, timedReal_.front().due - realTime_);
+  if (!timedGame_.empty() && timeScale > 0) until = std::min(until, (timedGame_.front().due - gameTime_) / timeScale);
+  return std::max(0.0, until);
+}
+
 void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
   gameTime_ = gameTime;
   realTime_ = realTime;
@@ -218,6 +228,7 @@ void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
 
   resuming_.swap(nextFrame_);
   nextFrame_.clear();
+  nextFrameWork_ = 0;
   for (size_t i = 0; i < resuming_.size(); ++i) {
     const Waiting w = resuming_[i];
     if (slots_[w.slot].generation == w.generation) ResumeSlot(w.slot);

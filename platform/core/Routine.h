@@ -89,6 +89,16 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
+// The next frame, as NextFrame, for a routine that only looks again at a
+// condition that other work changes (`while (!ready) co_await
+// RecheckNextFrame();`). Its place in the frame is NextFrame's; but a frame
+// in which nothing else would run cannot change the answer, so a back end
+// may leave such frames out and sleep (see Engine::SecondsUntilDue).
+struct RecheckNextFrame {
+  bool await_ready() const noexcept { return false; }
+  inline void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
 struct WaitSeconds {
   explicit WaitSeconds(float s) : seconds(s) {}
   float seconds;
@@ -126,11 +136,17 @@ class Scheduler {
   void Resume(double gameTime, double realTime, uint64_t frame);
 
   size_t LiveCount() const { return live_; }
+  // Real seconds until the next resumption that may change anything, with
+  // game time running at `timeScale`: 0 while a routine waits for the next
+  // frame (rechecks aside), infinity when none waits at all. A stopped
+  // routine's wait may still count.
+  double SecondsUntilDue(double timeScale) const;
   void SetLogger(Logger* log) { log_ = log; }
 
  private:
   friend class Routine;
   friend struct NextFrame;
+  friend struct RecheckNextFrame;
   friend struct WaitSeconds;
   friend struct WaitSecondsRealtime;
 
@@ -171,6 +187,7 @@ class Scheduler {
   std::vector<ObjectId> owners_;
   std::vector<uint32_t> free_;
   std::vector<Waiting> nextFrame_, resuming_;
+  size_t nextFrameWork_ = 0;  // Of nextFrame_, those from NextFrame (not rechecks).
   std::vector<Timed> timedGame_, timedReal_, due_;
   uint64_t seq_ = 0;
   double gameTime_ = 0, realTime_ = 0;
@@ -180,6 +197,11 @@ class Scheduler {
 };
 
 inline void NextFrame::await_suspend(Routine::Handle h) {
+  auto& p = h.promise();
+  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+  ++p.scheduler->nextFrameWork_;
+}
+inline void RecheckNextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.scheduler->nextFrame_.push_back({p.slot, p.generation});
 }

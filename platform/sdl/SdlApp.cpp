@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -13,7 +14,10 @@
 namespace m3 {
 
 namespace {
-constexpr double kMinFrameTime = 1.0 / 120.0;
+// The shortest frame while something moves.
+constexpr double kFrameTime = 1.0 / 60.0;
+// The longest sleep when nothing at all is due; a safety net only.
+constexpr double kLongestSleep = 0.5;
 }  // namespace
 
 SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(std::move(options)) {}
@@ -57,12 +61,21 @@ bool SdlApp::Init(std::string& error) {
     return false;
   }
   const Uint32 flags = options_.screenshot.empty() ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (options_.renderer == RendererKind::Accelerated)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
+  // Left to itself, the software renderer's window surface first opens an
+  // OpenGL context to see whose driver it is, which loads the whole GL stack
+  // (tens of megabytes, a good part of the start-up) for nothing.
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info;
+  isSoftware_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (!options_.files) {
     error = "no files to read the pictures and sounds from";
     return false;
@@ -70,7 +83,7 @@ bool SdlApp::Init(std::string& error) {
   drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.files, options_.fontFiles ? options_.fontFiles : options_.files,
                                           options_.fontFile, engine_.log());
   audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
-  if (audio_->Open()) engine_.SetAudioOutput(audio_.get());
+  audio_->OpenInBackground();
 #ifdef __EMSCRIPTEN__
   // Only the browser has a vibration call; elsewhere the menu hides the control.
   engine_.SetHaptics(&haptics_);
@@ -110,6 +123,9 @@ void SdlApp::PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          mustDraw_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) GoAway();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) ComeBack();
         break;
@@ -172,10 +188,24 @@ void SdlApp::ComeBack() {
   isPausedByAway_ = false;
 }
 
-void SdlApp::DrawFrame() {
+bool SdlApp::DrawFrame() {
   SyncScreenSize();
   list_.Build(engine_);
-  drawer_->Draw(list_);
+  if (!mustDraw_ && list_.SamePicture(shown_)) return false;
+  // Drawing in software is the frame's whole cost, and its target keeps its
+  // picture from frame to frame: only the part that changed is drawn again.
+  // An accelerated renderer's target does not keep it; it draws everything.
+  const float w = static_cast<float>(engine_.screenWidth()), h = static_cast<float>(engine_.screenHeight());
+  ScreenArea area{0, 0, w, h};
+  if (isSoftware_ && !mustDraw_) {
+    area = list_.ChangedArea(shown_, w, h);
+    if (area.empty()) return false;
+  }
+  const bool isPartial = area.w * area.h < 0.8f * w * h;
+  drawer_->Draw(list_, isPartial ? &area : nullptr);
+  std::swap(list_, shown_);
+  mustDraw_ = false;
+  return true;
 }
 
 SdlApp::TickResult SdlApp::Tick(std::string& error) {
@@ -185,33 +215,63 @@ SdlApp::TickResult SdlApp::Tick(std::string& error) {
   if (lastTicks_ == 0) lastTicks_ = SDL_GetPerformanceCounter();
   PumpEvents();
   if (isQuitting_ || engine_.quitRequested()) return TickResult::Done;
-  float dt = 1.0f / 60.0f;
-  if (!isScreenshot) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    dt = std::clamp(static_cast<float>(static_cast<double>(now - lastTicks_) / ticks), 0.0f, kMaxFrameTime);
-    lastTicks_ = now;
-  }
   if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return TickResult::Failed;
-  engine_.Frame(dt, dt);
-  if (audio_) audio_->Update();
-  DrawFrame();
+  if (isScreenshot) {
+    engine_.Frame(1.0f / 60.0f);
+  } else {
+    // A stall is cut short, so pieces do not jump; time that the loop chose
+    // to sleep, with nothing due, is not a stall and is made up in full, in
+    // frames no longer than a stalled one.
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = std::clamp(static_cast<double>(now - lastTicks_) / ticks, 0.0, slept_ + kMaxFrameTime);
+    lastTicks_ = now;
+    slept_ = 0;
+    const int steps = std::max(1, static_cast<int>(std::ceil(elapsed / kMaxFrameTime - 1e-9)));
+    const auto dt = static_cast<float>(elapsed / steps);
+    for (int i = 0; i < steps; ++i) engine_.Frame(dt, dt);
+  }
+  if (audio_) {
+    bool opened = false;
+    if (audio_->OpenFinished(opened) && opened) engine_.SetAudioOutput(audio_.get());
+    audio_->Update();
+  }
   const bool isDue = !options_.feed ? ++frame_ >= options_.frames
                                     : options_.feed->Finished() && frame_++ >= options_.frames;
   if (isScreenshot && isDue) {
+    mustDraw_ = true;
+    DrawFrame();
     const bool saved = SaveScreenshot(error);
     SDL_RenderPresent(renderer_);
     isQuitting_ = true;
     return saved ? TickResult::Done : TickResult::Failed;
   }
-  SDL_RenderPresent(renderer_);
+  if (DrawFrame()) {
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+  }
   return TickResult::Running;
 }
 
 void SdlApp::WaitForNextFrame() {
-  if (!options_.screenshot.empty()) return;
+  if (!options_.screenshot.empty() || (options_.feed && !options_.feed->Finished())) return;
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTicks_) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
-  if (spent < kMinFrameTime) SDL_Delay(static_cast<Uint32>((kMinFrameTime - spent) * 1000.0));
+  // A frame a 60th of a second after the last at the soonest (a present
+  // that waited for the screen has used that up already), later when nothing
+  // is due before; input ends the wait at once.
+  const double until = std::min(std::max(kFrameTime, engine_.SecondsUntilDue()), kLongestSleep);
+  const double wait = until - spent;
+  if (wait <= 0) return;
+  // Whole milliseconds, rounded up: waking before the due moment would only
+  // cost a frame that finds nothing to do.
+  const int ms = static_cast<int>(std::ceil(wait * 1000.0));
+  SDL_WaitEventTimeout(nullptr, ms);
+  slept_ = ms / 1000.0;
+}
+
+std::string SdlApp::rendererName() const {
+  SDL_RendererInfo info;
+  return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
 }
 
 bool SdlApp::SaveScreenshot(std::string& error) {

@@ -1,9 +1,12 @@
 #pragma once
 // The SDL back end's window and its frame: the engine gets measured frame
 // times (clamped, so a stall does not make pieces jump), pointer events from
-// the mouse or the first finger, and the drawing of every frame. The program
-// owns the loop and calls Tick() once a frame: the desktop in a loop of its
-// own, the browser from its animation callback.
+// the mouse or the first finger, and the drawing of every frame whose picture
+// differs from the one on the screen. The program owns the loop and calls
+// Tick() once a frame: the desktop in a loop of its own, the browser from its
+// animation callback. Between ticks the desktop sleeps until input comes or
+// the game has something due (WaitForNextFrame), so a still screen costs
+// next to nothing; the time slept is game time all the same.
 #include <SDL.h>
 
 #include <memory>
@@ -35,6 +38,12 @@ class FrameFeed {
   virtual bool Finished() = 0;
 };
 
+// Software draws on the processor and loads no graphics driver: the least
+// memory and the quickest first picture. The other asks SDL for its
+// accelerated renderer (OpenGL or the platform's own) and falls back to
+// software.
+enum class RendererKind { Software, Accelerated };
+
 struct SdlOptions {
   std::string title = "Match 3";
   int width = 540, height = 960;
@@ -50,6 +59,7 @@ struct SdlOptions {
   // Fed before each frame until it has finished; with a screenshot, `frames`
   // then counts the frames after it (0: the feed's last frame).
   FrameFeed* feed = nullptr;
+  RendererKind renderer = RendererKind::Software;
 };
 
 // The longest frame the game is told about, in seconds.
@@ -70,9 +80,14 @@ class SdlApp {
   // the window has closed or the screenshot is taken; Failed with a message
   // when the feed cannot go on or the screenshot cannot be saved.
   TickResult Tick(std::string& error);
-  // Where the renderer cannot wait for the screen, a loop that calls Tick()
-  // back to back waits here so as not to spin faster than the eye can use.
+  // Between ticks of a loop of the program's own: waits for the next input
+  // event or the next moment the game has something due, at most a 60th of
+  // a second while anything moves. No wait for a screenshot or a feed.
   void WaitForNextFrame();
+  // Pictures presented and frames run so far (the benchmarks read them).
+  uint64_t presentCount() const { return presents_; }
+  // The renderer SDL gave ("software", "opengl", ...).
+  std::string rendererName() const;
   // The next frame is timed from its own start, not from the last one: after
   // a pause (a hidden page) the game does not jump by the time away.
   void RestartClock() { lastTicks_ = 0; }
@@ -83,7 +98,8 @@ class SdlApp {
   void ComeBack();
   void Push(int type, float windowX, float windowY);
   void SyncScreenSize();
-  void DrawFrame();
+  // Draws and presents when the picture changed; true when it did.
+  bool DrawFrame();
   bool SaveScreenshot(std::string& error);
 
   Engine& engine_;
@@ -92,7 +108,11 @@ class SdlApp {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRenderer> drawer_;
   std::unique_ptr<SdlAudio> audio_;
-  DrawList list_;
+  DrawList list_, shown_;  // The frame just built; the one on the screen.
+  bool mustDraw_ = true;     // The screen lost its picture (exposed, resized).
+  bool isSoftware_ = false;
+  double slept_ = 0;         // Seconds the last wait meant to sleep.
+  uint64_t presents_ = 0;
   SdlHaptics haptics_;
   bool isQuitting_ = false;
   bool isAway_ = false;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include <algorithm>
+
 #include "platform/core/Widgets.h"
 
 namespace m3 {
@@ -7,12 +9,37 @@ namespace m3 {
 SdlAudio::SdlAudio(std::shared_ptr<const FileSource> files, Logger& log) : files_(std::move(files)), log_(log) {}
 
 SdlAudio::~SdlAudio() {
+  if (opener_.joinable()) opener_.join();
   if (device_) SDL_CloseAudioDevice(device_);
 }
 
 bool SdlAudio::Open() {
+  std::string error;
+  if (OpenDevice(error)) return true;
+  log_.Warning(error);
+  return false;
+}
+
+void SdlAudio::OpenInBackground() {
+  opener_ = std::thread([this] {
+    std::string error;
+    // The log belongs to the game's thread; the error waits for it.
+    if (!OpenDevice(error)) openError_ = error;
+    isOpenDone_ = true;
+  });
+}
+
+bool SdlAudio::OpenFinished(bool& opened) {
+  if (!opener_.joinable() || !isOpenDone_) return false;
+  opener_.join();
+  opened = device_ != 0;
+  if (!opened) log_.Warning(openError_);
+  return true;
+}
+
+bool SdlAudio::OpenDevice(std::string& error) {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log_.Warning(std::string("no sound: ") + SDL_GetError());
+    error = std::string("no sound: ") + SDL_GetError();
     return false;
   }
   SDL_AudioSpec want{}, have{};
@@ -24,20 +51,41 @@ bool SdlAudio::Open() {
   want.userdata = this;
   // SDL converts our mono floats to whatever the device takes, except the
   // rate, which we resample to once per clip.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (!device_) {
-    log_.Warning(std::string("no sound: ") + SDL_GetError());
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device) {
+    error = std::string("no sound: ") + SDL_GetError();
     return false;
   }
   rate_ = have.freq;
   mixer_ = Mixer(rate_);
+  device_ = device;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
-  // SDL holds the device lock while it calls us.
-  static_cast<SdlAudio*>(self)->mixer_.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  auto* audio = static_cast<SdlAudio*>(self);
+  const int frames = bytes / static_cast<int>(sizeof(float));
+  {
+    std::lock_guard<std::mutex> lock(audio->mutex_);
+    audio->mixer_.Mix(reinterpret_cast<float*>(stream), frames);
+  }
+  audio->KeepPace(frames);
+}
+
+// A device that takes sound as fast as it is given (ALSA's null device, a
+// sink nobody listens to) would have its thread mix without pause, a whole
+// core for silence. Sound more than a moment ahead of the clock waits here.
+// A real device, which blocks once its buffer is full, never gets that far
+// ahead.
+void SdlAudio::KeepPace(int frames) {
+  using Clock = std::chrono::steady_clock;
+  const auto buffer = std::chrono::duration<double>(static_cast<double>(frames) / std::max(1, rate_));
+  const auto slack = std::max(std::chrono::duration<double>(0.1), buffer * 4);
+  const Clock::time_point now = Clock::now();
+  playedUntil_ = std::max(playedUntil_, now) + std::chrono::duration_cast<Clock::duration>(buffer);
+  const auto ahead = playedUntil_ - now;
+  if (ahead > slack) std::this_thread::sleep_for(ahead - std::chrono::duration_cast<Clock::duration>(slack));
 }
 
 Samples SdlAudio::Load(const std::string& path) {
@@ -71,12 +119,11 @@ Samples SdlAudio::Load(const std::string& path) {
 }
 
 void SdlAudio::Play(const AudioSource& source) {
-  if (!device_ || !source.clip) return;
+  if (opener_.joinable() || !device_ || !source.clip) return;
   Samples samples = Load(source.clip->path);
   if (!samples) return;
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.Play(std::move(samples), source);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) {
@@ -102,10 +149,9 @@ void SdlAudio::Apply(const Settings& settings) {
 }
 
 void SdlAudio::Update() {
-  if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  if (opener_.joinable() || !device_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.Update();
-  SDL_UnlockAudioDevice(device_);
 }
 
 }  // namespace m3

@@ -4,8 +4,12 @@
 // game plays on in silence.
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/core/Engine.h"
@@ -23,6 +27,13 @@ class SdlAudio : public AudioOutput {
 
   // False (with a warning in the log) when no device opens.
   bool Open();
+  // Opens the device on a thread of its own: finding one can take a second
+  // (a sound server that is not there), which must not hold up the first
+  // picture. Poll OpenFinished() once a frame; Play() is silent until then.
+  void OpenInBackground();
+  // Once the background opening has ended: whether a device opened (a
+  // warning in the log when none did).
+  bool OpenFinished(bool& opened);
   void Play(const AudioSource& source) override;
   void PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) override;
   void SetMusicVolume(float volume) override;
@@ -32,12 +43,23 @@ class SdlAudio : public AudioOutput {
   bool isOpen() const { return device_ != 0; }
 
  private:
+  bool OpenDevice(std::string& error);
   static void Callback(void* self, Uint8* stream, int bytes);
+  void KeepPace(int frames);
   Samples Load(const std::string& path);
 
   std::shared_ptr<const FileSource> files_;
   Logger& log_;
   SDL_AudioDeviceID device_ = 0;
+  std::thread opener_;
+  std::atomic<bool> isOpenDone_{false};
+  std::string openError_;
+  // The mixer is shared with the device's thread; SDL's own device lock is
+  // not used, so that the device's thread may sleep without holding up the
+  // game's.
+  std::mutex mutex_;
+  // How far the sound handed to the device runs ahead of the clock.
+  std::chrono::steady_clock::time_point playedUntil_{};
   int rate_ = 44100;
   Mixer mixer_{44100};
   std::unordered_map<std::string, Samples> clips_;  // Null: failed once, not retried.

@@ -148,11 +148,22 @@ void SdlRenderer::EvictText() {
   }
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
+void SdlRenderer::Draw(const DrawList& list, const ScreenArea* area) {
   ++frame_;
   const Color& bg = list.background;
   SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-  SDL_RenderClear(renderer_);
+  SDL_Rect clip{};
+  if (area) {
+    clip = {static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(std::ceil(area->w)),
+            static_cast<int>(std::ceil(area->h))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    // A clear would ignore the clip.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
   batch_.clear();
   batchTexture_ = nullptr;
   for (const DrawCommand& cmd : list.commands) {
@@ -178,6 +189,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
   }
   Flush();
+  if (area) SDL_RenderSetClipRect(renderer_, nullptr);
   if (frame_ % 60 == 0) EvictText();
 }
 

@@ -27,7 +27,9 @@ class SdlRenderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  void Draw(const DrawList& list);
+  // Draws the whole list, or with `area` only that part of the screen (the
+  // rest keeps what the target already shows).
+  void Draw(const DrawList& list, const ScreenArea* area = nullptr);
   size_t textureCount() const { return textures_.size(); }
 
  private:

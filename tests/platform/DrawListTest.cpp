@@ -290,3 +290,39 @@ TEST(DrawListUi, RadialFillKeepsTextureCoordinatesWithinThePicture) {
     }
   EXPECT_EQ(outside, 0);
 }
+
+// A back end that keeps its picture redraws only this area; it must hold
+// everything that moved, in both places, and every picture it touches whole.
+TEST(DrawListChange, AreaHoldsWhatMovedBothWaysAndThePicturesItTouches) {
+  Scene s;
+  SpriteRenderer* mover = s.Sprite("mover", {0, 0, 0});        // Pixels 450..550 x 950..1050.
+  s.Sprite("still", {3, 3, 0});                                // 750..850 x 650..750.
+  const DrawList before = s.Build();
+  EXPECT_TRUE(before.SamePicture(s.Build()));
+  EXPECT_TRUE(before.ChangedArea(s.Build(), 1000, 2000).empty());
+
+  mover->gameObject().SetPosition({1, 0, 0});  // To 550..650.
+  const DrawList after = s.Build();
+  EXPECT_FALSE(after.SamePicture(before));
+  const ScreenArea a = after.ChangedArea(before, 1000, 2000);
+  EXPECT_LE(a.x, 450);
+  EXPECT_GE(a.x + a.w, 650);
+  EXPECT_LE(a.y, 950);
+  EXPECT_GE(a.y + a.h, 1050);
+  EXPECT_LT(a.x + a.w, 750) << "the still sprite is not drawn again";
+
+  // A sprite that only a corner of the change touches is taken in whole.
+  s.Sprite("corner", {2.4f, 0.4f, 2});  // 690..790 x 910..1010.
+  const DrawList withCorner = s.Build();
+  mover->gameObject().SetPosition({1.5f, 0, 0});  // To 600..700: overlaps the corner sprite's left edge.
+  const ScreenArea c = s.Build().ChangedArea(withCorner, 1000, 2000);
+  EXPECT_GE(c.x + c.w, 790);
+  EXPECT_LE(c.y, 910);
+
+  // Another background is the whole screen.
+  DrawList tinted = after;
+  tinted.background = {1, 0, 0, 1};
+  const ScreenArea whole = tinted.ChangedArea(after, 1000, 2000);
+  EXPECT_EQ(whole.w, 1000);
+  EXPECT_EQ(whole.h, 2000);
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 
@@ -46,6 +48,11 @@ class Recorder : public Component {
   }
   Routine Forever() {
     for (;;) co_await NextFrame();
+  }
+  bool ready = false;
+  Routine Poll() {
+    while (!ready) co_await RecheckNextFrame();
+    log->push_back("ready " + std::to_string(engine().clock().frameCount));
   }
 };
 
@@ -164,4 +171,35 @@ TEST_F(RoutineFixture, RoutinesEndWithTheirObjectAndCanBeStopped) {
   engine.Frame(0.1f);
   EXPECT_FALSE(engine.scheduler().IsRunning(h2));
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
+}
+
+// What a sleeping window asks before it sleeps: how long until anything is
+// due. A routine that only rechecks a condition does not keep it awake, yet
+// runs in every frame that does happen.
+TEST_F(RoutineFixture, TimeUntilDueCountsWaitsButNotRechecks) {
+  engine.Frame(0.1f);  // The recorder's activation step.
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(engine.SecondsUntilDue(), infinity);
+  engine.StartRoutine(*recorder, recorder->Poll());
+  EXPECT_EQ(engine.SecondsUntilDue(), infinity);
+  engine.StartRoutine(*recorder, recorder->Timed("half", 0.5f));
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.5, 1e-9);
+  engine.SetTimeScale(2);
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.25, 1e-9) << "game time runs twice as fast";
+  engine.SetTimeScale(0);
+  EXPECT_EQ(engine.SecondsUntilDue(), infinity) << "a paused game's waits never come due";
+  engine.SetTimeScale(1);
+  engine.StartRoutine(*recorder, recorder->Realtime("real", 0.2f));
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.2, 1e-6);
+  engine.Frame(0.3f);
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.2, 1e-6) << "the real wait is over, the game wait has 0.2 s left";
+  recorder->ready = true;  // Seen at the next frame, whichever wakes it.
+  engine.Frame(0.25f);
+  EXPECT_EQ(log, (std::vector<std::string>{"real real 2", "ready 3", "half waited 3"}));
+  engine.StartRoutine(*recorder, recorder->Frames("f", 1));
+  EXPECT_EQ(engine.SecondsUntilDue(), 0);
+  engine.Frame(0.1f);
+  EXPECT_EQ(engine.SecondsUntilDue(), infinity);
+  engine.input().Push({PointerType::Down, 0, 0});
+  EXPECT_EQ(engine.SecondsUntilDue(), 0) << "input waits for the next frame";
 }
