@@ -97,6 +97,9 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Chance, 0 to 1, that an empty top-row cell receives a collectible.", {.min = 0, .max = 1});
                      t.Field("collectiblePrefabs", &Board::collectiblePrefabs, "Collectibles; the fill picks at random.");
                      t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.", {.min = 0, .max = 10});
+                     t.Field("swapBackSound", &Board::swapBackSound,
+                             "Played as a swap that makes no line goes back, and for a drag refused while the "
+                             "board is busy; none: silence.");
                      t.Field("startingTiles", &Board::startingTiles, "Tiles placed first: {prefab, x, y, z}.");
                      t.Field("startingGamePieces", &Board::startingGamePieces,
                              "Pieces placed before the random fill: {prefab, x, y}. Not tested for lines.");
