@@ -75,6 +75,10 @@ class Board : public Component, public PauseListener {
   // when a whole drag comes while the board is still busy and is refused.
   // None by default: silence.
   AudioClipRef swapBackSound;
+  // Milliseconds of vibration for a clearing pass, and for one in which a
+  // bomb went off, where the device can and the player allows; 0: none.
+  int clearVibration = 0;
+  int bombVibration = 0;
   Grid<Ref<Tile>> allTiles;
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
