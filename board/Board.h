@@ -71,6 +71,14 @@ class Board : public Component, public PauseListener {
   float chanceForCollectible = 0.1f;
   std::vector<Prefab> collectiblePrefabs;
   float swapTime = 0.5f;
+  // Played, at an even pitch, as a swap that makes nothing goes back, and
+  // when a whole drag comes while the board is still busy and is refused.
+  // None by default: silence.
+  AudioClipRef swapBackSound;
+  // Milliseconds of vibration for a clearing pass, and for one in which a
+  // bomb went off, where the device can and the player allows; 0: none.
+  int clearVibration = 0;
+  int bombVibration = 0;
   Grid<Ref<Tile>> allTiles;
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
@@ -91,6 +99,7 @@ class Board : public Component, public PauseListener {
   // A drag cut short by a pause is dropped: the release it never got must not
   // swap later, on the player's next touch.
   void OnPauseChanged(bool paused) override;
+  void PlaySwapBackSound();
 
   // Builds the level: tiles, starting pieces, camera, random fill.
   void SetupBoard();

@@ -19,9 +19,11 @@ constexpr int kClearBonus = 20;
 void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPieces) {
   // Absent entries count towards the length, and so towards the bonus.
   const int bonus = static_cast<int>(gamePieces.size()) >= kBonusListLength ? kClearBonus : 0;
+  bool cleared = false;
   for (const auto& entry : gamePieces) {
     GamePiece* piece = entry.get();
     if (!piece) continue;
+    cleared = true;
     ClearPieceAt(piece->xIndex, piece->yIndex);
     if (GameManager* gameManager = GameManager::Instance()) {
       gameManager->ScorePoints(piece, scoreMultiplier, bonus);
@@ -35,6 +37,7 @@ void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPie
         particleManager->ClearPieceFXAt(piece->xIndex, piece->yIndex, 0);
     }
   }
+  if (cleared) engine().Vibrate(ListIntersection(bombedPieces, gamePieces).empty() ? clearVibration : bombVibration);
 }
 
 void Board::BreakTileAt(int x, int y) {

@@ -6,6 +6,7 @@
 // not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
 #include "game/GameEvents.h"
+#include "fx/SoundManager.h"
 #include "game/GameManager.h"
 
 namespace m3 {
@@ -25,9 +26,20 @@ void Board::DragToTile(Tile* tile) {
 
 void Board::ReleaseTile() {
   if (!clickedTile || !targetTile) return;
-  if (!isSwapping) SwitchTiles(clickedTile.get(), targetTile.get());
+  if (!isSwapping)
+    SwitchTiles(clickedTile.get(), targetTile.get());
+  else
+    PlaySwapBackSound();
   clickedTile = nullptr;
   targetTile = nullptr;
+}
+
+// A refused drag is told, not kept for later: by the time the board is free
+// its pieces have moved, and a swap made then could be one the player never
+// aimed at.
+void Board::PlaySwapBackSound() {
+  SoundManager* sound = SoundManager::Instance();
+  if (swapBackSound && sound) sound->PlayClipAtPoint(swapBackSound, {}, sound->fxVolume, false);
 }
 
 void Board::OnPauseChanged(bool paused) {
@@ -50,6 +62,7 @@ void Board::SwitchTiles(Tile* clicked, Tile* target) {
 Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   GameManager* gameManager = GameManager::Instance();
   if (!playerInputEnabled || isShuffling || (gameManager && gameManager->IsGameOver()) || !clicked || !target) {
+    if (!(gameManager && gameManager->IsGameOver()) && clicked && target) PlaySwapBackSound();
     isSwapping = false;
     co_return;
   }
@@ -90,6 +103,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (clickedPieceMatches.empty() && targetPieceMatches.empty() && colorMatches.empty()) {
     clickedPiece->Move(cx, cy, swapTime);
     targetPiece->Move(tx, ty, swapTime);
+    PlaySwapBackSound();
     isSwapping = false;
     co_return;
   }

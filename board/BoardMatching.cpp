@@ -112,6 +112,8 @@ bool GatherLines(const Board& board, int minLength, const Cells& forEachCell, Pi
   const ColourGrid colours(board.allGamePieces);
   const int limit = RunLimit(board);
   if (!colours.exact() || 4 * limit > kMaxLineCells) return false;
+  // Most boards searched whole have no line at all.
+  if (minLength >= 3 && !colours.HasRunOfThree()) return true;
   bool taken[ColourGrid::kMaxCells];
   std::fill_n(taken, board.width * board.height, false);
   int cells[kMaxLineCells];

@@ -97,6 +97,13 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Chance, 0 to 1, that an empty top-row cell receives a collectible.", {.min = 0, .max = 1});
                      t.Field("collectiblePrefabs", &Board::collectiblePrefabs, "Collectibles; the fill picks at random.");
                      t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.", {.min = 0, .max = 10});
+                     t.Field("swapBackSound", &Board::swapBackSound,
+                             "Played as a swap that makes no line goes back, and for a drag refused while the "
+                             "board is busy; none: silence.");
+                     t.Field("clearVibration", &Board::clearVibration,
+                             "Milliseconds of vibration for each clearing pass; 0: none.", {.min = 0, .max = 1000});
+                     t.Field("bombVibration", &Board::bombVibration,
+                             "Milliseconds of vibration for a pass in which a bomb went off; 0: none.", {.min = 0, .max = 1000});
                      t.Field("startingTiles", &Board::startingTiles, "Tiles placed first: {prefab, x, y, z}.");
                      t.Field("startingGamePieces", &Board::startingGamePieces,
                              "Pieces placed before the random fill: {prefab, x, y}. Not tested for lines.");

@@ -81,6 +81,24 @@ class ColourGrid {
     return n;
   }
 
+  // Whether three cells in a row or column share a colour (None is no
+  // colour). Without such a run no cell's line search can find a line of
+  // three or more, whatever its limit; with one, the search from its second
+  // cell does (halves of two fit any limit of two or more).
+  bool HasRunOfThree() const {
+    constexpr auto kNone = static_cast<uint8_t>(MatchValue::None);
+    auto same3 = [&](int a, int b, int c) {
+      return colour_[a] != kEmpty && colour_[a] != kNone && colour_[a] == colour_[b] && colour_[a] == colour_[c];
+    };
+    for (int x = 0; x < width_; ++x)
+      for (int y = 0; y + 2 < height_; ++y)
+        if (same3(Index(x, y), Index(x, y + 1), Index(x, y + 2))) return true;
+    for (int x = 0; x + 2 < width_; ++x)
+      for (int y = 0; y < height_; ++y)
+        if (same3(Index(x, y), Index(x + 1, y), Index(x + 2, y))) return true;
+    return false;
+  }
+
   // Whether the cell's line search with minLength finds anything.
   bool HasLine(int x, int y, int minLength, int limit) const {
     return LineLength(Half(x, y, 1, 0, limit), Half(x, y, -1, 0, limit)) >= minLength ||

@@ -15,6 +15,10 @@ void RegisterFxTypes(TypeRegistry& types) {
     t.Field("fxVolume", &SoundManager::fxVolume, "Volume of the sound effects.", {.min = 0, .max = 1});
     t.Field("lowPitch", &SoundManager::lowPitch, "Lowest random pitch.");
     t.Field("highPitch", &SoundManager::highPitch, "Highest random pitch.");
+    t.Field("loopMusic", &SoundManager::loopMusic,
+            "Loop the music, cross-fading at the loop point; it plays on across reloads and cross-fades to another "
+            "track. Off: the music plays once.");
+    t.Field("musicCrossFade", &SoundManager::musicCrossFade, "Seconds of the music's cross-fades.", {.min = 0});
   });
   types.Add<ParticlePlayer>("ParticlePlayer", "Restarts an effect's emitters and removes the effect after its lifetime.",
                             [](TypeBuilder<ParticlePlayer>& t) {

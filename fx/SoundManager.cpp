@@ -28,7 +28,20 @@ AudioSource* SoundManager::PlayRandom(const std::vector<AudioClipRef>& clips, co
   return PlayClipAtPoint(clip, position, volume, true);
 }
 
-void SoundManager::PlayRandomMusic() { PlayRandom(musicClips, {}, musicVolume); }
+void SoundManager::PlayRandomMusic() {
+  if (!loopMusic) {
+    PlayRandom(musicClips, {}, musicVolume);
+    return;
+  }
+  // The same draws as the one-shot (the pick, then the pitch), so that turning
+  // the loop on deals the same boards.
+  if (musicClips.empty()) return;
+  const int index = engine().random().Range(0, static_cast<int>(musicClips.size()));
+  const AudioClipRef& clip = musicClips[static_cast<size_t>(index)];
+  if (!clip) return;
+  engine().random().Range(lowPitch, highPitch);
+  engine().PlayMusic(clip, musicVolume, true, musicCrossFade);
+}
 void SoundManager::PlayWinSound() { PlayRandom(winClips, {}, fxVolume); }
 void SoundManager::PlayLoseSound() { PlayRandom(loseClips, {}, fxVolume * 0.5f); }
 void SoundManager::PlayBonusSound() { PlayRandom(bonusClips, {}, fxVolume); }

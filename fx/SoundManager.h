@@ -18,6 +18,11 @@ class SoundManager : public Singleton<SoundManager> {
   float fxVolume = 1.0f;
   float lowPitch = 0.95f;
   float highPitch = 1.05f;
+  // Music that loops for as long as the game runs, cross-fading into its own
+  // beginning, and goes on across reloads instead of starting again. Off by
+  // default: the music is a one-shot like every other sound.
+  bool loopMusic = false;
+  float musicCrossFade = 1.5f;  // Seconds.
 
   void OnActivate() override;
   AudioSource* PlayClipAtPoint(const AudioClipRef& clip, const Vec3& position, float volume = 1.0f,

@@ -124,6 +124,10 @@ void RegisterHudTypes(TypeRegistry& types) {
                          t.Field("ringGlow", &TimeBonus::ringGlow, "A second effect shown on a bonus piece.");
                          t.Field("bonusMaterials", &TimeBonus::bonusMaterials,
                                  "Entry i is the look of a bonus of i + 1 seconds.");
+                         t.Field("badge", &TimeBonus::badge,
+                                 "Sprite that says what a bonus piece is worth, shown with the glows; may be absent.");
+                         t.Field("badgeSprites", &TimeBonus::badgeSprites,
+                                 "Entry i is the badge of a bonus of i + 1 seconds (\"+5\": assets/sprites/badge_5.png).");
                        });
   types.Add<CollectionGoalPanel>("CollectionGoalPanel", "Shows one collection goal's picture and number.",
                                  [](TypeBuilder<CollectionGoalPanel>& t) {

@@ -3,6 +3,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Widgets.h"
 
 namespace m3 {
 
@@ -15,6 +16,10 @@ class TimeBonus : public Component {
   Ref<GameObject> bonusGlow;
   Ref<GameObject> ringGlow;
   std::vector<MaterialRef> bonusMaterials;
+  // A badge that says what the bonus is worth ("+5"), shown with the glows;
+  // entry i of badgeSprites is the picture of a bonus of i + 1 seconds.
+  Ref<SpriteRenderer> badge;
+  std::vector<SpriteRef> badgeSprites;
 
   void OnActivate() override;
 

@@ -5,7 +5,7 @@
 # SECONDS    how long each target runs (default 60)
 # --seed N   the fuzzer's random seed (default: a new one each run)
 # --keep     merge what the run found into the kept corpus, tests/fuzz/corpus/
-# TARGET     level, board_text, script, play (default: all of them)
+# TARGET     level, board_text, script, play, save (default: all of them)
 # A crash, a run over 5 s, memory over 2 GB or a broken check of the target is
 # a finding: the input goes to build/fuzz/findings/ and the script exits 1.
 # MATCH3_JOBS sets the build jobs and how many targets run at once (default: the
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60 seed=0 keep=0 targets=()
-all=(level board_text script play)
+all=(level board_text script play save)
 while (($#)); do
   case "$1" in
     --help|-h) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
@@ -76,15 +76,16 @@ done
 
 if ((keep)); then
   for t in "${targets[@]}"; do
-    kept="tests/fuzz/corpus/$t" merged="$out/run/$t-merged"
-    rm -rf "$merged" && cp -r "$out/seeds/$t" "$merged"
-    # The seeds are written anew for every run; keep only the smallest inputs
-    # that reach what the seeds do not (from the old kept corpus and this run).
-    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$kept" "$out/run/$t" \
-      >"$out/logs/$t-merge.log" 2>&1
+    kept="tests/fuzz/corpus/$t" merged="$out/run/$t-merged" small="$out/run/$t-small"
+    rm -rf "$merged" "$small" && cp -r "$out/seeds/$t" "$merged" && mkdir -p "$small"
+    # Only inputs of up to 8 KB are kept, so that the corpus stays small in
+    # the repository (the seeds, whole levels, are written anew for each run).
+    find "$kept" "$out/run/$t" -type f -size -8193c -exec cp -n -t "$small" {} +
+    # The smallest inputs that reach what the seeds do not.
+    "$bin/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2048 "$merged" "$small" >"$out/logs/$t-merge.log" 2>&1
     for seedFile in "$out/seeds/$t"/*; do rm -f "$merged/$(basename "$seedFile")"; done
     rm -rf "$kept" && mv "$merged" "$kept"
-    echo "fuzz: kept $(ls "$kept" | wc -l) inputs ($(du -sh "$kept" | cut -f1)) in $kept"
+    echo "fuzz: kept $(ls "$kept" | wc -l) inputs ($(cat "$kept"/* 2>/dev/null | wc -c) bytes) in $kept"
   done
 fi
 ((${#failed[@]} == 0))

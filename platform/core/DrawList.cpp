@@ -162,7 +162,7 @@ void DrawList::BuildWorld(const Engine& engine) {
     if (item.layer == 0) {
       auto* s = static_cast<const SpriteRenderer*>(item.item);
       const Vec2 at = camera->WorldToScreen(s->gameObject().position());
-      const float side = pixelsPerUnit_;
+      const float side = pixelsPerUnit_ * s->size;
       Quad(&s->sprite->path, at.x - side * 0.5f, at.y - side * 0.5f, side, side, s->color);
     } else {
       auto* p = static_cast<const ParticleEmitter*>(item.item);

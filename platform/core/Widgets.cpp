@@ -260,6 +260,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("sprite", &SpriteRenderer::sprite, "The picture.");
     t.Field("color", &SpriteRenderer::color, "Tint, red, green, blue, alpha in 0 to 1.");
     t.Field("sortingOrder", &SpriteRenderer::sortingOrder, "Higher draws on top.");
+    t.Field("size", &SpriteRenderer::size, "Side of the drawn square in world units (a cell is 1).", {.min = 0});
   });
   types.Add<Camera>("Camera", "An orthographic camera; tag it MainCamera.", [](auto& t) {
     t.Field("orthographicSize", &Camera::orthographicSize, "Half the visible height in world units.");

@@ -23,6 +23,7 @@ class SpriteRenderer : public Component {
   SpriteRef sprite;
   Color color;
   int sortingOrder = 0;
+  float size = 1;  // Side of the drawn square, in world units.
 };
 
 // Orthographic: orthographicSize is half the visible height in world units.

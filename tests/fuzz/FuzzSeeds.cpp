@@ -1,7 +1,8 @@
 // fuzz-seeds OUTDIR: writes the seed inputs of the fuzz targets from the
 // repository: every level of levels/ bundled with its includes (level and
 // play, the play seeds with the golden scripts), the boards of the golden
-// traces (board_text) and the golden scripts (script).
+// traces (board_text), the golden scripts (script) and the save fixtures
+// of the game's tests (save).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
       Write(out / "board_text", entry.path().stem().string() + "-" + std::to_string(boards++), rows);
     }
   }
-  std::printf("fuzz-seeds: %d levels, %zu scripts, %d boards in %s\n", count, scripts.size(), boards, out.c_str());
+  int saves = 0;
+  for (const auto& entry : fs::directory_iterator(source / "tests/game/saves")) {
+    Write(out / "save", entry.path().filename().string(), ReadAll(entry.path()));
+    ++saves;
+  }
+  std::printf("fuzz-seeds: %d levels, %zu scripts, %d boards, %d saves in %s\n", count, scripts.size(), boards, saves,
+              out.c_str());
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace m3::fuzz {
@@ -149,32 +148,6 @@ void Expect(bool holds, const std::string& what, const std::string& detail) {
 void ExpectOneLine(const std::string& text, const std::string& what) {
   const size_t newline = text.find('\n');
   Expect(!text.empty() && newline == text.size() - 1, what + ": the error is not one line", "[" + text + "]");
-}
-
-namespace {
-
-const char* WalkForKnownFaults(const nlohmann::json& j) {
-  if (j.is_object()) {
-    for (const auto& [key, value] : j.items()) {
-      if ((key == "width" || key == "height") && value.is_number()) {
-        const double v = value.get<double>();
-        if (v > 64 || v < -64) return "board size out of range";
-      }
-      if (const char* found = WalkForKnownFaults(value)) return found;
-    }
-  } else if (j.is_array()) {
-    for (const auto& value : j)
-      if (const char* found = WalkForKnownFaults(value)) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-const char* KnownFaultShape(const std::string& json) {
-  const nlohmann::json j = nlohmann::json::parse(json, nullptr, false, true);
-  if (j.is_discarded()) return nullptr;
-  return WalkForKnownFaults(j);
 }
 
 }  // namespace m3::fuzz

@@ -50,9 +50,4 @@ void Expect(bool holds, const std::string& what, const std::string& detail = {})
 // An error the simulator reports: exactly one line, with its newline.
 void ExpectOneLine(const std::string& text, const std::string& what);
 
-// Inputs of shapes that are known faults being mended elsewhere: the fuzzer
-// leaves them alone, so that it keeps looking for new ones. Answers the
-// reason, or null.
-const char* KnownFaultShape(const std::string& json);
-
 }  // namespace m3::fuzz

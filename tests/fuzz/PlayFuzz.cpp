@@ -39,9 +39,6 @@ std::string ShortScript(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace m3;
   const fuzz::Bundle bundle = fuzz::ParseBundle({reinterpret_cast<const char*>(data), size});
-  if (fuzz::KnownFaultShape(bundle.level)) return -1;
-  for (const auto& [name, text] : bundle.files)
-    if (fuzz::KnownFaultShape(text)) return -1;
   fuzz::ScratchLevels& scratch = fuzz::Scratch();
   const std::string level = scratch.Write(bundle).string();
   const std::string root = scratch.root().string();

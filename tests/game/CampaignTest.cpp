@@ -273,6 +273,15 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   EXPECT_FLOAT_EQ(map2->scroll(), map2->MaxScroll()) << "and stops at the end";
   input.Push({PointerType::Up, at.x, at.y});
   session.Frame();
+  EXPECT_EQ(session.engine().activeSceneName(), "Map");
+  // Level 1 is now under the title bar, which takes the press: back to the top.
+  input.Push({PointerType::Down, at.x, 600});
+  session.Frame();
+  input.Push({PointerType::Move, at.x, 5600});
+  session.Frame();
+  input.Push({PointerType::Up, at.x, 5600});
+  session.Frame();
+  EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 
   std::string tapError;
   ASSERT_TRUE(session.PressControlFor(Command(ScriptKind::Level, 1), tapError)) << tapError;

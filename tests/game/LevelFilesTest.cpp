@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/GameManager.h"
 #include "game/Types.h"
+#include "hud/MessageWindow.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/core/Widgets.h"
@@ -83,4 +85,54 @@ TEST(LevelFiles, LevelWithoutABoardGoesFromOpeningToClosingAndReloads) {
   EXPECT_EQ(seen, (std::vector<std::string>{"MessageText: score goal \n3000", "GoalText: 0 moves", "sound: music",
                                             "MessageText: level\nfailed", "GoalText: Out of moves!", "sound: lose",
                                             "MessageText: score goal \n3000", "GoalText: 0 moves", "sound: music"}));
+}
+
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The boxes of the window's pictures and texts that are showing: none may
+// cover another, and each stays inside the panel.
+void ExpectClearOfEachOther(LevelFile& level, const std::string& file, const std::string& when) {
+  const Rect window = level.engine.FindByName("MessageWindow")->GetComponent<RectTransform>()->WorldRect();
+  std::vector<std::pair<std::string, Rect>> shown;
+  for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "WindowGoalRow", "Button"}) {
+    GameObject* o = level.engine.FindByName(name);
+    if (!o || !o->activeInHierarchy()) continue;
+    const Rect r = o->GetComponent<RectTransform>()->WorldRect();
+    // The font's line skip is 1.164 of its size; the lines are centred in the box.
+    if (const Text* t = o->GetComponent<Text>()) {
+      const auto lines = 1 + std::count(t->text.begin(), t->text.end(), '\n');
+      EXPECT_LE(lines * t->fontSize * 1.164f, r.h) << file << ", " << when << ": " << name << " is taller than its box";
+    }
+    EXPECT_TRUE(window.Contains(r.x, r.y) && window.Contains(r.x + r.w, r.y + r.h))
+        << file << ", " << when << ": " << name << " runs out of the window";
+    for (const auto& [other, box] : shown)
+      EXPECT_FALSE(Overlap(r, box)) << file << ", " << when << ": " << name << " covers " << other;
+    shown.emplace_back(name, r);
+  }
+}
+
+}  // namespace
+
+// The closing message moves the goal caption up by 70 units over the
+// message's second line, so the fixtures leave room for it; a two-line
+// caption ("you scored\n...") is the tallest the game writes there.
+TEST(LevelFiles, MessageWindowKeepsItsTextsApartAtTheOpeningAndTheClose) {
+  for (const std::string& file : TestLevels()) {
+    LevelFile level(file);
+    ASSERT_EQ(level.error, "") << file;
+    level.run.Frame();
+    auto* window = level.engine.FindByName("MessageWindow")->GetComponent<MessageWindow>();
+    ASSERT_NE(window, nullptr) << file;
+    window->ShowCollectionGoal(true);
+    ExpectClearOfEachOther(level, file, "opening");
+    window->ShowLoseMessage();
+    window->ShowCollectionGoal(false);
+    window->ShowGoalCaption("you scored\n3000 points!", 0, 70);
+    window->ShowGoalImage(window->goalFailedIcon);
+    ExpectClearOfEachOther(level, file, "closing");
+  }
 }

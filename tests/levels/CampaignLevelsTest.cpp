@@ -22,8 +22,8 @@ namespace {
 
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
 
-sim::CampaignList ReadList() {
-  sim::CampaignList list;
+sim::CampaignFile ReadList() {
+  sim::CampaignFile list;
   std::string error;
   if (!sim::ReadCampaignList(kLevels + "/campaign/campaign.json", kLevels, list, error)) ADD_FAILURE() << error;
   return list;
@@ -36,7 +36,7 @@ class CampaignLevel : public ::testing::TestWithParam<int> {};
 }  // namespace
 
 TEST(CampaignList, HoldsAtLeastTwentyLevelsEachWithAGoalLine) {
-  const sim::CampaignList list = ReadList();
+  const sim::CampaignFile list = ReadList();
   EXPECT_GE(list.levels.size(), 20u);
   for (const auto& level : list.levels) EXPECT_FALSE(level.goal.empty()) << level.file;
 }
@@ -65,9 +65,9 @@ TEST(CampaignList, OpeningLevelsSetUpACascadeForTheFirstSwap) {
 }
 
 TEST_P(CampaignLevel, LoadsKeepsItsInvariantsAndCanBeWonByTheGreedyBot) {
-  const sim::CampaignList list = ReadList();
+  const sim::CampaignFile list = ReadList();
   ASSERT_LT(static_cast<size_t>(GetParam()), list.levels.size());
-  const sim::CampaignEntry& entry = list.levels[static_cast<size_t>(GetParam())];
+  const CampaignEntry& entry = list.levels[static_cast<size_t>(GetParam())];
   sim::LevelFiles files(GameTypes());
   sim::LevelFile file;
   std::string error;

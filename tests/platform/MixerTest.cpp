@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Widgets.h"
 
@@ -67,4 +69,49 @@ TEST(Mixer, SoundFollowsItsSourceAndFadesOutWhenTheSourceIsDestroyed) {
   EXPECT_GT(out[0], out[2]);
   EXPECT_EQ(out[6], 0.0f);
   EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST(Mixer, LoopingMusicCrossFadesIntoItselfWithoutAGapOrAPileUp) {
+  Mixer mixer(1000);
+  mixer.PlayMusic(std::make_shared<std::vector<float>>(100, 0.5f), 1, true, 0.02f);
+  std::vector<float> out(1000, 0.0f);
+  size_t most = 0;
+  for (int block = 0; block < 10; ++block) {
+    std::vector<float> part(100, 0.0f);
+    mixer.Mix(part.data(), 100);
+    std::copy(part.begin(), part.end(), out.begin() + block * 100);
+    most = std::max(most, mixer.musicVoiceCount());
+  }
+  // Ten rounds of a 0.1 s track: the level never dips at the loop points.
+  for (int i = 0; i < 1000; ++i) EXPECT_NEAR(out[i], 0.5f, 0.03f) << i;
+  EXPECT_LE(most, 2u) << "at most the ending round and the next one";
+
+  // Another track cross-fades in; the old one is gone after the fade.
+  mixer.PlayMusic(std::make_shared<std::vector<float>>(100, 0.25f), 1, true, 0.02f);
+  std::vector<float> after(50, 0.0f);
+  mixer.Mix(after.data(), 50);
+  EXPECT_NEAR(after[49], 0.25f, 0.02f);
+  // Null fades the music out.
+  mixer.PlayMusic(nullptr, 1, false, 0.02f);
+  mixer.Mix(after.data(), 50);
+  EXPECT_EQ(mixer.musicVoiceCount(), 0u);
+}
+
+TEST(Mixer, TheSameMusicAgainGoesOnAcrossReloads) {
+  struct Output : AudioOutput {
+    int started = 0;
+    void Play(const AudioSource&) override {}
+    void PlayMusic(const AudioClip*, float, bool, float) override { ++started; }
+  } output;
+  Engine engine;
+  engine.SetAudioOutput(&output);
+  auto clip = std::make_shared<AudioClip>();
+  clip->path = "assets/sounds/music.wav";
+  auto same = std::make_shared<AudioClip>(*clip);
+  engine.PlayMusic(clip, 0.5f, true, 1);
+  engine.RegisterScene("level", [](Engine&, std::string&) { return true; });
+  ASSERT_TRUE(engine.LoadSceneNow("level"));
+  engine.PlayMusic(same, 0.5f, true, 1);  // The reloaded level's sound manager.
+  EXPECT_EQ(output.started, 1);
+  engine.SetAudioOutput(nullptr);
 }

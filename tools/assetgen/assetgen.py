@@ -548,6 +548,40 @@ def sprites(out):
     effects(out)
     widgets(out)
     icons(out)
+    badges(out)
+
+
+# Strokes of the digits 1 to 5 in a unit box (x right, y down), for badges.
+DIGIT_STROKES = {
+    1: [((0.35, 0.2), (0.55, 0.0)), ((0.55, 0.0), (0.55, 1.0))],
+    2: [((0.0, 0.1), (0.5, 0.0)), ((0.5, 0.0), (1.0, 0.15)), ((1.0, 0.15), (1.0, 0.4)), ((1.0, 0.4), (0.0, 1.0)),
+        ((0.0, 1.0), (1.0, 1.0))],
+    3: [((0.0, 0.0), (1.0, 0.0)), ((1.0, 0.0), (0.4, 0.42)), ((0.4, 0.42), (1.0, 0.6)), ((1.0, 0.6), (0.9, 0.92)),
+        ((0.9, 0.92), (0.0, 1.0))],
+    4: [((0.75, 0.0), (0.0, 0.68)), ((0.0, 0.68), (1.0, 0.68)), ((0.75, 0.0), (0.75, 1.0))],
+    5: [((1.0, 0.0), (0.08, 0.0)), ((0.08, 0.0), (0.0, 0.45)), ((0.0, 0.45), (0.75, 0.42)), ((0.75, 0.42), (1.0, 0.7)),
+        ((1.0, 0.7), (0.7, 1.0)), ((0.7, 1.0), (0.0, 0.95))],
+}
+
+
+def badges(out):
+    """ "+1" to "+5" on a warm gold pill: the seconds a time-bonus piece adds."""
+    n = 128
+    pill = box(0.5, 0.5, 0.47, 0.30, 0.26)
+    for value, strokes in DIGIT_STROKES.items():
+        cv = Canvas(n)
+        shadow(cv, pill, dy=0.03, strength=0.4)
+        cv.paint(pill, lambda u, v, d: (1.0, 0.62 + 0.25 * (0.5 - v), 0.12, 1.0))
+        cv.paint(lambda x, y: pill(x, y) + 0.03, lambda u, v, d: (1.0, 0.80 + 0.2 * (0.5 - v), 0.25, 1.0))
+        w = 0.045
+        plus = union(segment(0.17, 0.5, 0.39, 0.5, w), segment(0.28, 0.39, 0.28, 0.61, w))
+        x0, y0, sx, sy = 0.50, 0.31, 0.28, 0.38
+        digit = union(*[segment(x0 + a[0] * sx, y0 + a[1] * sy, x0 + b[0] * sx, y0 + b[1] * sy, w)
+                        for a, b in strokes])
+        mark_shape = union(plus, digit)
+        cv.paint(lambda x, y: mark_shape(x, y - 0.012), (0.45, 0.20, 0.0, 0.55))
+        cv.paint(mark_shape, (1.0, 1.0, 1.0, 1.0))
+        cv.save(os.path.join(out, "badge_%d.png" % value))
 
 
 def app_icon(size, maskable):
@@ -685,6 +719,13 @@ def sounds(out):
     buf = silence(0.12)
     tone(buf, 0.0, 0.12, note_hz(12), 0.6, attack=0.003, decay=0.5, partials=((1, 1.0), (3, 0.25), (5, 0.1)))
     write_wav(os.path.join(out, "beep.wav"), buf)
+
+    # A swap that makes nothing: two soft low notes falling, quiet and short,
+    # so that a miss is heard without being scolded.
+    buf = silence(0.24)
+    tone(buf, 0.0, 0.11, note_hz(-5), 0.30, attack=0.01, decay=0.12, partials=SOFT)
+    tone(buf, 0.09, 0.15, note_hz(-10), 0.26, attack=0.01, decay=0.14, partials=SOFT)
+    write_wav(os.path.join(out, "swap_back.wav"), buf)
 
     # Music: four bars in C at 150 beats a minute, melody over a walking bass.
     beat = 60.0 / 150

@@ -176,7 +176,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   options.check = run.check;
   const std::string listFile = run.level.value_or("levels/campaign/campaign.json");
 
-  CampaignList list;
+  CampaignFile list;
   std::string error;
   if (!ReadCampaignList(listFile, run.levelsDir ? std::filesystem::path(*run.levelsDir) : std::filesystem::path(), list,
                         error))

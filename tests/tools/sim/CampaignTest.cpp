@@ -28,7 +28,7 @@ SimResult Sim(const sim::Args& args) {
 }
 
 // A campaign of two fixture levels, one by moves and one by time.
-const char* kTwoLevels = R"({"title": "T", "levels": [
+const char* kTwoLevels = R"({"title": "T", "map": "campaign/map.json", "levels": [
   {"file": "test/scored.json", "goal": "Score 1000 points in 30 moves"},
   {"file": "test/timed.json"}]})";
 
@@ -85,19 +85,19 @@ TEST(Campaign, WorkerProcessesGiveTheSameFiguresAsOneProcess) {
 TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
   test::SimFiles f;
   const std::string good = f.Write("good.json", kTwoLevels);
-  const std::string noLevels = f.Write("none.json", R"({"title": "T", "levels": []})");
-  const std::string badEntry = f.Write("entry.json", R"({"levels": [{"file": "test/scored.json"}, {"goal": 3}]})");
-  const std::string missing = f.Write("missing.json", R"({"levels": [{"file": "test/nowhere.json"}]})");
+  const std::string noLevels = f.Write("none.json", R"({"title": "T", "map": "m.json", "levels": []})");
+  const std::string badEntry = f.Write("entry.json", R"({"map": "m.json", "levels": [{"file": "test/scored.json"}, {"goal": "g"}]})");
+  const std::string missing = f.Write("missing.json", R"({"map": "m.json", "levels": [{"file": "test/nowhere.json"}]})");
   const std::string notJson = f.Write("broken.json", "{\"levels\": [");
   struct Case {
     sim::Args args;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"campaign", noLevels, "--levels", kLevels}, "levels: expected an array of at least one level"},
+      {{"campaign", noLevels, "--levels", kLevels}, "levels: expected a list of at least one level"},
       {{"campaign", badEntry, "--levels", kLevels}, "levels[1].file: expected the level's file"},
       {{"campaign", missing, "--levels", kLevels}, "levels[0]: "},
-      {{"campaign", notJson, "--levels", kLevels}, "not JSON"},
+      {{"campaign", notJson, "--levels", kLevels}, "broken.json: "},
       {{"campaign", f.Write("x", "{}").append("-gone"), "--levels", kLevels}, "cannot read the file"},
       {{"campaign", good, "--levels", kLevels, "--only", "3"}, "the campaign has 2 levels, not 3"},
       {{"campaign", good, "--levels", kLevels, "--only", "2-1"}, "--only takes level numbers"},

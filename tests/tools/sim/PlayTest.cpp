@@ -130,6 +130,45 @@ TEST(Play, ADragCutShortByAPauseIsDropped) {
       << "nothing scored before the new drag";
 }
 
+TEST(Play, ASwapThatMakesNothingAndADragRefusedWhileBusySoundSoftly) {
+  test::SimFiles f;
+  // Quiet rows; swapping (2, 1) down onto (2, 0) makes four reds.
+  const std::string board = f.Write("board.txt",
+                                    "B G R Y B G R\nR Y B G R Y B\nB G R Y B G R\nR Y B G R Y B\nB G R Y B G R\n"
+                                    "G Y R G B P Y\nR R Y R P B G\n");
+  const std::string script = f.Write(
+      "s.txt", "begin\nwait 1\nsettle\nswap 0 3 1 3\nsettle\nswap 2 1 2 0\nframes 40\nswap 5 3 6 3\nsettle\n");
+  const SimResult r = Sim({"play", std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level01.json", "--board", board,
+                           "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> soft;
+  for (const auto& e : r.Events("sound"))
+    if (e["clip"] == "swap_back") soft.push_back(e);
+  ASSERT_EQ(soft.size(), 2u) << "the swap back, then the refused drag; the matching swap is silent";
+  EXPECT_EQ(soft[0]["pitch"], 1.0) << "an even pitch draws no random number";
+  const auto moves = r.Events("moves");
+  ASSERT_EQ(moves.size(), 2u) << "only the matching swap counts";
+  EXPECT_LT(soft[1]["frame"].get<long>(), moves[1]["frame"].get<long>()) << "refused during that swap";
+}
+
+TEST(Play, CampaignLevelsLoopTheirMusicAndVibrateOnAClear) {
+  test::SimFiles f;
+  const std::string board = f.Write("board.txt",
+                                    "B G R Y B G R\nR Y B G R Y B\nB G R Y B G R\nR Y B G R Y B\nB G R Y B G R\n"
+                                    "G Y R G B P Y\nR R Y R P B G\n");
+  const std::string script = f.Write("s.txt", "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\n");
+  const SimResult r = Sim({"play", std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level01.json", "--board", board,
+                           "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto music = r.Events("music");
+  ASSERT_EQ(music.size(), 1u);
+  EXPECT_EQ(music[0]["loop"], true);
+  for (const auto& e : r.Events("sound")) EXPECT_NE(e["clip"], "music") << "not also as a one-shot";
+  const auto haptics = r.Events("haptic");
+  ASSERT_FALSE(haptics.empty());
+  EXPECT_EQ(haptics[0]["ms"], 20);
+}
+
 TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   test::SimFiles f;
   const std::string script = f.Write("ok.txt", "begin\n");

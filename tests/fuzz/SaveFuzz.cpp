@@ -1,0 +1,63 @@
+// The campaign's save file: a save that reads is written back the same, and a
+// save that is refused leaves the progress as it was, with a problem of one
+// line. The check sum would stop nearly every mutation at the door, so each
+// input is also tried signed anew, the way a hand edit that knows the format
+// would be.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/Progress.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+namespace {
+
+// The save's own check sum, as the format defines it.
+std::string Signed(const std::string& text) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return {};
+  doc.erase("check");
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : std::string("match3 progress ") + doc.dump()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  doc["check"] = hex;
+  return doc.dump(2);
+}
+
+void Try(const std::string& text) {
+  using namespace m3;
+  Progress progress;
+  progress.Record("campaign/level01.json", true, 2, 1450);
+  const std::string before = progress.ToText();
+  std::string problem;
+  switch (progress.FromText(text, problem)) {
+    case Progress::ReadResult::Ok: {
+      const std::string written = progress.ToText();
+      Progress again;
+      fuzz::Expect(again.FromText(written, problem) == Progress::ReadResult::Ok, "a save written back does not read: " + problem,
+                   written);
+      fuzz::Expect(again.ToText() == written, "a save reads back differently", written);
+      for (const auto& [level, r] : progress.levels())
+        fuzz::Expect(r.stars >= 0 && r.stars <= Progress::kMaxStars && r.score >= 0, "a record out of range: " + level);
+      break;
+    }
+    case Progress::ReadResult::Damaged:
+    case Progress::ReadResult::Newer:
+      fuzz::Expect(progress.ToText() == before, "a refused save changed the progress", text);
+      fuzz::ExpectOneLine(problem + "\n", "save");
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  Try(text);
+  if (const std::string resigned = Signed(text); !resigned.empty()) Try(resigned);
+  return 0;
+}
