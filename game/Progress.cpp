@@ -29,6 +29,23 @@ std::string CheckSum(const Json& withoutCheck) {
   return hex;
 }
 
+// A problem is one line of a warning, whatever the file holds: control
+// characters in its keys or its text show escaped.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 bool IsCount(const Json& j, int max) {
   return j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= max;
 }
@@ -66,7 +83,7 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
   Json doc;
   JsonError error;
   if (!ParseJsonText(text, doc, error)) {
-    problem = text.empty() ? "it is empty" : "it is not readable JSON (" + error.Text() + ")";
+    problem = text.empty() ? "it is empty" : OneLine("it is not readable JSON (" + error.Text() + ")");
     return ReadResult::Damaged;
   }
   if (!doc.is_object() || doc.value("game", Json()) != kGame) {
@@ -98,7 +115,7 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
     const Json& r = *it;
     if (!r.is_object() || r.size() != 3 || !r.value("won", Json()).is_boolean() ||
         !IsCount(r.value("stars", Json()), kMaxStars) || !IsCount(r.value("score", Json()), INT32_MAX)) {
-      problem = "the record of \"" + it.key() + "\" is not valid";
+      problem = OneLine("the record of \"" + it.key() + "\" is not valid");
       return ReadResult::Damaged;
     }
     levels[it.key()] = {r["won"].get<bool>(), r["stars"].get<int>(), r["score"].get<int>()};

@@ -220,3 +220,13 @@ TEST(ProgressRecord, KeepsTheBestOfEveryGame) {
 }
 
 }  // namespace
+
+TEST(ProgressText, AProblemIsOneLineWhateverTheFileHolds) {
+  // Found by fuzzing: a key with a line break in it, named by the parser's
+  // path, broke the warning in two.
+  Progress progress;
+  std::string problem;
+  EXPECT_EQ(progress.FromText("{\"levels\": {\"a\\nb\": {\"x\": 1, \"x\": 2}}}", problem), Progress::ReadResult::Damaged);
+  EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+  EXPECT_NE(problem.find("a\\x0ab"), std::string::npos) << problem;
+}
