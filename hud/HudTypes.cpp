@@ -47,6 +47,7 @@ void RegisterHudTypes(TypeRegistry& types) {
         t.Action("Pause", &PauseMenu::Pause);
         t.Action("Resume", &PauseMenu::Resume);
         t.Action("Restart", &PauseMenu::Restart);
+        t.Action("OpenMap", &PauseMenu::OpenMap);
         t.Action("ToggleSound", &PauseMenu::ToggleSound);
         t.Action("ToggleMusic", &PauseMenu::ToggleMusic);
         t.Action("ToggleHaptics", &PauseMenu::ToggleHaptics);

@@ -1,5 +1,7 @@
 #include "hud/PauseMenu.h"
 
+#include "game/Campaign.h"
+
 namespace m3 {
 
 PauseMenu::~PauseMenu() {
@@ -19,6 +21,11 @@ void PauseMenu::Resume() { engine().SetPaused(false); }
 
 // Starts the level afresh; the new scene begins unpaused.
 void PauseMenu::Restart() { engine().LoadScene(engine().activeSceneName()); }
+
+// Like a restart, the map begins unpaused.
+void PauseMenu::OpenMap() {
+  if (Campaign* campaign = Campaign::Of(engine())) campaign->OpenMap();
+}
 
 void PauseMenu::ToggleSound() {
   Settings s = engine().settings();

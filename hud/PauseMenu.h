@@ -4,8 +4,8 @@
 
 namespace m3 {
 
-// The pause menu: a window over the level with resume, restart and the
-// player's settings. It opens whenever the game pauses, whoever paused it
+// The pause menu: a window over the level with resume, restart, the way
+// back to the map and the player's settings. It opens whenever the game pauses, whoever paused it
 // (its own HUD control, the back key, the app going to the background), and
 // only a resume closes it, so a player who comes back finds the game waiting.
 // The window's tree is the engine's pause layer: the one part of the scene
@@ -25,6 +25,8 @@ class PauseMenu : public Component, public PauseListener {
   void Pause();
   void Resume();
   void Restart();
+  // Back to the campaign's map, the level given up; nothing outside a campaign.
+  void OpenMap();
   void ToggleSound();
   void ToggleMusic();
   void ToggleHaptics();

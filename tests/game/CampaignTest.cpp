@@ -213,6 +213,21 @@ TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   EXPECT_EQ(seeds, 2);
 }
 
+// A player who gives a level up from the pause menu lands on the map, running.
+TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
+  Start();
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  session->engine().SetPaused(true);
+  session->Frame();
+  std::string error;
+  ASSERT_TRUE(session->PressControl("PauseMenu.OpenMap", error)) << error;
+  session->Wait(0.5);
+  EXPECT_EQ(Scene(), "Map");
+  EXPECT_FALSE(session->engine().paused());
+  EXPECT_EQ(session->campaign()->Record(0), nullptr) << "a level given up records no game";
+}
+
 }  // namespace
 
 namespace {
