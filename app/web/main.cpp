@@ -202,13 +202,16 @@ EMSCRIPTEN_KEEPALIVE const char* match3_board() {
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
 
 // The page is hidden (another tab, the phone's home screen) or shown again:
-// no frames and no game time pass in between.
+// no frames and no game time pass in between, and a level with a pause menu
+// comes back to it open, as after the desktop window loses its focus.
 EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
   if (!g_game) return;
   if (visible) {
     g_game->app->RestartClock();
+    g_game->app->ComeBack();
     emscripten_resume_main_loop();
   } else {
+    g_game->app->GoAway();
     emscripten_pause_main_loop();
   }
 }

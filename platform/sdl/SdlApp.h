@@ -91,11 +91,14 @@ class SdlApp {
   // The next frame is timed from its own start, not from the last one: after
   // a pause (a hidden page) the game does not jump by the time away.
   void RestartClock() { lastTicks_ = 0; }
+  // The player left (focus lost, the app or the page sent to the background)
+  // or came back. Leaving pauses the game, which opens a level's pause menu;
+  // coming back resumes only a game that has no menu to resume it from.
+  void GoAway();
+  void ComeBack();
 
  private:
   void PumpEvents();
-  void GoAway();
-  void ComeBack();
   void Push(int type, float windowX, float windowY);
   void SyncScreenSize();
   // Draws and presents when the picture changed; true when it did.
