@@ -129,8 +129,8 @@ done
 
 column_median() { awk -v k="$2" '{print $k}' "$work/$1.txt" | median; }
 printf '%-22s %12s %12s %10s\n' "" match3 gweled ratio
-for spec in "1:first frame (ms)" "2:idle CPU (%)" "3:in play CPU (%)" "4:peak RSS (MB)"; do
-  k=${spec%%:*} label=${spec#*:}
+for row in "1:first frame (ms)" "2:idle CPU (%)" "3:in play CPU (%)" "4:peak RSS (MB)"; do
+  k=${row%%:*} label=${row#*:}
   a=$(column_median match3 "$k") b=$(column_median gweled "$k")
   if [ "$k" = 4 ]; then a=$(awk -v v="$a" 'BEGIN { printf "%.1f", v / 1024 }'); b=$(awk -v v="$b" 'BEGIN { printf "%.1f", v / 1024 }'); fi
   printf '%-22s %12s %12s %10s\n' "$label" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }')"
