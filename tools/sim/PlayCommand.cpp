@@ -179,12 +179,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         session.Frame();
         break;
       case ScriptKind::Swap:
-        session.PointerOnCell(PointerType::Down, c.x1, c.y1);
-        session.Frame();
-        session.PointerOnCell(PointerType::Move, c.x2, c.y2);
-        session.Frame();
-        session.ReleasePointer();
-        session.Frame();
+        session.DragCells(c.x1, c.y1, c.x2, c.y2);
         break;
       case ScriptKind::Wait: session.Wait(c.seconds); break;
       case ScriptKind::Frames: session.Frames(c.frames); break;

@@ -351,4 +351,13 @@ std::optional<std::string> Session::CheckInvariants() const {
   return std::nullopt;
 }
 
+void Session::DragCells(int x1, int y1, int x2, int y2) {
+  PointerOnCell(PointerType::Down, x1, y1);
+  Frame();
+  PointerOnCell(PointerType::Move, x2, y2);
+  Frame();
+  ReleasePointer();
+  Frame();
+}
+
 }  // namespace m3::sim

@@ -70,6 +70,9 @@ class Session {
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();
+  // A whole drag from one cell to another, a frame after each step, as the
+  // script's swap makes it.
+  void DragCells(int x1, int y1, int x2, int y2);
 
   // No swap, resolution or piece move is under way.
   bool Settled() const;
