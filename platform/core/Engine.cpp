@@ -19,17 +19,16 @@ thread_local Engine* t_running = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 
 // Every live engine of the process under a small number, which object ids
-// carry: a Ref finds its object's own engine, and reads an empty slot once
+// carry: a Ref finds its own engine's serials there, and reads an empty slot once
 // that engine has gone. Object serials are unique in the process, so an
 // engine that takes over a freed number never matches an old id.
-constexpr uint32_t kMaxEngines = 4096;
-std::atomic<Engine*> g_engines[kMaxEngines];
+using detail::kMaxEngines;
 std::mutex g_enginesMutex;
 std::vector<uint32_t> g_freeEngineNumbers;
 uint32_t g_nextEngineNumber = 1;  // 0 names no engine.
 std::atomic<uint64_t> g_serial{0};
 
-uint32_t TakeEngineNumber(Engine* engine) {
+uint32_t TakeEngineNumber(const detail::Liveness* liveness) {
   std::lock_guard<std::mutex> lock(g_enginesMutex);
   uint32_t n = 0;
   if (!g_freeEngineNumbers.empty()) {
@@ -38,14 +37,14 @@ uint32_t TakeEngineNumber(Engine* engine) {
   } else if (g_nextEngineNumber < kMaxEngines) {
     n = g_nextEngineNumber++;
   }
-  if (n) g_engines[n].store(engine, std::memory_order_release);
+  if (n) detail::g_liveness[n].store(liveness, std::memory_order_release);
   return n;
 }
 
 void ReturnEngineNumber(uint32_t n) {
   if (!n) return;
   std::lock_guard<std::mutex> lock(g_enginesMutex);
-  g_engines[n].store(nullptr, std::memory_order_release);
+  detail::g_liveness[n].store(nullptr, std::memory_order_release);
   g_freeEngineNumbers.push_back(n);
 }
 
@@ -63,10 +62,7 @@ class Running {
 }  // namespace
 
 namespace detail {
-bool IsAlive(const ObjectId& id) {
-  const Engine* engine = id.engine < kMaxEngines ? g_engines[id.engine].load(std::memory_order_relaxed) : nullptr;
-  return engine && engine->IsAlive(id);
-}
+std::atomic<const Liveness*> g_liveness[kMaxEngines];
 ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
 ObjectId IdOf(const Component* component) {
   return (component && &component->gameObject()) ? component->gameObject().id() : ObjectId{};
@@ -121,7 +117,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
   t_engines.push_back(this);
-  number_ = TakeEngineNumber(this);
+  number_ = TakeEngineNumber(&liveness_);
   if (!number_) log_.Error("Too many engines at once: references to this one's objects always read as empty");
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
@@ -160,6 +156,7 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    liveness_.serials.push_back(0);
   }
   auto object = std::unique_ptr<GameObject>(new GameObject(this));
   GameObject* o = object.get();
@@ -169,7 +166,7 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
   o->template_ = isTemplate || (parent && parent->template_);
   o->inScene_ = !o->template_;
   slots_[index].object = std::move(object);
-  slots_[index].serial = o->id_.serial;
+  liveness_.serials[index] = o->id_.serial;
   if (parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
@@ -186,7 +183,7 @@ GameObject* Engine::CreateObject(std::string_view name, GameObject* parent) { re
 GameObject* Engine::CreateTemplate(std::string_view name, GameObject* parent) { return NewObject(name, parent, true); }
 
 bool Engine::IsAlive(const ObjectId& id) const {
-  return id.serial != 0 && id.slot < slots_.size() && slots_[id.slot].serial == id.serial;
+  return id.serial != 0 && id.slot < liveness_.serials.size() && liveness_.serials[id.slot] == id.serial;
 }
 
 GameObject* Engine::Resolve(const ObjectId& id) const { return IsAlive(id) ? slots_[id.slot].object.get() : nullptr; }
@@ -267,7 +264,7 @@ void Engine::DestroyNow(GameObject* object) {
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
   }
   const uint32_t index = object->id_.slot;
-  slots_[index].serial = 0;
+  liveness_.serials[index] = 0;
   slots_[index].object.reset();
   freeSlots_.push_back(index);
   --liveObjects_;

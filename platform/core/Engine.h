@@ -224,6 +224,10 @@ class Engine {
   void SetScreenSize(int w, int h);
   const TypeRegistry* types() const { return types_; }
   void SetTypes(const TypeRegistry* types) { types_ = types; }
+  // Nothing of this engine is ever drawn (the simulator): work whose only
+  // outcome is the picture is left out, such as the particles of emitters.
+  void SetHeadless(bool headless) { headless_ = headless; }
+  bool headless() const { return headless_; }
 
   // The player's settings, applied at once and kept in the store (if any).
   const Settings& settings() const { return settings_; }
@@ -255,7 +259,6 @@ class Engine {
   friend class GameObject;
   struct Slot {
     std::unique_ptr<GameObject> object;
-    uint64_t serial = 0;
   };
   struct DelayedDestroy {
     double due;
@@ -273,6 +276,7 @@ class Engine {
 
   EngineConfig config_;
   std::vector<Slot> slots_;
+  detail::Liveness liveness_;  // Beside slots_, one serial for each.
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templateRoots_;
@@ -297,6 +301,7 @@ class Engine {
   AudioClipRef music_;
 
   bool paused_ = false;
+  bool headless_ = false;
   bool quitRequested_ = false;
   Ref<GameObject> pauseLayer_;
   std::vector<PauseListener*> pauseListeners_;

@@ -55,6 +55,7 @@ bool Session::Start(std::string& error) {
   EngineConfig config;
   config.seed = options_.seed;
   engine_ = std::make_unique<Engine>(config);
+  engine_->SetHeadless(true);
   engine_->SetTypes(&GameTypes());
   engine_->log().SetKeepLines(options_.keepLog);
   runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
