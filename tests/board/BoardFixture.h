@@ -43,14 +43,9 @@ inline sim::CellText CellOf(const GamePiece* piece) {
   }
   cell.kind = K::Piece;
   cell.color = piece->matchValue;
-  if (auto* b = dynamic_cast<const Bomb*>(piece)) {
-    switch (b->bombType) {
-      case BombType::Row: cell.kind = K::RowBomb; break;
-      case BombType::Column: cell.kind = K::ColumnBomb; break;
-      case BombType::Adjacent: cell.kind = K::AdjacentBomb; break;
-      case BombType::Color: cell.kind = K::ColorBomb; break;
-      case BombType::None: break;
-    }
+  if (auto* b = dynamic_cast<const Bomb*>(piece); b && b->bombType != BombType::None) {
+    cell.kind = K::Bomb;
+    cell.bomb = b->bombType;
   }
   return cell;
 }
@@ -164,11 +159,11 @@ struct BoardScene {
     for (char c : colours) {
       const std::string k(1, c);
       board->gamePiecePrefabs.push_back(templates[k]);
-      board->rowBombPrefabs.push_back(templates[k + "-"]);
-      board->columnBombPrefabs.push_back(templates[k + "|"]);
-      board->adjacentBombPrefabs.push_back(templates[k + "+"]);
+      for (const BombKind& kind : kBombKinds)
+        if (kind.coloured()) (board->*kind.prefabs).push_back(templates[k + kind.textMark]);
     }
-    board->colorBombPrefab = templates["*"];
+    for (const BombKind& kind : kBombKinds)
+      if (!kind.coloured()) board->*kind.prefab = templates[std::string(1, kind.textMark)];
     board->collectiblePrefabs = {templates["@"]};
     run.Frame();  // The board's activation step makes its grids.
   }
@@ -184,19 +179,21 @@ struct BoardScene {
     for (MatchValue value : FixtureColours()) {
       const std::string k(1, sim::ColorLetter(value));
       MakeTemplate(k, "Piece" + k)->AddComponent<GamePiece>()->matchValue = value;
-      const std::pair<const char*, BombType> kinds[] = {
-          {"-", BombType::Row}, {"|", BombType::Column}, {"+", BombType::Adjacent}};
-      for (auto& [suffix, type] : kinds) {
-        auto* bomb = MakeTemplate(k + suffix, "Bomb" + k + suffix)->AddComponent<Bomb>();
+      for (const BombKind& kind : kBombKinds) {
+        if (!kind.coloured()) continue;
+        auto* bomb = MakeTemplate(k + kind.textMark, "Bomb" + k + kind.textMark)->AddComponent<Bomb>();
         bomb->matchValue = value;
-        bomb->bombType = type;
+        bomb->bombType = kind.type;
       }
       // Each colour's sprite colour differs, so ChangeColor shows.
       templates[k]->GetComponent<SpriteRenderer>()->color = {static_cast<float>(value) / 10.0f, 0, 0, 1};
     }
-    auto* colorBomb = MakeTemplate("*", "ColorBomb")->AddComponent<Bomb>();
-    colorBomb->bombType = BombType::Color;
-    colorBomb->matchValue = MatchValue::None;
+    for (const BombKind& kind : kBombKinds) {
+      if (kind.coloured()) continue;
+      auto* bomb = MakeTemplate(std::string(1, kind.textMark), kind.sceneName + std::string("Bomb"))->AddComponent<Bomb>();
+      bomb->bombType = kind.type;
+      bomb->matchValue = MatchValue::None;
+    }
     const std::tuple<const char*, bool, bool> collectibles[] = {{"@", false, true}, {"@1", true, true}, {"@2", false, false}};
     for (auto& [key, byBomb, atBottom] : collectibles) {
       auto* c = MakeTemplate(key, std::string("Collectible") + key)->AddComponent<Collectible>();

@@ -64,15 +64,12 @@ TEST_F(ScoredLevel, SetsUpAndFillsItsBoard) {
 }
 
 TEST_F(ScoredLevel, HasEveryBombForEveryColour) {
-  const std::pair<const std::vector<Prefab>*, BombType> kinds[] = {{&board->rowBombPrefabs, BombType::Row},
-                                                                   {&board->columnBombPrefabs, BombType::Column},
-                                                                   {&board->adjacentBombPrefabs, BombType::Adjacent}};
   for (MatchValue colour : kColours) {
     EXPECT_TRUE(Board::FindGamePieceByMatchValue(board->gamePiecePrefabs, colour));
-    for (auto& [prefabs, type] : kinds) {
-      const Prefab bomb = Board::FindGamePieceByMatchValue(*prefabs, colour);
-      ASSERT_TRUE(bomb) << static_cast<int>(colour);
-      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, type);
+    for (const BombKind& kind : kBombKinds) {
+      const Prefab bomb = board->BombTemplate(kind.type, colour);
+      ASSERT_TRUE(bomb) << kind.what << " " << static_cast<int>(colour);
+      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, kind.type);
     }
   }
   EXPECT_TRUE(Board::IsColorBomb(board->colorBombPrefab->GetComponent<GamePiece>()));
