@@ -20,6 +20,7 @@
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 #include "tools/sim/BoardText.h"
 
 namespace m3::test {
@@ -127,18 +128,14 @@ inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxS
   return true;
 }
 
-struct BoardScene {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct BoardScene : HeadlessGame {
   GameObject* boardObject = nullptr;
   Board* board = nullptr;
   Camera* camera = nullptr;
   SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
-  float step = 1.0f / 60.0f;  // The frame step of RunUntil.
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
-    engine.SetTypes(&GameTypes());
     GameObject* cam = engine.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
@@ -280,17 +277,6 @@ struct BoardScene {
     return false;
   }
 
-  // Runs frames until the condition holds; false after the time limit.
-  template <class F>
-  bool RunUntil(F condition, double maxSeconds = 30) {
-    const double end = engine.clock().time + maxSeconds;
-    while (!condition()) {
-      if (engine.clock().time > end) return false;
-      engine.Frame(step);
-    }
-    return true;
-  }
-
   bool Settle(double maxSeconds = 60) {
     return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
   }
@@ -299,7 +285,7 @@ struct BoardScene {
 
   int BonusSounds() const {
     int n = 0;
-    for (auto& p : const_cast<HeadlessRunner&>(run).audio().played) n += p.clip == "bonus";
+    for (auto& p : const_cast<BoardScene*>(this)->played()) n += p.clip == "bonus";
     return n;
   }
 

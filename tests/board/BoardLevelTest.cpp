@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/files/FolderSource.h"
+#include "tests/HeadlessGame.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -11,16 +10,12 @@ using namespace m3::test;
 
 namespace {
 
-struct ScoredLevel : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
-  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
+struct ScoredLevel : test::GameTest {
   Board* board = nullptr;
 
   void SetUp() override {
-    engine.SetTypes(&GameTypes());
     std::string error;
-    ASSERT_TRUE(library.Load(engine, "test/scored.json", &error)) << error;
+    ASSERT_TRUE(LoadLevel("test/scored.json", &error)) << error;
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);
