@@ -313,8 +313,8 @@ int main(int argc, char** argv) {
   }
   SdlOptions options;
   options.files = game->files;
-  // WebGL draws at the canvas's full density; SDL's software renderer in the
-  // browser draws at CSS pixels, into a quarter of a 2x canvas.
+  // A phone's GPU draws through WebGL at the screen's density; the software
+  // renderer would draw at CSS pixels and copy every frame through the CPU.
   options.renderer = RendererKind::Accelerated;
   game->app = std::make_unique<SdlApp>(engine, options);
   if (!game->app->Init(error)) {

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/files/FolderSource.h"
+#include "tests/HeadlessGame.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -11,16 +10,12 @@ using namespace m3::test;
 
 namespace {
 
-struct ScoredLevel : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
-  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
+struct ScoredLevel : test::GameTest {
   Board* board = nullptr;
 
   void SetUp() override {
-    engine.SetTypes(&GameTypes());
     std::string error;
-    ASSERT_TRUE(library.Load(engine, "test/scored.json", &error)) << error;
+    ASSERT_TRUE(LoadLevel("test/scored.json", &error)) << error;
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);
@@ -64,15 +59,12 @@ TEST_F(ScoredLevel, SetsUpAndFillsItsBoard) {
 }
 
 TEST_F(ScoredLevel, HasEveryBombForEveryColour) {
-  const std::pair<const std::vector<Prefab>*, BombType> kinds[] = {{&board->rowBombPrefabs, BombType::Row},
-                                                                   {&board->columnBombPrefabs, BombType::Column},
-                                                                   {&board->adjacentBombPrefabs, BombType::Adjacent}};
   for (MatchValue colour : kColours) {
     EXPECT_TRUE(Board::FindGamePieceByMatchValue(board->gamePiecePrefabs, colour));
-    for (auto& [prefabs, type] : kinds) {
-      const Prefab bomb = Board::FindGamePieceByMatchValue(*prefabs, colour);
-      ASSERT_TRUE(bomb) << static_cast<int>(colour);
-      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, type);
+    for (const BombKind& kind : kBombKinds) {
+      const Prefab bomb = board->BombTemplate(kind.type, colour);
+      ASSERT_TRUE(bomb) << kind.what << " " << static_cast<int>(colour);
+      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, kind.type);
     }
   }
   EXPECT_TRUE(Board::IsColorBomb(board->colorBombPrefab->GetComponent<GamePiece>()));
