@@ -39,6 +39,9 @@ void RegisterEngineTypes(TypeRegistry& types) {
   types.Add<Canvas>("Canvas", "The root of a user-interface tree.", [](auto& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution, "Canvas units of the reference screen.");
     t.Field("sortingOrder", &Canvas::sortingOrder, "Higher draws on top.");
+    t.Field("minWidth", &Canvas::minWidth,
+            "Canvas units the screen always shows across: on a narrower screen the canvas scales to its width "
+            "instead of its height (0: always by the height).");
   });
   types.Add<RectTransform>("RectTransform", "A user-interface rectangle.", [](auto& t) {
     t.Field("anchorMin", &RectTransform::anchorMin, "Lower left anchor, as a fraction of the parent.");

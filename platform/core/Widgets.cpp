@@ -43,7 +43,9 @@ bool BoxCollider2D::Contains(const Vec3& world) const {
 // --- User interface ----------------------------------------------------------
 
 float Canvas::Scale() const {
-  return static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  const float byHeight = static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  if (minWidth <= 0) return byHeight;
+  return std::min(byHeight, static_cast<float>(engine().screenWidth()) / minWidth);
 }
 
 Rect Canvas::CanvasRect() const {
