@@ -239,10 +239,10 @@ int main(int argc, char** argv) {
   });
   if (page.trace) game->trace = std::make_unique<sim::TraceWriter>(engine, game->traceOut);
 
-  std::string scene;
   const std::string file = page.level + ".json";
-  if (!game->library->Register(engine, file, &error, &scene, file)) {
-    ShowError(error);
+  const Result<std::string> scene = game->library->Register(engine, file, file);
+  if (!scene) {
+    ShowError(scene.error());
     return 2;
   }
   SdlOptions options;
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The window comes first: the board fits its camera to the screen's size.
-  if (!engine.LoadSceneNow(scene, &error)) {
+  if (!engine.LoadSceneNow(*scene, &error)) {
     ShowError(error);
     return 2;
   }

@@ -20,7 +20,8 @@ struct ScoredLevel : ::testing::Test {
   void SetUp() override {
     engine.SetTypes(&GameTypes());
     std::string error;
-    ASSERT_TRUE(library.Load(engine, "test/scored.json", &error)) << error;
+    const Result<> loaded = library.Load(engine, "test/scored.json");
+    ASSERT_TRUE(loaded) << loaded.error();
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);

@@ -35,7 +35,7 @@ struct LevelFile {
   std::string error;
   explicit LevelFile(const std::string& file) {
     engine.SetTypes(&GameTypes());
-    library.Load(engine, file, &error);
+    error = library.Load(engine, file).error();
   }
   std::string Label(const std::string& name) {
     GameObject* o = engine.FindByName(name);
