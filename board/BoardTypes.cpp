@@ -71,6 +71,21 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
   if ((p = OnTheBoard(b, b.startingTiles, "startingTiles")) ||
       (p = OnTheBoard(b, b.startingGamePieces, "startingGamePieces")))
     return p;
+  // An obstacle cell never holds a piece, and nothing in play would ever take
+  // one away again; the last starting tile of a cell is the one that stays.
+  for (size_t i = 0; i < b.startingGamePieces.size(); ++i) {
+    const Board::StartingObject& piece = b.startingGamePieces[i];
+    if (!piece.prefab) continue;
+    for (size_t j = b.startingTiles.size(); j-- > 0;) {
+      const Board::StartingObject& tile = b.startingTiles[j];
+      if (tile.x != piece.x || tile.y != piece.y || !tile.prefab) continue;
+      if (const Tile* t = tile.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Obstacle)
+        return FieldProblem{"startingGamePieces[" + std::to_string(i) + "]", "a cell that is not an obstacle", {},
+                            "(" + std::to_string(piece.x) + ", " + std::to_string(piece.y) +
+                                "), the obstacle of startingTiles[" + std::to_string(j) + "]"};
+      break;
+    }
+  }
   return std::nullopt;
 }
 

@@ -65,31 +65,26 @@ TEST(Monkey, ItsScriptReplaysTheRunInPlayEventForEvent) {
 }
 
 TEST(Monkey, AFailureGivesTheRuleTheSeedAndAScriptThatReplaysItInPlay) {
-  // A starting piece on an obstacle breaks a rule as soon as the board comes
-  // to rest. Should the checker come to refuse such a level, that is sound
-  // too: then it never reaches play.
+  // A scene object that carries a piece of its own, off the board, is a stray
+  // piece to the checker from the first board at rest.
   test::SimFiles f;
   std::filesystem::copy(std::string(MATCH3_SOURCE_DIR) + "/levels", f.dir / "levels",
                         std::filesystem::copy_options::recursive);
   std::string level = ReadAll(kLevels + "scored.json");
-  const std::string first = R"({"prefab": "@PieceRed", "x": 3, "y": 0},)";
-  ASSERT_NE(level.find(first), std::string::npos);
-  level.insert(level.find(first) + first.size(), R"( {"prefab": "@PieceGreen", "x": 2, "y": 4},)");
-  const std::string file = (f.dir / "levels/test/on-obstacle.json").string();
+  const std::string objects = R"("objects": [)";
+  ASSERT_NE(level.find(objects), std::string::npos);
+  level.insert(level.find(objects) + objects.size(), R"({"name": "Stray", "position": [20, 20, 0], "components": [{"type": "GamePiece"}]},)");
+  const std::string file = (f.dir / "levels/test/stray.json").string();
   std::ofstream(file) << level;
 
   const SimResult r = Sim({"monkey", file, "--steps", "500", "--seed", "3", "--check"});
-  if (r.status == 2) {
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    return;
-  }
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("the obstacle cell (2, 4) holds a piece (seed 3)"));
+  EXPECT_THAT(r.err, HasSubstr("is in no cell of the grid (seed 3)"));
   EXPECT_THAT(r.out, StartsWith("# match3-sim play " + file + " --seed 3 --check --script FILE\n"));
   const std::string script = f.Write("replay.txt", r.out);
   const SimResult replay = Sim({"play", file, "--seed", "3", "--check", "--script", script});
   EXPECT_EQ(replay.status, 3);
-  EXPECT_THAT(replay.err, HasSubstr("the obstacle cell (2, 4) holds a piece"));
+  EXPECT_THAT(replay.err, HasSubstr("is in no cell of the grid"));
 }
 
 TEST(Monkey, BadArgumentsGiveOneLineAndExitTwo) {

@@ -135,7 +135,8 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
   const std::string templates =
       R"("templates": [{"id": "T", "name": "T", "components": [{"type": "Tile"}]},
                         {"id": "P", "name": "P", "components": [{"type": "GamePiece"}]},
-                        {"id": "C", "name": "C", "components": [{"type": "Collectible"}]}])";
+                        {"id": "C", "name": "C", "components": [{"type": "Collectible"}]},
+                        {"id": "O", "name": "O", "components": [{"type": "Tile", "tileType": "Obstacle"}]}])";
   auto level = [&](const std::string& board, const std::string& companions = R"(, {"type": "BoardDeadlock"}, {"type": "BoardShuffler"})",
                    const std::string& size = R"("width": 8, "height": 9)") {
     return "{" + templates + R"(, "objects": [{"id": "s", "components": [{"type": "Text"}]},
@@ -167,6 +168,8 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
        at + ".startingGamePieces[0].y: expected a row from 0 to 8, found the number -1"},
       {level(R"(, "startingGamePieces": [{"prefab": "@T", "x": 0, "y": 0}])"),
        at + ".startingGamePieces[0].prefab: expected a template with a GamePiece, found the template \"T\" without one"},
+      {level(R"(, "startingTiles": [{"prefab": "@O", "x": 2, "y": 4}], "startingGamePieces": [{"prefab": "@P", "x": 1, "y": 4}, {"prefab": "@P", "x": 2, "y": 4}])"),
+       at + ".startingGamePieces[1]: expected a cell that is not an obstacle, found (2, 4), the obstacle of startingTiles[0]"},
       {R"({"objects": [{"components": [{"type": "LevelGoalScored", "movesLeft": 2147483647}]}]})",
        ": objects[0].components[0].movesLeft: expected an integer from 0 to 10000, found the number 2147483647"},
       {R"({"objects": [{"components": [{"type": "LevelGoalTimed", "scoreGoals": [10, 400000000]}]}]})",
@@ -183,8 +186,10 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
     EXPECT_EQ(r.status, 2) << c.file;
     EXPECT_EQ(r.err, file + c.message + "\n") << c.file;
   }
-  // Starting tiles and pieces on the board's edge cells are fine.
-  levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}], "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}])"));
+  // Starting tiles and pieces on the board's edge cells are fine, and so is a
+  // piece on a cell whose obstacle a later starting tile replaced.
+  levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}, {"prefab": "@O", "x": 3, "y": 3}, {"prefab": "@T", "x": 3, "y": 3}],
+                                     "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}, {"prefab": "@P", "x": 3, "y": 3}])"));
   const SimRun edge = Sim({"check", (levels.root / "edge.json").string()});
   EXPECT_EQ(edge.status, 0) << edge.err;
 }
