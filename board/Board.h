@@ -35,7 +35,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public Component, public PauseListener {
+class Board : public Component, public PauseListener, public BombTemplates {
  public:
   // The longest side a level may give the board: plenty for a phone, and
   // small enough that no cell count or loop over the cells can overflow.
@@ -60,10 +60,6 @@ class Board : public Component, public PauseListener {
   Prefab tileNormalPrefab;
   Prefab tileObstaclePrefab;
   std::vector<Prefab> gamePiecePrefabs;
-  std::vector<Prefab> adjacentBombPrefabs;
-  std::vector<Prefab> columnBombPrefabs;
-  std::vector<Prefab> rowBombPrefabs;
-  Prefab colorBombPrefab;
   Ref<GameObject> clickedTileBomb;
   Ref<GameObject> targetTileBomb;
   int maxCollectibles = 3;
@@ -164,6 +160,10 @@ class Board : public Component, public PauseListener {
   PieceList GetColumnPieces(int column) const;
   PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
   PieceList GetBombedPieces(const PieceList& gamePieces) const;
+  // What one bomb clears when it goes off, before collectibles are spared.
+  PieceList BombArea(const Bomb& bomb) const;
+  // The kind's template in that colour (colourless kinds have one); null when the level has none.
+  Prefab BombTemplate(BombType type, MatchValue colour) const;
   PieceList RemoveCollectibles(const PieceList& bombedPieces) const;
   GameObject* DropBomb(int x, int y, Vec2 swapDirection, const PieceList& gamePieces);
   GameObject* MakeBomb(const Prefab& prefab, int x, int y);

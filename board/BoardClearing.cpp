@@ -87,17 +87,27 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
   for (const auto& entry : gamePieces) {
     const auto* bomb = ComponentCast<const Bomb>(entry.get());
     if (!bomb) continue;
-    PieceList area;
-    switch (bomb->bombType) {
-      case BombType::Column: area = GetColumnPieces(bomb->xIndex); break;
-      case BombType::Row: area = GetRowPieces(bomb->yIndex); break;
-      case BombType::Adjacent: area = GetAdjacentPieces(bomb->xIndex, bomb->yIndex, 1); break;
-      case BombType::Color:
-      case BombType::None: break;
-    }
-    bombed = RemoveCollectibles(ListUnion(bombed, area));
+    bombed = RemoveCollectibles(ListUnion(bombed, BombArea(*bomb)));
   }
   return bombed;
+}
+
+PieceList Board::BombArea(const Bomb& bomb) const {
+  switch (bomb.bombType) {
+    case BombType::Column: return GetColumnPieces(bomb.xIndex);
+    case BombType::Row: return GetRowPieces(bomb.yIndex);
+    case BombType::Adjacent: return GetAdjacentPieces(bomb.xIndex, bomb.yIndex, 1);
+    // The colour bomb's area is the colour it is swapped with, found by the swap.
+    case BombType::Color:
+    case BombType::None: break;
+  }
+  return {};
+}
+
+Prefab Board::BombTemplate(BombType type, MatchValue colour) const {
+  const BombKind* kind = FindBombKind(type);
+  if (!kind) return {};
+  return kind->coloured() ? FindGamePieceByMatchValue(this->*kind->prefabs, colour) : this->*kind->prefab;
 }
 
 PieceList Board::RemoveCollectibles(const PieceList& bombedPieces) const {
@@ -115,11 +125,10 @@ GameObject* Board::DropBomb(int x, int y, Vec2 swapDirection, const PieceList& g
   const size_t n = gamePieces.size();
   Prefab prefab;
   if (n >= 5) {
-    prefab = IsCornerMatch(gamePieces) ? FindGamePieceByMatchValue(adjacentBombPrefabs, colour) : colorBombPrefab;
+    prefab = BombTemplate(IsCornerMatch(gamePieces) ? BombType::Adjacent : BombType::Color, colour);
   } else if (n == 4) {
     // The direction of the swap decides, not the direction of the line.
-    prefab = swapDirection.x != 0 ? FindGamePieceByMatchValue(rowBombPrefabs, colour)
-                                  : FindGamePieceByMatchValue(columnBombPrefabs, colour);
+    prefab = BombTemplate(swapDirection.x != 0 ? BombType::Row : BombType::Column, colour);
   }
   return prefab ? MakeBomb(prefab, x, y) : nullptr;
 }

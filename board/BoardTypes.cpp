@@ -29,6 +29,14 @@ std::optional<FieldProblem> Carry(const Prefab& prefab, const char* field, const
   return std::nullopt;
 }
 
+std::optional<FieldProblem> CarryBombs(const Board& b) {
+  for (const BombKind& kind : kBombKinds)
+    if (auto p = kind.coloured() ? Carry<Bomb>(b.*kind.prefabs, kind.fieldName, "Bomb")
+                                 : Carry<Bomb>(b.*kind.prefab, kind.fieldName, "Bomb"))
+      return p;
+  return std::nullopt;
+}
+
 std::optional<FieldProblem> OnTheBoard(const Board& b, const std::vector<Board::StartingObject>& list, const char* field) {
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string at = std::string(field) + "[" + std::to_string(i) + "].";
@@ -54,11 +62,7 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
   if ((p = Carry<Tile>(b.tileNormalPrefab, "tileNormalPrefab", "Tile")) ||
       (p = Carry<Tile>(b.tileObstaclePrefab, "tileObstaclePrefab", "Tile")) ||
       (p = Carry<GamePiece>(b.gamePiecePrefabs, "gamePiecePrefabs", "GamePiece")) ||
-      (p = Carry<Bomb>(b.adjacentBombPrefabs, "adjacentBombPrefabs", "Bomb")) ||
-      (p = Carry<Bomb>(b.columnBombPrefabs, "columnBombPrefabs", "Bomb")) ||
-      (p = Carry<Bomb>(b.rowBombPrefabs, "rowBombPrefabs", "Bomb")) ||
-      (p = Carry<Bomb>(b.colorBombPrefab, "colorBombPrefab", "Bomb")) ||
-      (p = Carry<Collectible>(b.collectiblePrefabs, "collectiblePrefabs", "Collectible")))
+      (p = CarryBombs(b)) || (p = Carry<Collectible>(b.collectiblePrefabs, "collectiblePrefabs", "Collectible")))
     return p;
   for (size_t i = 0; i < b.startingTiles.size(); ++i)
     if (const Prefab& t = b.startingTiles[i].prefab; t && !t->GetComponent<Tile>())
@@ -102,10 +106,12 @@ void RegisterBoardTypes(TypeRegistry& types) {
                      t.Field("tileObstaclePrefab", &Board::tileObstaclePrefab,
                              "Obstacle tile, for reference; obstacles are placed through startingTiles.");
                      t.Field("gamePiecePrefabs", &Board::gamePiecePrefabs, "Ordinary pieces; the fill picks at random.");
-                     t.Field("adjacentBombPrefabs", &Board::adjacentBombPrefabs, "Adjacent bombs, one per colour.");
-                     t.Field("columnBombPrefabs", &Board::columnBombPrefabs, "Column bombs, one per colour.");
-                     t.Field("rowBombPrefabs", &Board::rowBombPrefabs, "Row bombs, one per colour.");
-                     t.Field("colorBombPrefab", &Board::colorBombPrefab, "The colour bomb.");
+                     for (const BombKind& kind : kBombKinds) {
+                       if (kind.coloured())
+                         t.Field(kind.fieldName, kind.prefabs, kind.fieldDoc);
+                       else
+                         t.Field(kind.fieldName, kind.prefab, kind.fieldDoc);
+                     }
                      t.Field("maxCollectibles", &Board::maxCollectibles, "Most collectibles on the board at once.",
                              {.min = 0, .max = Board::kMaxSide * Board::kMaxSide});
                      t.Field("chanceForCollectible", &Board::chanceForCollectible,

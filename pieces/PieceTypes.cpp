@@ -2,7 +2,20 @@
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 
+#include <string>
+
 namespace m3 {
+
+namespace {
+// "None, Column, Row, Adjacent or Color."
+std::string BombTypeDoc() {
+  std::string doc;
+  const auto& names = EnumNames<BombType>::values;
+  for (size_t i = 0; i < names.size(); ++i)
+    doc += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i].first;
+  return doc + ".";
+}
+}  // namespace
 
 void RegisterPieceTypes(TypeRegistry& types) {
   types.Add<GamePiece>("GamePiece", "A coloured piece on the board; its object needs a SpriteRenderer.", [](auto& t) {
@@ -16,7 +29,7 @@ void RegisterPieceTypes(TypeRegistry& types) {
   types.Add<Bomb>("Bomb", "A piece that clears its row, its column or the square around it, or a colour.",
                   [](auto& t) {
                     t.template Base<GamePiece>();
-                    t.Field("bombType", &Bomb::bombType, "None, Column, Row, Adjacent or Color.");
+                    t.Field("bombType", &Bomb::bombType, BombTypeDoc().c_str());
                   });
   types.Add<Collectible>("Collectible", "A piece that never matches and is collected on the bottom row.",
                          [](auto& t) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser versions of SDL2, freetype, SDL2_ttf and SDL2_image
-# (stb back end) from Debian's source packages with emcmake, into
-# build/web-deps/prefix. Emscripten's own SDL ports download at build time,
+# (stb back end) from Debian's source packages with emcmake and our own
+# CMakeLists (scripts/web-deps/), into build/web-deps/prefix. Emscripten's own SDL ports download at build time,
 # which our machines cannot do. The build is kept until a source package's
 # version, the compiler or the recipe below changes.
 #   scripts/web-deps.sh            build if anything changed
@@ -50,8 +50,9 @@ else
   exit 1
 fi
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
-# Raise the recipe number when a change below alters what gets built.
-recipe=1
+# The recipe: this script's build steps and the libraries' CMakeLists, so a
+# change to either builds them again.
+recipe=$(cat "$0" scripts/web-deps/CMakeLists.txt scripts/web-deps/freetype/*.h | sha256sum | cut -c1-16)
 stamp="$versions nlohmann-json3-dev=$json_version emcc=$(emcc -dumpversion) recipe=$recipe"
 if [ "$force" = 0 ] && [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "$stamp" ]; then
   echo "Browser libraries are up to date in $prefix"
@@ -71,36 +72,22 @@ srcdir() { find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | 
 # Keeps the host's pkg-config files and headers out: only the prefix counts.
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
-        -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
+# One build of all four from scripts/web-deps/CMakeLists.txt, which skips the
+# libraries' own configure checks (minutes of links under emcc).
+t=$SECONDS log="$deps/work/libraries.log"
+echo "  configuring"
+emcmake cmake -S scripts/web-deps -B "$deps/work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL2_SOURCE="$(srcdir libsdl2)" -DFREETYPE_SOURCE="$(srcdir freetype)" \
+  -DSDL2_TTF_SOURCE="$(srcdir libsdl2-ttf)" -DSDL2_IMAGE_SOURCE="$(srcdir libsdl2-image)" >"$log" 2>&1 ||
+  { echo "web-deps.sh: the libraries did not configure, see $log" >&2; exit 1; }
+echo "  building with $jobs jobs"
+cmake --build "$deps/work/build" -j"$jobs" >>"$log" 2>&1 && cmake --install "$deps/work/build" >>"$log" 2>&1 ||
+  { echo "web-deps.sh: the libraries did not build, see $log" >&2; exit 1; }
+echo "  built in $((SECONDS - t)) s"
 
-build() {  # name source-dir cmake-options...
-  local name="$1" src="$2"; shift 2
-  local t=$SECONDS log="$deps/work/$name.log"
-  echo "  $name: configuring"
-  emcmake cmake -S "$src" -B "$deps/work/$name" "${common[@]}" "$@" >"$log" 2>&1 ||
-    { echo "web-deps.sh: $name did not configure, see $log" >&2; exit 1; }
-  echo "  $name: building"
-  cmake --build "$deps/work/$name" -j"$jobs" >>"$log" 2>&1 && cmake --install "$deps/work/$name" >>"$log" 2>&1 ||
-    { echo "web-deps.sh: $name did not build, see $log" >&2; exit 1; }
-  echo "  $name: done in $((SECONDS - t)) s"
-}
-
-build SDL2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
-build freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build SDL2_ttf "$(srcdir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-  -DSDL2TTF_INSTALL=ON
-build SDL2_image "$(srcdir libsdl2-image)" -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF \
-  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_INSTALL=ON \
-  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_GIF=OFF \
-  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
-  -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF \
-  -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-
-# The static SDL2_ttf and SDL2_image install no pkg-config files; the game finds its libraries through them.
+# The game finds its libraries through pkg-config.
 mkdir -p "$prefix/lib/pkgconfig"
-pc() {  # name library version requires extra-libs
+pc() {  # name library version requires extra-libs cflags
   cat > "$prefix/lib/pkgconfig/$1.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib
@@ -110,12 +97,14 @@ Description: $1 for the browser build
 Version: $3
 Requires: $4
 Libs: -L\${libdir} -l$2 $5
-Cflags: -I\${includedir}/SDL2
+Cflags: $6
 PC
 }
-version_of() { local v="${versions#*$1=}"; echo "${v%% *}"; }
-pc SDL2_ttf SDL2_ttf "$(version_of libsdl2-ttf)" sdl2 "-lfreetype"
-pc SDL2_image SDL2_image "$(version_of libsdl2-image)" sdl2 ""
+version_of() { local v="${versions#*$1=}"; v="${v%% *}"; echo "${v%%+*}"; }
+pc sdl2 SDL2 "$(version_of libsdl2)" "" "" "-I\${includedir}/SDL2"
+pc freetype2 freetype "$(version_of freetype)" "" "" "-I\${includedir}/freetype2"
+pc SDL2_ttf SDL2_ttf "$(version_of libsdl2-ttf)" "sdl2 freetype2" "" "-I\${includedir}/SDL2"
+pc SDL2_image SDL2_image "$(version_of libsdl2-image)" sdl2 "" "-I\${includedir}/SDL2"
 
 # nlohmann-json is header-only: the host's headers and a package config that CMake finds in the prefix.
 mkdir -p "$prefix/include" "$prefix/lib/cmake/nlohmann_json"

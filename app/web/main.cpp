@@ -247,6 +247,9 @@ int main(int argc, char** argv) {
   }
   SdlOptions options;
   options.files = game->files;
+  // A phone's GPU draws through WebGL at the screen's density; the software
+  // renderer would draw at CSS pixels and copy every frame through the CPU.
+  options.renderer = RendererKind::Accelerated;
   game->app = std::make_unique<SdlApp>(engine, options);
   if (!game->app->Init(error)) {
     ShowError(error);

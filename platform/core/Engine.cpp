@@ -68,8 +68,10 @@ bool IsAlive(const ObjectId& id) {
   return engine && engine->IsAlive(id);
 }
 ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
+// A component that was never added to an object has no owner; a reference to
+// it stays empty rather than reading through a null object.
 ObjectId IdOf(const Component* component) {
-  return (component && &component->gameObject()) ? component->gameObject().id() : ObjectId{};
+  return (component && component->object_) ? component->object_->id() : ObjectId{};
 }
 size_t NextInstanceKind() {
   static std::atomic<size_t> next{0};

@@ -172,6 +172,7 @@ class Component {
  private:
   friend class GameObject;
   friend class Engine;
+  friend ObjectId detail::IdOf(const Component* component);
   GameObject* object_ = nullptr;
   bool activated_ = false;
 };

@@ -20,6 +20,7 @@
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 #include "tools/sim/BoardText.h"
 
 namespace m3::test {
@@ -43,14 +44,9 @@ inline sim::CellText CellOf(const GamePiece* piece) {
   }
   cell.kind = K::Piece;
   cell.color = piece->matchValue;
-  if (auto* b = dynamic_cast<const Bomb*>(piece)) {
-    switch (b->bombType) {
-      case BombType::Row: cell.kind = K::RowBomb; break;
-      case BombType::Column: cell.kind = K::ColumnBomb; break;
-      case BombType::Adjacent: cell.kind = K::AdjacentBomb; break;
-      case BombType::Color: cell.kind = K::ColorBomb; break;
-      case BombType::None: break;
-    }
+  if (auto* b = dynamic_cast<const Bomb*>(piece); b && b->bombType != BombType::None) {
+    cell.kind = K::Bomb;
+    cell.bomb = b->bombType;
   }
   return cell;
 }
@@ -132,18 +128,14 @@ inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxS
   return true;
 }
 
-struct BoardScene {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct BoardScene : HeadlessGame {
   GameObject* boardObject = nullptr;
   Board* board = nullptr;
   Camera* camera = nullptr;
   SoundManager* sound = nullptr;
   std::map<std::string, GameObject*> templates;
-  float step = 1.0f / 60.0f;  // The frame step of RunUntil.
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
-    engine.SetTypes(&GameTypes());
     GameObject* cam = engine.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
@@ -164,11 +156,11 @@ struct BoardScene {
     for (char c : colours) {
       const std::string k(1, c);
       board->gamePiecePrefabs.push_back(templates[k]);
-      board->rowBombPrefabs.push_back(templates[k + "-"]);
-      board->columnBombPrefabs.push_back(templates[k + "|"]);
-      board->adjacentBombPrefabs.push_back(templates[k + "+"]);
+      for (const BombKind& kind : kBombKinds)
+        if (kind.coloured()) (board->*kind.prefabs).push_back(templates[k + kind.textMark]);
     }
-    board->colorBombPrefab = templates["*"];
+    for (const BombKind& kind : kBombKinds)
+      if (!kind.coloured()) board->*kind.prefab = templates[std::string(1, kind.textMark)];
     board->collectiblePrefabs = {templates["@"]};
     run.Frame();  // The board's activation step makes its grids.
   }
@@ -184,19 +176,21 @@ struct BoardScene {
     for (MatchValue value : FixtureColours()) {
       const std::string k(1, sim::ColorLetter(value));
       MakeTemplate(k, "Piece" + k)->AddComponent<GamePiece>()->matchValue = value;
-      const std::pair<const char*, BombType> kinds[] = {
-          {"-", BombType::Row}, {"|", BombType::Column}, {"+", BombType::Adjacent}};
-      for (auto& [suffix, type] : kinds) {
-        auto* bomb = MakeTemplate(k + suffix, "Bomb" + k + suffix)->AddComponent<Bomb>();
+      for (const BombKind& kind : kBombKinds) {
+        if (!kind.coloured()) continue;
+        auto* bomb = MakeTemplate(k + kind.textMark, "Bomb" + k + kind.textMark)->AddComponent<Bomb>();
         bomb->matchValue = value;
-        bomb->bombType = type;
+        bomb->bombType = kind.type;
       }
       // Each colour's sprite colour differs, so ChangeColor shows.
       templates[k]->GetComponent<SpriteRenderer>()->color = {static_cast<float>(value) / 10.0f, 0, 0, 1};
     }
-    auto* colorBomb = MakeTemplate("*", "ColorBomb")->AddComponent<Bomb>();
-    colorBomb->bombType = BombType::Color;
-    colorBomb->matchValue = MatchValue::None;
+    for (const BombKind& kind : kBombKinds) {
+      if (kind.coloured()) continue;
+      auto* bomb = MakeTemplate(std::string(1, kind.textMark), kind.sceneName + std::string("Bomb"))->AddComponent<Bomb>();
+      bomb->bombType = kind.type;
+      bomb->matchValue = MatchValue::None;
+    }
     const std::tuple<const char*, bool, bool> collectibles[] = {{"@", false, true}, {"@1", true, true}, {"@2", false, false}};
     for (auto& [key, byBomb, atBottom] : collectibles) {
       auto* c = MakeTemplate(key, std::string("Collectible") + key)->AddComponent<Collectible>();
@@ -283,17 +277,6 @@ struct BoardScene {
     return false;
   }
 
-  // Runs frames until the condition holds; false after the time limit.
-  template <class F>
-  bool RunUntil(F condition, double maxSeconds = 30) {
-    const double end = engine.clock().time + maxSeconds;
-    while (!condition()) {
-      if (engine.clock().time > end) return false;
-      engine.Frame(step);
-    }
-    return true;
-  }
-
   bool Settle(double maxSeconds = 60) {
     return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
   }
@@ -302,7 +285,7 @@ struct BoardScene {
 
   int BonusSounds() const {
     int n = 0;
-    for (auto& p : const_cast<HeadlessRunner&>(run).audio().played) n += p.clip == "bonus";
+    for (auto& p : const_cast<BoardScene*>(this)->played()) n += p.clip == "bonus";
     return n;
   }
 

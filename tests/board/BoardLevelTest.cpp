@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/files/FolderSource.h"
+#include "tests/HeadlessGame.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -11,17 +10,11 @@ using namespace m3::test;
 
 namespace {
 
-struct ScoredLevel : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
-  LevelLibrary library{FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes()};
+struct ScoredLevel : test::GameTest {
   Board* board = nullptr;
 
   void SetUp() override {
-    engine.SetTypes(&GameTypes());
-    std::string error;
-    const Result<> loaded = library.Load(engine, "test/scored.json");
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_EQ(LoadLevel("test/scored.json").error(), "");
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);
@@ -65,15 +58,12 @@ TEST_F(ScoredLevel, SetsUpAndFillsItsBoard) {
 }
 
 TEST_F(ScoredLevel, HasEveryBombForEveryColour) {
-  const std::pair<const std::vector<Prefab>*, BombType> kinds[] = {{&board->rowBombPrefabs, BombType::Row},
-                                                                   {&board->columnBombPrefabs, BombType::Column},
-                                                                   {&board->adjacentBombPrefabs, BombType::Adjacent}};
   for (MatchValue colour : kColours) {
     EXPECT_TRUE(Board::FindGamePieceByMatchValue(board->gamePiecePrefabs, colour));
-    for (auto& [prefabs, type] : kinds) {
-      const Prefab bomb = Board::FindGamePieceByMatchValue(*prefabs, colour);
-      ASSERT_TRUE(bomb) << static_cast<int>(colour);
-      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, type);
+    for (const BombKind& kind : kBombKinds) {
+      const Prefab bomb = board->BombTemplate(kind.type, colour);
+      ASSERT_TRUE(bomb) << kind.what << " " << static_cast<int>(colour);
+      EXPECT_EQ(bomb->GetComponent<Bomb>()->bombType, kind.type);
     }
   }
   EXPECT_TRUE(Board::IsColorBomb(board->colorBombPrefab->GetComponent<GamePiece>()));

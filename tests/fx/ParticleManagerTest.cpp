@@ -7,18 +7,16 @@
 #include "game/GameEvents.h"
 #include "game/Types.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
 namespace {
 
-struct EffectFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct EffectFixture : test::GameTest {
   ParticleManager* particles = nullptr;
 
   EffectFixture() {
-    engine.SetTypes(&GameTypes());
     particles = engine.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
     particles->clearFXPrefab = Effect("ClearFX");
     particles->bombFXPrefab = Effect("BombFX");
@@ -101,9 +99,9 @@ TEST_F(EffectFixture, CloneWithoutAPlayerStays) {
 }
 
 TEST(ParticlePlayer, PlayTwiceRestartsTwiceAndGoesOneLifetimeAfterTheFirst) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   GameObject* star = engine.CreateObject("StarFX");
   auto* emitter = star->AddComponent<ParticleEmitter>();
   emitter->playOnAwake = false;
@@ -122,9 +120,9 @@ TEST(ParticlePlayer, PlayTwiceRestartsTwiceAndGoesOneLifetimeAfterTheFirst) {
 }
 
 TEST(ParticlePlayer, DestroyImmediatelyRemovesAnUnplayedEffectAfterItsLifetime) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   GameObject* fx = engine.CreateObject("StarFX");
   GameObject* hidden = engine.CreateObject("hidden", fx);
   hidden->AddComponent<ParticleEmitter>();

@@ -7,6 +7,7 @@
 #include "fx/SoundManager.h"
 #include "game/Types.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
@@ -16,12 +17,9 @@ AudioClipRef Clip(const std::string& name, float length = 0.5f) {
   return std::make_shared<AudioClip>(AudioClip{name, "assets/sounds/" + name + ".wav", length});
 }
 
-struct SoundFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct SoundFixture : test::GameTest {
   SoundManager* sound = nullptr;
   SoundFixture() {
-    engine.SetTypes(&GameTypes());
     sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
   }
   const std::vector<RecordingAudio::Played>& played() { return run.audio().played; }

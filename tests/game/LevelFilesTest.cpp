@@ -8,8 +8,6 @@
 #include "game/GameManager.h"
 #include "game/Types.h"
 #include "hud/MessageWindow.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/files/FolderSource.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
 #include "tests/game/LevelScene.h"
@@ -27,22 +25,10 @@ std::vector<std::string> TestLevels() {
   return files;
 }
 
-struct LevelFile {
-  Engine engine;
-  HeadlessRunner run{engine};
-  LevelLibrary library{FolderSource::Open(kLevels), GameTypes()};
+struct LevelFile : test::HeadlessGame {
   test::Trace trace{engine};
   std::string error;
-  explicit LevelFile(const std::string& file) {
-    engine.SetTypes(&GameTypes());
-    error = library.Load(engine, file).error();
-  }
-  std::string Label(const std::string& name) {
-    GameObject* o = engine.FindByName(name);
-    Text* t = o ? o->GetComponent<Text>() : nullptr;
-    return t ? t->text : "<none>";
-  }
-  void Click() { engine.FindByName("Button")->GetComponent<Button>()->Click(); }
+  explicit LevelFile(const std::string& file) { error = LoadLevel(file).error(); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "hud/ScoreManager.h"
 #include "pieces/GamePiece.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 #include "tests/game/LevelScene.h"
 
 using namespace m3;
@@ -14,13 +15,10 @@ namespace {
 
 // A bare level goal next to a score manager, with no HUD and no game manager.
 template <class Goal>
-struct GoalFixture {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct GoalFixture : test::HeadlessGame {
   Goal* goal = nullptr;
   ScoreManager* score = nullptr;
   GoalFixture() {
-    engine.SetTypes(&GameTypes());
     goal = engine.CreateObject("Goal")->AddComponent<Goal>();
     score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
   }

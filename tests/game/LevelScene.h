@@ -16,6 +16,7 @@
 #include "hud/UIManager.h"
 #include "pieces/GamePiece.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 namespace m3::test {
 
@@ -166,11 +167,8 @@ class Trace {
 };
 
 // An engine with a level loaded under the name "level".
-struct Level {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct Level : HeadlessGame {
   explicit Level(const LevelOptions& o = {}) {
-    engine.SetTypes(&GameTypes());
     engine.RegisterScene("level", [o](Engine& e, std::string&) { return BuildLevel(e, o); });
     engine.LoadSceneNow("level");
   }
@@ -178,12 +176,6 @@ struct Level {
   LevelGoal* goal() { return game()->GetLevelGoal(); }
   UIManager* ui() { return UIManager::Instance(); }
   MessageWindow* window() { return ui()->messageWindow.get(); }
-  std::string Label(const std::string& name) {
-    GameObject* o = engine.FindByName(name);
-    Text* t = o ? o->GetComponent<Text>() : nullptr;
-    return t ? t->text : "<none>";
-  }
-  void Click() { engine.FindByName("Button")->GetComponent<Button>()->Click(); }
 };
 
 }  // namespace m3::test

@@ -4,6 +4,7 @@
 #include "game/Types.h"
 #include "hud/ScoreManager.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
@@ -25,9 +26,9 @@ bool BuildTwoManagers(Engine& engine, std::string&) {
 }  // namespace
 
 TEST(Singleton, SecondManagerInASceneDestroysItsWholeObject) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   engine.RegisterScene("two", BuildTwoManagers);
   ASSERT_TRUE(engine.LoadSceneNow("two"));
   ScoreManager* first = engine.FindByName("first")->GetComponent<ScoreManager>();
@@ -48,9 +49,9 @@ TEST(Singleton, InstanceMakesANamedManagerWhenTheSceneHasNone) {
 }
 
 TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   engine.RegisterScene("level", [](Engine& e, std::string&) {
     e.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     return true;

@@ -8,6 +8,7 @@
 #include "hud/RectXformMover.h"
 #include "hud/ScreenFader.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
@@ -17,14 +18,11 @@ SpriteRef Icon(const std::string& name) {
   return std::make_shared<Sprite>(Sprite{name, "assets/sprites/" + name + ".png"});
 }
 
-struct WindowFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct WindowFixture : test::GameTest {
   MessageWindow* window = nullptr;
   RectTransform* captionRect = nullptr;
 
   WindowFixture() {
-    engine.SetTypes(&GameTypes());
     GameObject* o = engine.CreateObject("MessageWindow");
     o->AddComponent<RectTransform>();
     o->AddComponent<RectXformMover>();
@@ -129,14 +127,11 @@ TEST(MessageWindow, MissingWidgetsAreSkipped) {
 
 namespace {
 
-struct SlideFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct SlideFixture : test::GameTest {
   RectTransform* rect = nullptr;
   RectXformMover* mover = nullptr;
 
   SlideFixture() {
-    engine.SetTypes(&GameTypes());
     GameObject* o = engine.CreateObject("Window");
     rect = o->AddComponent<RectTransform>();
     mover = o->AddComponent<RectXformMover>();
@@ -206,9 +201,9 @@ TEST_F(SlideFixture, PositionsWithDepthStillArrive) {
 // --- The fader ---------------------------------------------------------------------
 
 TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   GameObject* o = engine.CreateObject("Fader");
   auto* cover = o->AddComponent<Graphic>();
   auto* fader = o->AddComponent<ScreenFader>();

@@ -6,19 +6,17 @@
 #include "game/Types.h"
 #include "hud/ScoreManager.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
 namespace {
 
-struct ScoreFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct ScoreFixture : test::GameTest {
   ScoreManager* score = nullptr;
   Text* label = nullptr;
 
   ScoreFixture() {
-    engine.SetTypes(&GameTypes());
     label = engine.CreateObject("ScoreText")->AddComponent<Text>();
     score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     score->scoreText = label;
@@ -83,9 +81,9 @@ TEST_F(ScoreFixture, CountUpStopsAfterAMillionStepsAtTheExactScore) {
 }
 
 TEST(ScoreManager, KeepsScoreWithoutALabel) {
-  Engine engine;
-  engine.SetTypes(&GameTypes());
-  HeadlessRunner run(engine);
+  test::HeadlessGame game;
+  Engine& engine = game.engine;
+  HeadlessRunner& run = game.run;
   auto* score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
   run.Frame();
   score->AddScore(33);

@@ -7,21 +7,19 @@
 #include "game/Types.h"
 #include "hud/ScoreMeter.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
 namespace {
 
-struct MeterFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct MeterFixture : test::GameTest {
   ScoreMeter* meter = nullptr;
   LevelGoalScored* goal = nullptr;
   std::vector<ScoreStar*> stars;
   std::vector<ParticleEmitter*> effects;
 
   MeterFixture() {
-    engine.SetTypes(&GameTypes());
     engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
     goal = engine.CreateObject("GameManager")->AddComponent<LevelGoalScored>();
     GameObject* bar = engine.CreateObject("ScoreMeter");

@@ -10,20 +10,18 @@
 #include "hud/TimeBonus.h"
 #include "hud/Timer.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
 namespace {
 
-struct ClockFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct ClockFixture : test::GameTest {
   Timer* timer = nullptr;
   Image* face = nullptr;
   Text* label = nullptr;
 
   ClockFixture() {
-    engine.SetTypes(&GameTypes());
     engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
     GameObject* clock = engine.CreateObject("Clock");
     timer = clock->AddComponent<Timer>();
@@ -132,12 +130,9 @@ MaterialRef Look(const std::string& name) {
   return std::make_shared<Material>(Material{name, "assets/sprites/" + name + ".png"});
 }
 
-struct BonusFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct BonusFixture : test::GameTest {
   LevelGoal* goal = nullptr;
 
-  BonusFixture() { engine.SetTypes(&GameTypes()); }
   void Level(bool timed) {
     GameObject* gm = engine.CreateObject("GameManager");
     if (timed)

@@ -9,14 +9,13 @@
 #include "hud/UIManager.h"
 #include "pieces/GamePiece.h"
 #include "platform/headless/Headless.h"
+#include "tests/HeadlessGame.h"
 
 using namespace m3;
 
 namespace {
 
-struct LayoutFixture : ::testing::Test {
-  Engine engine;
-  HeadlessRunner run{engine};
+struct LayoutFixture : test::GameTest {
   UIManager* ui = nullptr;
   GameObject* row = nullptr;
   RectTransform* rowRect = nullptr;
@@ -24,7 +23,6 @@ struct LayoutFixture : ::testing::Test {
   std::vector<Ref<CollectionGoal>> goals;
 
   LayoutFixture() {
-    engine.SetTypes(&GameTypes());
     ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
     row = engine.CreateObject("GoalRow");
     rowRect = row->AddComponent<RectTransform>();

@@ -127,6 +127,13 @@ TEST_F(ObjectFixture, DestructionTakesEffectAtTheEndOfTheFrameAndEmptiesReferenc
   EXPECT_EQ(engine.ObjectCount(), 0u);
 }
 
+TEST_F(ObjectFixture, ReferenceToAComponentOnNoObjectIsEmpty) {
+  Probe loose;
+  Ref<Probe> ref(&loose);
+  EXPECT_EQ(ref.id(), ObjectId{});
+  EXPECT_FALSE(ref);
+}
+
 TEST_F(ObjectFixture, DelayedDestructionWaitsItsGameTime) {
   Ref<GameObject> obj(engine.CreateObject("sound"));
   engine.Destroy(obj.get(), 0.25f);

@@ -56,7 +56,8 @@ TEST(BoardTextFormat, RoundTripsEveryKindOfCell) {
   EXPECT_EQ(board.width, 4);
   EXPECT_EQ(board.height, 3);
   EXPECT_EQ(board.at(0, 2).color, MatchValue::Red) << "the first row is the top row";
-  EXPECT_EQ(board.at(1, 2).kind, CellText::Kind::RowBomb);
+  EXPECT_EQ(board.at(1, 2).kind, CellText::Kind::Bomb);
+  EXPECT_EQ(board.at(1, 2).bomb, BombType::Row);
   EXPECT_EQ(board.at(0, 0).kind, CellText::Kind::Obstacle);
   EXPECT_EQ(board.at(1, 0).breakable, 2);
   EXPECT_EQ(board.at(1, 0).kind, CellText::Kind::Empty);

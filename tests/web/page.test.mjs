@@ -142,6 +142,11 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
   await page.waitForTimeout(700);
   await shot("1-opening.png");
+  // The game draws on the whole canvas at its density, not in a corner at CSS pixels.
+  const sizes = await page.evaluate(() => [JSON.parse(Module.UTF8ToString(Module._match3_where(0, 0))),
+    document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  assert.deepEqual([sizes[0].width, sizes[0].height], [sizes[1], sizes[2]]);
+  assert.deepEqual([sizes[1], sizes[2]], [390 * 2, 844 * 2]);
   const cdp = await context.newCDPSession(page);
 
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {

@@ -20,6 +20,23 @@ bool Digits(const std::string& s) {
   return true;
 }
 
+std::string ColouredMarks(const char* separator) {
+  std::string marks;
+  for (const BombKind& kind : kBombKinds)
+    if (kind.coloured()) marks += (marks.empty() ? "" : separator) + std::string(1, kind.textMark);
+  return marks;
+}
+
+// "R, R-, R|, R+, *, @, ., # or R:2"
+std::string CellExamples() {
+  std::string examples = "R";
+  for (const BombKind& kind : kBombKinds)
+    if (kind.coloured()) examples += std::string(", R") + kind.textMark;
+  for (const BombKind& kind : kBombKinds)
+    if (!kind.coloured()) examples += std::string(", ") + kind.textMark;
+  return examples + ", @, ., # or R:2";
+}
+
 bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
   std::string body = token;
   if (const auto colon = token.find(':'); colon != std::string::npos) {
@@ -46,10 +63,12 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
     cell.kind = CellText::Kind::Obstacle;
     return true;
   }
-  if (body == "*") {
-    cell.kind = CellText::Kind::ColorBomb;
-    return true;
-  }
+  for (const BombKind& kind : kBombKinds)
+    if (!kind.coloured() && body == std::string(1, kind.textMark)) {
+      cell.kind = CellText::Kind::Bomb;
+      cell.bomb = kind.type;
+      return true;
+    }
   if (!body.empty() && body[0] == '@') {
     cell.kind = CellText::Kind::Collectible;
     if (body.size() > 1) {
@@ -62,7 +81,7 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
     return true;
   }
   if (body.empty() || body.size() > 2) {
-    why = "expected a cell such as R, R-, R|, R+, *, @, ., # or R:2";
+    why = "expected a cell such as " + CellExamples();
     return false;
   }
   bool known = false;
@@ -77,14 +96,14 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
   }
   cell.kind = CellText::Kind::Piece;
   if (body.size() == 2) {
-    switch (body[1]) {
-      case '-': cell.kind = CellText::Kind::RowBomb; break;
-      case '|': cell.kind = CellText::Kind::ColumnBomb; break;
-      case '+': cell.kind = CellText::Kind::AdjacentBomb; break;
-      default:
-        why = std::string("unknown bomb mark '") + body[1] + "' (one of - | +)";
-        return false;
-    }
+    for (const BombKind& kind : kBombKinds)
+      if (kind.coloured() && body[1] == kind.textMark) {
+        cell.kind = CellText::Kind::Bomb;
+        cell.bomb = kind.type;
+        return true;
+      }
+    why = std::string("unknown bomb mark '") + body[1] + "' (one of " + ColouredMarks(" ") + ")";
+    return false;
   }
   return true;
 }
@@ -141,12 +160,14 @@ std::string FormatCell(const CellText& cell) {
   switch (cell.kind) {
     case CellText::Kind::Empty: s = "."; break;
     case CellText::Kind::Obstacle: s = "#"; break;
-    case CellText::Kind::ColorBomb: s = "*"; break;
+    case CellText::Kind::Bomb:
+      if (const BombKind* kind = FindBombKind(cell.bomb))
+        s = kind->coloured() ? std::string(1, ColorLetter(cell.color)) + kind->textMark : std::string(1, kind->textMark);
+      else
+        s = "?";
+      break;
     case CellText::Kind::Collectible: s = cell.collectible >= 0 ? "@" + std::to_string(cell.collectible) : "@"; break;
     case CellText::Kind::Piece: s = std::string(1, ColorLetter(cell.color)); break;
-    case CellText::Kind::RowBomb: s = std::string(1, ColorLetter(cell.color)) + "-"; break;
-    case CellText::Kind::ColumnBomb: s = std::string(1, ColorLetter(cell.color)) + "|"; break;
-    case CellText::Kind::AdjacentBomb: s = std::string(1, ColorLetter(cell.color)) + "+"; break;
   }
   if (cell.breakable >= 0) s += ":" + std::to_string(cell.breakable);
   return s;

@@ -15,9 +15,10 @@
 namespace m3::sim {
 
 struct CellText {
-  enum class Kind { Empty, Obstacle, Piece, RowBomb, ColumnBomb, AdjacentBomb, ColorBomb, Collectible };
+  enum class Kind { Empty, Obstacle, Piece, Bomb, Collectible };
   Kind kind = Kind::Empty;
   MatchValue color = MatchValue::None;
+  BombType bomb = BombType::None;  // Which bomb, for Kind::Bomb (marks in kBombKinds).
   int collectible = -1;  // Template index of a collectible; -1 when not given.
   int breakable = -1;    // Hits left of a breakable tile; -1 for no breakable tile.
   friend bool operator==(const CellText&, const CellText&) = default;

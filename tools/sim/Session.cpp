@@ -162,12 +162,12 @@ bool Session::ApplyBoard(const BoardText& text, std::string& error) {
         case CellText::Kind::Empty:
         case CellText::Kind::Obstacle: continue;
         case CellText::Kind::Piece: piece = FindByColor(b->gamePiecePrefabs, c.color), kind = "piece"; break;
-        case CellText::Kind::RowBomb: piece = FindByColor(b->rowBombPrefabs, c.color), kind = "row bomb"; break;
-        case CellText::Kind::ColumnBomb: piece = FindByColor(b->columnBombPrefabs, c.color), kind = "column bomb"; break;
-        case CellText::Kind::AdjacentBomb:
-          piece = FindByColor(b->adjacentBombPrefabs, c.color), kind = "adjacent bomb";
+        case CellText::Kind::Bomb:
+          if (const BombKind* bomb = FindBombKind(c.bomb)) {
+            piece = bomb->coloured() ? FindByColor(b->*bomb->prefabs, c.color) : b->*bomb->prefab;
+            kind = bomb->what;
+          }
           break;
-        case CellText::Kind::ColorBomb: piece = b->colorBombPrefab, kind = "colour bomb"; break;
         case CellText::Kind::Collectible: {
           const int index = c.collectible < 0 ? 0 : c.collectible;
           if (index < static_cast<int>(b->collectiblePrefabs.size()))
@@ -297,13 +297,8 @@ BoardText Session::CurrentBoard() const {
       if (!p) continue;
       c.color = p->matchValue;
       if (auto* bomb = ComponentCast<Bomb>(p)) {
-        switch (bomb->bombType) {
-          case BombType::Row: c.kind = CellText::Kind::RowBomb; break;
-          case BombType::Column: c.kind = CellText::Kind::ColumnBomb; break;
-          case BombType::Adjacent: c.kind = CellText::Kind::AdjacentBomb; break;
-          case BombType::Color: c.kind = CellText::Kind::ColorBomb; break;
-          case BombType::None: c.kind = CellText::Kind::Piece; break;
-        }
+        c.kind = bomb->bombType == BombType::None ? CellText::Kind::Piece : CellText::Kind::Bomb;
+        c.bomb = bomb->bombType;
       } else if (ComponentCast<Collectible>(p)) {
         c.kind = CellText::Kind::Collectible;
         // Clones keep their template's name, which tells the template apart.

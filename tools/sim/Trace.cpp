@@ -8,15 +8,9 @@
 namespace m3::sim {
 
 namespace {
-const char* BombKind(BombType type) {
-  switch (type) {
-    case BombType::Column: return "column";
-    case BombType::Row: return "row";
-    case BombType::Adjacent: return "adjacent";
-    case BombType::Color: return "color";
-    case BombType::None: break;
-  }
-  return "none";
+const char* BombKindName(BombType type) {
+  const BombKind* kind = FindBombKind(type);
+  return kind ? kind->traceName : "none";
 }
 
 const char* ColorName(MatchValue value) {
@@ -83,7 +77,7 @@ void TraceWriter::Attach(Engine& engine) {
   subscriptions_.push_back(events.Subscribe<BombMade>([this](const BombMade& e) {
     Write("bomb", {{"x", e.bomb.xIndex},
                    {"y", e.bomb.yIndex},
-                   {"kind", BombKind(e.bomb.bombType)},
+                   {"kind", BombKindName(e.bomb.bombType)},
                    {"matchValue", ColorName(e.bomb.matchValue)}});
   }));
   subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
