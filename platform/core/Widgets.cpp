@@ -43,7 +43,9 @@ bool BoxCollider2D::Contains(const Vec3& world) const {
 // --- User interface ----------------------------------------------------------
 
 float Canvas::Scale() const {
-  return static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  const float byHeight = static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  if (minWidth <= 0) return byHeight;
+  return std::min(byHeight, static_cast<float>(engine().screenWidth()) / minWidth);
 }
 
 Rect Canvas::CanvasRect() const {
@@ -273,6 +275,9 @@ void RegisterEngineTypes(TypeRegistry& types) {
   types.Add<Canvas>("Canvas", "The root of a user-interface tree.", [](auto& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution, "Canvas units of the reference screen.");
     t.Field("sortingOrder", &Canvas::sortingOrder, "Higher draws on top.");
+    t.Field("minWidth", &Canvas::minWidth,
+            "Canvas units the screen always shows across: on a narrower screen the canvas scales to its width "
+            "instead of its height (0: always by the height).");
   });
   types.Add<RectTransform>("RectTransform", "A user-interface rectangle.", [](auto& t) {
     t.Field("anchorMin", &RectTransform::anchorMin, "Lower left anchor, as a fraction of the parent.");
