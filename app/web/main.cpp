@@ -311,8 +311,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     scene = *registered;
-    std::printf("%s: seed %llu
-", scene.c_str(), static_cast<unsigned long long>(page.seed));
+    std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(page.seed));
   }
   SdlOptions options;
   options.files = game->files;
