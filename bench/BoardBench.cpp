@@ -46,7 +46,7 @@ struct ScoredBoard {
   bool Moving() const {
     for (int x = 0; x < board->width; ++x)
       for (int y = 0; y < board->height; ++y)
-        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving) return true;
+        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving()) return true;
     return false;
   }
   void Settle() {

@@ -100,6 +100,7 @@ void GameObject::SetParent(GameObject* parent) {
   auto& to = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
   to.push_back(this);
   ++engine_->structureVersion_;
+  ++engine_->targetsVersion_;
   SetPosition(world);
 }
 
@@ -108,6 +109,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   c->object_ = this;
   components_.push_back(std::move(component));
   ++engine_->structureVersion_;
+  engine_->NoteComponent(*this, *c);
   if (!template_ && !engine_->building_) {
     c->OnCreate();
     engine_->QueueActivation(c);
@@ -138,11 +140,6 @@ Engine::~Engine() {
 Engine* Engine::Current() {
   if (t_running) return t_running;
   return t_engines.empty() ? nullptr : t_engines.back();
-}
-
-Ref<Component>& Engine::InstanceSlot(size_t kind) {
-  if (kind >= instances_.size()) instances_.resize(kind + 1);
-  return instances_[kind];
 }
 
 void Engine::SetScreenSize(int w, int h) {
@@ -207,6 +204,7 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
     auto clone = info->clone(*c);
     clone->object_ = copy;
     made.push_back(clone.get());
+    NoteComponent(*copy, *clone);
     copy->components_.push_back(std::move(clone));
     ++structureVersion_;
   }
@@ -254,10 +252,18 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
   destroyQueue_.push_back(object->id_);
 }
 
+void Engine::NoteComponent(GameObject& object, const Component& c) {
+  if (!Input::ShapesTargets(c)) return;
+  object.shapesTargets_ = true;
+  ++targetsVersion_;
+}
+
 void Engine::DestroyNow(GameObject* object) {
   const std::vector<GameObject*> children = object->children_;
   for (GameObject* child : children) DestroyNow(child);
-  scheduler_.StopAllOf(object->id_);
+  // Looking through every routine is worth it only for an owner of some.
+  if (object->startedRoutines_) scheduler_.StopAllOf(object->id_);
+  if (object->shapesTargets_) ++targetsVersion_;
   if (object->parent_) {
     auto& siblings = object->parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
@@ -451,6 +457,7 @@ double Engine::SecondsUntilDue() const {
 }
 
 RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {
+  owner.gameObject().startedRoutines_ = true;
   return scheduler_.Start(std::move(routine), owner.gameObject().id());
 }
 

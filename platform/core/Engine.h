@@ -134,7 +134,10 @@ class Engine {
   // scene on this thread, otherwise the newest live engine of this thread.
   static Engine* Current();
   // The single-instance manager of a kind (Singleton.h), one per engine.
-  Ref<Component>& InstanceSlot(size_t kind);
+  Ref<Component>& InstanceSlot(size_t kind) {
+    if (kind >= instances_.size()) instances_.resize(kind + 1);
+    return instances_[kind];
+  }
 
   // --- Objects -------------------------------------------------------------
   GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
@@ -175,6 +178,11 @@ class Engine {
   // Changes whenever scene objects come or go, move in the hierarchy or gain
   // components, so that lists derived from the hierarchy know to rebuild.
   uint64_t structureVersion() const { return structureVersion_; }
+  // The same for the pointer's targets alone (Input::ShapesTargets): changes
+  // when an object with such a component comes or goes, when an object gains
+  // one, and when objects move in the hierarchy. Pieces come and go all game
+  // long without a target among them.
+  uint64_t targetsVersion() const { return targetsVersion_; }
 
   // --- Routines -------------------------------------------------------------
   RoutineHandle StartRoutine(const Component& owner, Routine routine);
@@ -270,6 +278,7 @@ class Engine {
                         std::vector<Component*>& made, bool asTemplate = false);
   void RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made);
   void QueueActivation(Component* c);
+  void NoteComponent(GameObject& object, const Component& c);
   void RunActivations();
   void Sweep();
   void DestroyNow(GameObject* object);
@@ -282,6 +291,7 @@ class Engine {
   std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
   uint64_t structureVersion_ = 1;
+  uint64_t targetsVersion_ = 1;
   std::vector<Ref<Component>> pendingActivation_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;

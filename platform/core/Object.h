@@ -267,6 +267,8 @@ class GameObject {
   bool template_ = false;
   bool destroying_ = false;
   bool inScene_ = false;
+  bool shapesTargets_ = false;   // A component may make it a pointer target (see Engine::targetsVersion).
+  bool startedRoutines_ = false;  // Some routine was started with it as owner.
 };
 
 template <class T>

@@ -43,7 +43,7 @@ int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceLis
 
 }  // namespace
 
-std::vector<SwapChoice> FindSwaps(Board& board) {
+std::vector<SwapChoice> FindSwaps(Board& board, bool scores) {
   std::vector<SwapChoice> out;
   // Most swaps make nothing; they are told apart on a copy of the colours, and
   // only those that make a line or set off a colour bomb are looked at on the
@@ -80,7 +80,7 @@ std::vector<SwapChoice> FindSwaps(Board& board) {
         const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
         const bool setsOffColorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
         int score = 0;
-        if (!lines.empty() || setsOffColorBomb) score = FirstClearScore(board, x, y, x2, y2, lines);
+        if (scores && (!lines.empty() || setsOffColorBomb)) score = FirstClearScore(board, x, y, x2, y2, lines);
         std::swap(ca, cb);
         std::swap(a->xIndex, b->xIndex);
         std::swap(a->yIndex, b->yIndex);
@@ -124,7 +124,7 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
       if (readySince < 0) readySince = now;
       if (now - readySince + 1e-9 >= options.think) {
         readySince = -1;
-        std::vector<SwapChoice> swaps = FindSwaps(*session.board());
+        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), options.policy == Policy::Greedy);
         if (!swaps.empty()) {
           SwapChoice pick = swaps.front();
           if (options.policy == Policy::Random) {

@@ -24,7 +24,8 @@ struct SwapChoice {
 
 // Every swap of two neighbours that makes a line or sets off a colour bomb,
 // columns left to right, each bottom to top, right neighbour before the upper.
-std::vector<SwapChoice> FindSwaps(Board& board);
+// Without `scores` every firstClearScore is left 0 (a random pick needs none).
+std::vector<SwapChoice> FindSwaps(Board& board, bool scores = true);
 
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.
