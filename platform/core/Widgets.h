@@ -253,11 +253,6 @@ struct EnumNames<TextAlign> {
       {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
 };
 
-template <>
-struct Codec<Vec2> {
-  static FieldType Make();
-};
-
 // Registers the engine's own component types.
 void RegisterEngineTypes(TypeRegistry& types);
 
