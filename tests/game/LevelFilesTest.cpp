@@ -28,7 +28,7 @@ std::vector<std::string> TestLevels() {
 struct LevelFile : test::HeadlessGame {
   test::Trace trace{engine};
   std::string error;
-  explicit LevelFile(const std::string& file) { LoadLevel(file, &error); }
+  explicit LevelFile(const std::string& file) { error = LoadLevel(file).error(); }
 };
 
 }  // namespace
