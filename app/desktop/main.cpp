@@ -219,21 +219,24 @@ int main(int argc, char** argv) {
     CampaignList list;
     if (!in || !ParseCampaignList(text.str(), file, list, error)) return Fail(in ? error : "cannot read " + file);
     campaign = std::make_unique<Campaign>(engine, std::move(list), args.seed);
-    if (!campaign->Register(library, error)) return Fail(error);
+    if (const Result<> registered = campaign->Register(library); !registered) return Fail(registered.error());
     scene = campaign->mapScene();
   } else {
-    if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
+    const Result<std::string> registered = library.Register(engine, relative, args.level);
+    if (!registered) return Fail(registered.error());
+    scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
   }
-  std::vector<script::ScriptCommand> script;
+  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
     std::ostringstream text;
     if (!in) return Fail("cannot read the script " + args.script);
     text << in.rdbuf();  // An empty script reads as nothing to do.
-    if (!script::ParseScript(text.str(), script, error)) return Fail(args.script + ": " + error);
+    script = script::ParseScript(text.str());
+    if (!script) return Fail(args.script + ": " + script.error());
   }
-  ScriptFeed feed(engine, std::move(script));
+  ScriptFeed feed(engine, *std::move(script));
 
   SdlOptions options;
   options.files = files;

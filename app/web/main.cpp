@@ -298,17 +298,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     game->campaign = std::make_unique<Campaign>(engine, std::move(list), page.seed);
-    if (!game->campaign->Register(*game->library, error)) {
-      ShowError(error);
+    if (const Result<> registered = game->campaign->Register(*game->library); !registered) {
+      ShowError(registered.error());
       return 2;
     }
     scene = game->campaign->mapScene();
   } else {
     const std::string file = page.level + ".json";
-    if (!game->library->Register(engine, file, &error, &scene, file)) {
-      ShowError(error);
+    const Result<std::string> registered = game->library->Register(engine, file, file);
+    if (!registered) {
+      ShowError(registered.error());
       return 2;
     }
+    scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(page.seed));
   }
   SdlOptions options;

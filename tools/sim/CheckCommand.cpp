@@ -60,8 +60,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     Engine engine;
     engine.SetTypes(&GameTypes());
     HeadlessRunner runner(engine);
-    if (!level.library->Load(engine, level.relative, &error, typed)) {
-      err << error << "\n";
+    if (const Result<> loaded = level.library->Load(engine, level.relative, typed); !loaded) {
+      err << loaded.error() << "\n";
       ++failed;
       continue;
     }

@@ -114,13 +114,13 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   std::string text, error;
   if (boardFile) {
     if (!ReadFileText(*boardFile, text)) return Fail(err, "cannot read the board file " + *boardFile);
-    BoardText board;
-    if (!ParseBoardText(text, board, error)) return Fail(err, *boardFile + ": " + error);
-    options.board = board;
+    auto board = ParseBoardText(text);
+    if (!board) return Fail(err, *boardFile + ": " + board.error());
+    options.board = *std::move(board);
   }
   if (!ReadFileText(scriptFile, text)) return Fail(err, "cannot read the script " + scriptFile);
-  std::vector<ScriptCommand> script;
-  if (!ParseScript(text, script, error, run.dt)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
+  const auto script = ParseScript(text, run.dt);
+  if (!script) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + script.error());
 
   std::ofstream traceOut;
   std::ostream* trace = &out;
@@ -151,7 +151,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   Session session(file, options, &writer);
   if (!session.Start(error)) return Fail(err, error);
 
-  for (const ScriptCommand& c : script) {
+  for (const ScriptCommand& c : *script) {
     switch (c.kind) {
       case ScriptKind::Begin:
       case ScriptKind::Reload:

@@ -85,11 +85,15 @@ bool Session::Start(std::string& error) {
   }));
   if (options_.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
-    if (!campaign_->Register(*level_.library, error)) return false;
+    if (const auto registered = campaign_->Register(*level_.library); !registered) {
+      error = registered.error();
+      return false;
+    }
     campaign_->UseStore(options_.save);
     campaign_->KeepSettings();
     if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
-  } else if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) {
+  } else if (const auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
+    error = loaded.error();
     return false;
   }
   if (!layoutError_.empty()) {
