@@ -212,6 +212,25 @@ TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   EXPECT_EQ(seeds, 2);
 }
 
+// The opening says what wins the level, as the map's goal line does: the
+// first score goal (the stars for more are on the meter), and the line itself;
+// the closing message has no room for it.
+TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
+  Start();
+  Press(ScriptKind::Level, 1);
+  auto text = [&](const char* name) -> const Text* {
+    GameObject* o = session->engine().FindByName(name);
+    return o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+  };
+  ASSERT_NE(text("MessageText"), nullptr);
+  EXPECT_EQ(text("MessageText")->text, "score goal \n600");
+  ASSERT_NE(text("GoalLine"), nullptr);
+  EXPECT_EQ(text("GoalLine")->text, "first");
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  EXPECT_EQ(text("GoalLine"), nullptr);
+}
+
 // A player who gives a level up from the pause menu lands on the map, running.
 TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
   Start();
