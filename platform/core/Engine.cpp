@@ -79,6 +79,10 @@ Engine& Component::engine() const { return object_->engine(); }
 
 // --- GameObject ----------------------------------------------------------
 
+namespace {
+bool ShapesTargetsBelow(const GameObject& o);
+}  // namespace
+
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
@@ -100,7 +104,9 @@ void GameObject::SetParent(GameObject* parent) {
   auto& to = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
   to.push_back(this);
   ++engine_->structureVersion_;
-  ++engine_->targetsVersion_;
+  // A piece goes under the board as it comes: a subtree without any target
+  // (or canvas) leaves every target where it was.
+  if (ShapesTargetsBelow(*this)) ++engine_->targetsVersion_;
   SetPosition(world);
 }
 
@@ -251,6 +257,15 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
   object->destroying_ = true;
   destroyQueue_.push_back(object->id_);
 }
+
+namespace {
+bool ShapesTargetsBelow(const GameObject& o) {
+  if (o.shapesTargets()) return true;
+  for (const GameObject* child : o.children())
+    if (ShapesTargetsBelow(*child)) return true;
+  return false;
+}
+}  // namespace
 
 void Engine::NoteComponent(GameObject& object, const Component& c) {
   if (!Input::ShapesTargets(c)) return;

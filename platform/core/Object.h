@@ -210,6 +210,8 @@ class GameObject {
   bool isTemplate() const { return template_; }
   // Destruction has been requested; the object is still readable.
   bool isDestroying() const { return destroying_; }
+  // Some component of it may make it a pointer target (Input::ShapesTargets).
+  bool shapesTargets() const { return shapesTargets_; }
 
   // Positions are world positions; the local one is relative to the parent.
   Vec3 position() const;

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/cli/CommandLine.h"
 #include "tools/sim/BotSummary.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Sim.h"
@@ -10,24 +11,17 @@ namespace m3::sim {
 
 namespace {
 
-const char* kHelp =
-    "Usage: match3-sim merge FILE... [--json FILE]\n\n"
+const char* kDescription =
     "Sums up bot runs of one level over neighbouring seeds (each written by\n"
     "bot --seed S --plays N --json FILE, say on several machines) into the\n"
     "summary that one run over all their games prints: the same text, and with\n"
-    "--json the same JSON, games included, so merged runs merge again. The runs\n"
-    "must share level, policy, think time and frame step, and their seeds must\n"
-    "follow on from one another without a gap or a game played twice; they may\n"
-    "be given in any order. The speed is that of the runs' wall times added up.\n\n"
-    "  --json FILE  also write the merged summary as JSON (- for standard output,\n"
-    "               the text then goes to standard error)\n\n"
+    "--json the same JSON, games included, so merged runs merge again.\n";
+const char* kNotes =
+    "The runs must share level, policy, think time and frame step, and their seeds\n"
+    "must follow on from one another without a gap or a game played twice; they\n"
+    "may be given in any order. The speed is that of the runs' wall times added up.\n\n"
     "Exit status: 0 done, 2 bad arguments, a file that does not read, or runs\n"
     "that do not fit together.\n";
-
-int Fail(std::ostream& err, const std::string& message) {
-  err << "match3-sim merge: " << message << "\n";
-  return kExitBadInput;
-}
 
 struct Shard {
   std::string file;
@@ -37,20 +31,16 @@ struct Shard {
 uint64_t FirstSeed(const Shard& s) { return s.run.games.empty() ? 0 : s.run.games.front().seed; }
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  cli::CommandLine cli("match3-sim merge", kDescription, kNotes);
   std::vector<std::string> files;
   std::optional<std::string> jsonFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string v;
-    if (a == "--json") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--json needs a file or -");
-      jsonFile = v;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim merge --help)");
-    } else {
-      files.push_back(a);
-    }
-  }
+  cli.Arguments("FILE...", files);
+  cli.Text("--json", "FILE",
+           "also write the merged summary as JSON (- for standard output, the\n"
+           "text then goes to standard error)",
+           "--json needs a file or -", jsonFile);
+  if (auto status = cli.Parse(args, out, err)) return *status;
+  auto Fail = [&](std::ostream& e, const std::string& message) { return cli.Fail(e, message); };
   if (files.empty()) return Fail(err, "give the JSON files of the bot runs (see match3-sim merge --help)");
 
   std::vector<Shard> shards;
@@ -102,8 +92,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       out << BotJson(merged, true) << "\n";
     } else {
       std::ofstream j(*jsonFile);
-      if (!j) return Fail(err, "cannot write " + *jsonFile);
-      j << BotJson(merged, false) << "\n";
+      if (!(j << BotJson(merged, false) << "\n")) return Fail(err, "cannot write " + *jsonFile);
     }
   }
   return kExitOk;
@@ -112,7 +101,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 Command MergeCommand() {
-  return {"merge", "Sum up bot runs over neighbouring seeds as one run.", kHelp, Run};
+  return {"merge", "Sum up bot runs over neighbouring seeds as one run.", Run};
 }
 
 }  // namespace m3::sim
