@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "app/script/ScriptPlayer.h"
 #include "board/Board.h"
 #include "game/Campaign.h"
@@ -117,11 +118,10 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
       }
       options.level = value;
     } else if (key == "seed") {
-      if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos) {
+      if (!cli::ParseSeed(value, options.seed)) {
         error = "seed=\"" + value + "\" is not a whole number";
         return false;
       }
-      options.seed = std::stoull(value);
       options.hasSeed = true;
     } else if (key == "trace") {
       if (value != "0" && value != "1") {

@@ -42,7 +42,7 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   ASSERT_TRUE(session.Start(error)) << error;
   script::ScriptPlayer player(session.engine(), *script);
   while (!player.Finished()) {
-    ASSERT_TRUE(player.BeforeFrame(error)) << error;
+    ASSERT_EQ(player.BeforeFrame().error(), "");
     session.Frame();
   }
   EXPECT_EQ(session.engine().clock().frameCount, dump["frame"].get<long>());
@@ -52,12 +52,10 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
 TEST(ScriptPlayer, CommandsThatNeedTheSimulatorAreRefusedWithTheirLine) {
   const auto script = script::ParseScript("frames 1\nsettle\n");
   ASSERT_TRUE(script) << script.error();
-  std::string error;
   Engine engine;
   script::ScriptPlayer player(engine, *script);
   engine.Frame(1.0f / 60, 1.0f / 60);
-  EXPECT_TRUE(player.BeforeFrame(error));
+  EXPECT_TRUE(player.BeforeFrame());
   engine.Frame(1.0f / 60, 1.0f / 60);
-  EXPECT_FALSE(player.BeforeFrame(error));
-  EXPECT_EQ(error, "script line 2: \"settle\" is for match3-sim only");
+  EXPECT_EQ(player.BeforeFrame().error(), "script line 2: \"settle\" is for match3-sim only");
 }

@@ -51,8 +51,7 @@ class CampaignFlow : public ::testing::Test {
   }
 
   void Press(ScriptKind kind, int number = 0) {
-    std::string error;
-    ASSERT_TRUE(session->PressControlFor(Command(kind, number), error)) << error;
+    ASSERT_EQ(session->PressControlFor(Command(kind, number)).error(), "");
     // The closing stage takes a second before it acts on its controls.
     session->Wait(kind == ScriptKind::Begin ? 0.1 : 1.5);
   }
@@ -317,8 +316,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 
-  std::string tapError;
-  ASSERT_TRUE(session.PressControlFor(Command(ScriptKind::Level, 1), tapError)) << tapError;
+  ASSERT_EQ(session.PressControlFor(Command(ScriptKind::Level, 1)).error(), "");
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());
