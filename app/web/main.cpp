@@ -290,14 +290,14 @@ int main(int argc, char** argv) {
 
   std::string scene;
   if (page.level.empty()) {
-    std::string normal, text;
-    CampaignList list;
-    if (!game->files->Resolve(kCampaignFile, normal, error) || !game->files->Read(normal, text, error) ||
-        !ParseCampaignList(text, kCampaignFile, list, error)) {
-      ShowError(error);
+    const Result<std::string> normal = game->files->Resolve(kCampaignFile);
+    const Result<std::string> text = normal ? game->files->Read(*normal) : Error{normal.error()};
+    Result<CampaignList> list = text ? ParseCampaignList(*text, kCampaignFile) : Error{text.error()};
+    if (!list) {
+      ShowError(list.error());
       return 2;
     }
-    game->campaign = std::make_unique<Campaign>(engine, std::move(list), page.seed);
+    game->campaign = std::make_unique<Campaign>(engine, *std::move(list), page.seed);
     if (const Result<> registered = game->campaign->Register(*game->library); !registered) {
       ShowError(registered.error());
       return 2;

@@ -37,14 +37,14 @@ ScriptCommand Command(ScriptKind kind, int number = 0) {
 class CampaignFlow : public ::testing::Test {
  protected:
   void Start(uint64_t seed = 1) {
-    CampaignList list;
+    const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
+    ASSERT_TRUE(list) << list.error();
     std::string error;
-    ASSERT_TRUE(ParseCampaignList(kTwoLevels, "test.json", list, error)) << error;
     ASSERT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt, file, error))
         << error;
     SessionOptions options;
     options.seed = seed;
-    options.campaign = list;
+    options.campaign = *list;
     options.save = &store;
     session = std::make_unique<Session>(file, options);
     ASSERT_TRUE(session->Start(error)) << error;
@@ -106,9 +106,9 @@ class CampaignFlow : public ::testing::Test {
 };
 
 TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
-  CampaignList list;
-  std::string error;
-  ASSERT_TRUE(ParseCampaignList(kTwoLevels, "c.json", list, error)) << error;
+  const Result<CampaignList> parsed = ParseCampaignList(kTwoLevels, "c.json");
+  ASSERT_TRUE(parsed) << parsed.error();
+  const CampaignList& list = *parsed;
   EXPECT_EQ(list.title, "Test Campaign");
   EXPECT_EQ(list.map, "campaign/map.json");
   ASSERT_EQ(list.levels.size(), 2u);
@@ -125,8 +125,7 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
       {R"({"map": "m.json", "levels": [)", "c.json: line 1"},
   };
   for (const auto& [text, message] : bad) {
-    error.clear();
-    EXPECT_FALSE(ParseCampaignList(text, "c.json", list, error)) << text;
+    const std::string error = ParseCampaignList(text, "c.json").error();
     EXPECT_EQ(error.rfind(message, 0), 0u) << text << "\n  gave: " << error;
   }
 }
