@@ -182,26 +182,24 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
 
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  Vec2 at;
-  std::string error;
-  if (!script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action, at, error)) {
-    g_game->answer = nlohmann::json({{"error", error}}).dump();
+  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action);
+  if (!at) {
+    g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
   }
-  return PagePoint(at);
+  return PagePoint(*at);
 }
 
 // The map's button of level `number` (1 the first), as match3_where_control.
 EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  Vec2 at;
-  std::string error;
   const std::string name = "level " + std::to_string(number);
-  if (!script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name, at, error)) {
-    g_game->answer = nlohmann::json({{"error", error}}).dump();
+  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name);
+  if (!at) {
+    g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
   }
-  return PagePoint(at);
+  return PagePoint(*at);
 }
 
 // What the map shows, as JSON: the scene's name and, on the map, each

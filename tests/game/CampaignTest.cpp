@@ -283,35 +283,36 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
 
   Button* first = FindLevelControl(session.engine(), 1);
-  Vec2 at;
-  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
+  Result<Vec2> at = ControlPoint(session.engine(), first, "level 1");
+  ASSERT_TRUE(at) << at.error();
   Input& input = session.engine().input();
-  input.Push({PointerType::Down, at.x, at.y});
+  input.Push({PointerType::Down, at->x, at->y});
   session.Frame();
   for (int step = 1; step <= 10; ++step) {
-    input.Push({PointerType::Move, at.x, at.y - 20.0f * static_cast<float>(step)});
+    input.Push({PointerType::Move, at->x, at->y - 20.0f * static_cast<float>(step)});
     session.Frame();
   }
   EXPECT_GT(map2->scroll(), 0) << "the path follows the finger up";
-  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
-  input.Push({PointerType::Up, at.x, at.y});
+  at = ControlPoint(session.engine(), first, "level 1");
+  ASSERT_TRUE(at) << at.error();
+  input.Push({PointerType::Up, at->x, at->y});
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "Map") << "a drag that ends on a level plays nothing";
 
-  input.Push({PointerType::Down, at.x, at.y + 10});
+  input.Push({PointerType::Down, at->x, at->y + 10});
   session.Frame();
-  input.Push({PointerType::Move, at.x, at.y + 10 - 5000});
+  input.Push({PointerType::Move, at->x, at->y + 10 - 5000});
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), map2->MaxScroll()) << "and stops at the end";
-  input.Push({PointerType::Up, at.x, at.y});
+  input.Push({PointerType::Up, at->x, at->y});
   session.Frame();
   EXPECT_EQ(session.engine().activeSceneName(), "Map");
   // Level 1 is now under the title bar, which takes the press: back to the top.
-  input.Push({PointerType::Down, at.x, 600});
+  input.Push({PointerType::Down, at->x, 600});
   session.Frame();
-  input.Push({PointerType::Move, at.x, 5600});
+  input.Push({PointerType::Move, at->x, 5600});
   session.Frame();
-  input.Push({PointerType::Up, at.x, 5600});
+  input.Push({PointerType::Up, at->x, 5600});
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 

@@ -225,10 +225,13 @@ bool Session::PressControl(const std::string& action, std::string& error) {
     Frame();
     found = FindControl(*engine_, action);
   }
-  Vec2 at;
-  if (!ControlPoint(*engine_, found, action, at, error)) return false;
-  engine_->input().Push({PointerType::Down, at.x, at.y});
-  engine_->input().Push({PointerType::Up, at.x, at.y});
+  const auto at = ControlPoint(*engine_, found, action);
+  if (!at) {
+    error = at.error();
+    return false;
+  }
+  engine_->input().Push({PointerType::Down, at->x, at->y});
+  engine_->input().Push({PointerType::Up, at->x, at->y});
   return true;
 }
 
