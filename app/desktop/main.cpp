@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
-  if (!engine.LoadSceneNow(scene, &error)) return Fail(error);
+  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) return Fail(loaded.error());
   // The loop is ours; the back end runs one frame a call.
   SdlApp::TickResult result;
   while ((result = app.Tick(error)) == SdlApp::TickResult::Running) app.WaitForNextFrame();

@@ -333,8 +333,8 @@ int main(int argc, char** argv) {
     game->campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
-  if (!engine.LoadSceneNow(scene, &error)) {
-    ShowError(error);
+  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) {
+    ShowError(loaded.error());
     return 2;
   }
   g_game = game;

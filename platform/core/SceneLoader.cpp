@@ -843,15 +843,17 @@ Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& fi
 
   if (!engine.types()) engine.SetTypes(&impl_->types);
   Impl* impl = impl_.get();
-  engine.RegisterScene(plan->name, [impl, plan](Engine& e, std::string& err) { return impl->Build(e, *plan, err); });
+  engine.RegisterScene(plan->name, [impl, plan](Engine& e) -> Result<> {
+    if (std::string error; !impl->Build(e, *plan, error)) return Error{error};
+    return {};
+  });
   return plan->name;
 }
 
 Result<> LevelLibrary::Load(Engine& engine, const std::string& file, const std::string& shownAs) {
   const Result<std::string> name = Register(engine, file, shownAs);
   if (!name) return Error{name.error()};
-  if (std::string error; !engine.LoadSceneNow(*name, &error)) return Error{error};
-  return {};
+  return engine.LoadSceneNow(*name);
 }
 
 }  // namespace m3

@@ -354,8 +354,7 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
   const Result<std::string> name = library.Register(engine, "good.json");
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "proving ground");
-  std::string error;
-  ASSERT_TRUE(engine.LoadSceneNow(*name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(*name).error(), "");
 
   GameObject* root = engine.FindByName("root");
   ASSERT_NE(root, nullptr);
@@ -511,8 +510,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   const Result<std::string> registered = library.Register(engine, "good.json");
   ASSERT_TRUE(registered) << registered.error();
   const std::string name = *registered;
-  std::string error;
-  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
   auto probes = [&] {
     std::vector<Probe*> out;
     for (GameObject* o : engine.roots()) out.push_back(o->GetComponent<Probe>());
@@ -527,7 +525,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   EXPECT_EQ(first[0]->sound->name, "beep");
   EXPECT_EQ(first[0]->material->path, "assets/a.png");
 
-  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
   EXPECT_EQ(probes()[0]->sprite, sprite);
   EXPECT_EQ(library.assets().loadedCount(), 3u);  // One sprite, one material, one sound.
 }
@@ -540,8 +538,7 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow("good", &error)) << error;
+      ASSERT_EQ(engine.LoadSceneNow("good").error(), "");
     ASSERT_NE(engine.FindByName("x"), nullptr);
     EXPECT_TRUE(engine.FindByName("x")->GetComponent<Probe>()->prefab);
   }

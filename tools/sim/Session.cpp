@@ -84,7 +84,10 @@ bool Session::Start(std::string& error) {
     }
     campaign_->UseStore(options_.save);
     campaign_->KeepSettings();
-    if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
+    if (const auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) {
+      error = loaded.error();
+      return false;
+    }
   } else if (const auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
     error = loaded.error();
     return false;
