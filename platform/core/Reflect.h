@@ -87,13 +87,14 @@ class ReadContext {
 // Old object of a cloned tree -> its copy.
 class RefMap {
  public:
-  std::vector<std::pair<const GameObject*, GameObject*>> objects;
-  GameObject* Map(const GameObject* old) const {
-    for (auto& [from, to] : objects)
-      if (from == old) return to;
-    return nullptr;
-  }
+  std::vector<std::pair<const GameObject*, GameObject*>> objects;  // Each original once.
+  GameObject* Map(const GameObject* old) const;
   Component* Map(const Component* old) const;
+
+ private:
+  // Sorted by original, for maps of a whole scene; made at the first look-up
+  // after `objects` changed size.
+  mutable std::vector<std::pair<const GameObject*, GameObject*>> sorted_;
 };
 
 struct FieldType;

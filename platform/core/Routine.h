@@ -155,11 +155,11 @@ class Scheduler {
   struct Slot {
     coro::coroutine_handle<> handle;
     uint32_t generation = 1;
-    uint32_t rootSlot = 0;
-    bool used = false;
-    bool isRoot = false;
-    bool running = false;
-    bool stopRequested = false;
+    uint32_t rootSlot : 28 = 0;  // Far more routines than the game ever runs at once.
+    uint32_t used : 1 = false;
+    uint32_t isRoot : 1 = false;
+    uint32_t running : 1 = false;
+    uint32_t stopRequested : 1 = false;
   };
 
  public:

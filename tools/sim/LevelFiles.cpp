@@ -101,12 +101,17 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
     if (!library)
       library = std::make_unique<LevelLibrary>(std::make_shared<OutsideFileSource>(FolderSource::Open(root), name, file),
                                                types_);
+    // The simulator loads one level over and over (bot, reload, campaign).
+    library->CopyBuiltScenes(true);
     out.library = library.get();
     out.relative = name;
     return true;
   }
   auto& library = libraries_[root];
-  if (!library) library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
+  if (!library) {
+    library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
+    library->CopyBuiltScenes(true);
+  }
   out.library = library.get();
   out.relative = relative.generic_string();
   return true;
