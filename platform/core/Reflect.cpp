@@ -116,10 +116,25 @@ bool TypeRegistry::Invoke(const ActionBinding& binding) const {
   return true;
 }
 
+bool TypeRegistry::MayHoldReferences(const FieldType& type) {
+  switch (type.kind) {
+    case FieldKind::Object:
+    case FieldKind::Template:
+    case FieldKind::ComponentRef:
+    case FieldKind::Action: return true;
+    case FieldKind::List: return !type.element || MayHoldReferences(*type.element);
+    case FieldKind::Record:
+      for (const FieldInfo& f : type.recordFields)
+        if (!f.type || MayHoldReferences(*f.type)) return true;
+      return false;
+    default: return false;
+  }
+}
+
 void TypeRegistry::Remap(Component& clone, const RefMap& map) const {
   const TypeInfo* info = Of(clone);
   if (!info) return;
-  for (const FieldInfo& f : info->fields) f.type->remap(f.address(&clone), map);
+  for (const FieldInfo* f : info->referenceFields) f->type->remap(f->address(&clone), map);
 }
 
 }  // namespace m3
