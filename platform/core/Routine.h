@@ -46,12 +46,13 @@ class Routine {
   };
 
   struct promise_type {
+    // Small, so that a routine's frame fits one cache line: a frame with
+    // thousands of routines waiting reads every frame once.
     Scheduler* scheduler = nullptr;
-    uint32_t slot = 0;
-    uint32_t generation = 0;  // Of the slot, kept here so a wait need not look it up.
-    uint32_t rootSlot = 0;
     coro::coroutine_handle<> continuation;  // The parent awaiting this child.
-    bool starting = false;                  // Inside the call that starts it.
+    uint32_t slot = 0;
+    uint32_t rootSlot : 31 = 0;
+    uint32_t starting : 1 = false;  // Inside the call that starts it.
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -198,12 +199,12 @@ class Scheduler {
 
 inline void NextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
-  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+  p.scheduler->nextFrame_.push_back({p.slot, p.scheduler->slots_[p.slot].generation});
   ++p.scheduler->nextFrameWork_;
 }
 inline void RecheckNextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
-  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+  p.scheduler->nextFrame_.push_back({p.slot, p.scheduler->slots_[p.slot].generation});
 }
 
 }  // namespace m3
