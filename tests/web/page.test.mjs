@@ -149,6 +149,14 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   assert.deepEqual([sizes[1], sizes[2]], [390 * 2, 844 * 2]);
   const cdp = await context.newCDPSession(page);
 
+  await t.test("a still screen runs frames only when something is due", async () => {
+    // Every refresh would be some 180 frames in 3 s; a busy machine only ever runs fewer.
+    const [f0, t0] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
+    await page.waitForTimeout(3000);
+    const [f1, t1] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
+    assert.ok(f1 - f0 < (t1 - t0) / (1000 / 60) / 2, `${f1 - f0} frames in ${Math.round(t1 - t0)} ms`);
+  });
+
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {
     await tap(cdp, await whereControl("GameManager.BeginGame"));
     await waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
