@@ -94,6 +94,12 @@ function findSwap(rows) {
   return null;
 }
 
+// The page's own "Play" button, once the game has downloaded: the first touch.
+async function play(on) {
+  await on.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+  await on.tap("#play");
+}
+
 async function whereControl(action, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
@@ -138,6 +144,11 @@ after(async () => {
 
 test("the page plays a level by touch, pauses while hidden and starts offline", { skip: !ready && "no build/web or no chromium" }, async (t) => {
   await page.goto(`${origin}/?level=test/scored&seed=1&trace=1`);
+  await shot("0-loading.png");
+  assert.equal(await page.evaluate(() => window.match3), undefined, "the game waits for the first touch");
+  await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+  await shot("0b-ready.png");
+  await play(page);
   await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
   await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
   await page.waitForTimeout(700);
@@ -244,6 +255,7 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     await context.setOffline(true);
     lines.length = 0;
     await page.reload();
+    await play(page);
     await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
     await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening offline");
     await page.waitForTimeout(700);
@@ -260,6 +272,7 @@ test("a bad parameter or a missing level is a message on the page, not a blank o
     for (const [query, words] of [["level=no/such/level", /no\/such\/level\.json/], ["seed=12ab", /seed="12ab" is not a whole number/],
                                   ["level=../secret", /\.\./]]) {
       await fresh.goto(`${origin}/?${query}`);
+      await play(fresh);
       await fresh.waitForFunction(() => document.getElementById("loading").classList.contains("failed"), null, { timeout: 30000 });
       const text = await fresh.evaluate(() => document.getElementById("status").textContent);
       assert.match(text, words, `?${query} showed "${text}"`);
