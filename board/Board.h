@@ -46,12 +46,7 @@ class Board : public Component, public PauseListener, public BombTemplates {
     int x = 0;
     int y = 0;
     int z = 0;
-    static void Describe(RecordBuilder<StartingObject>& r) {
-      r.Field("prefab", &StartingObject::prefab, "Template to place.");
-      r.Field("x", &StartingObject::x, "Column.");
-      r.Field("y", &StartingObject::y, "Row.");
-      r.Field("z", &StartingObject::z, "Depth (tiles only).");
-    }
+    static void Describe(RecordBuilder<StartingObject>& r);  // In BoardTypes.cpp.
   };
 
   int width = 0;

@@ -3,6 +3,7 @@
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
 #include "game/Types.h"
+#include "platform/core/ReflectCodecs.h"
 
 #include <string>
 
@@ -94,6 +95,13 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
 }
 
 }  // namespace
+
+void Board::StartingObject::Describe(RecordBuilder<StartingObject>& r) {
+  r.Field("prefab", &StartingObject::prefab, "Template to place.");
+  r.Field("x", &StartingObject::x, "Column.");
+  r.Field("y", &StartingObject::y, "Row.");
+  r.Field("z", &StartingObject::z, "Depth (tiles only).");
+}
 
 void RegisterBoardTypes(TypeRegistry& types) {
   types.Add<Board>("Board", "The playing field. Its object also needs a BoardDeadlock and a BoardShuffler.",

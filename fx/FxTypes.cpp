@@ -2,6 +2,7 @@
 #include "fx/ParticlePlayer.h"
 #include "fx/SoundManager.h"
 #include "game/Types.h"
+#include "platform/core/ReflectCodecs.h"
 
 namespace m3 {
 

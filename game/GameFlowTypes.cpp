@@ -2,6 +2,7 @@
 #include "game/GameManager.h"
 #include "game/LevelGoal.h"
 #include "game/Types.h"
+#include "platform/core/ReflectCodecs.h"
 #include "pieces/GamePiece.h"
 
 namespace m3 {

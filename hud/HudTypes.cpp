@@ -1,4 +1,5 @@
 #include "game/Types.h"
+#include "platform/core/ReflectCodecs.h"
 #include "hud/CollectionGoalPanel.h"
 #include "hud/LevelMap.h"
 #include "hud/MessageWindow.h"

@@ -1,4 +1,5 @@
 #include "game/Types.h"
+#include "platform/core/ReflectCodecs.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 

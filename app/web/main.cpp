@@ -1,10 +1,13 @@
 // match3 in the browser: the same game and SDL back end as the desktop
 // program, with the browser owning the frame loop. The page hands in its
 // query string ("?level=test/scored&seed=1&trace=1") as the one argument;
-// files come from the package preloaded under /levels.
+// files come from the package preloaded under /levels. Without a level the
+// page plays the campaign from its map, with the progress kept in the
+// browser's storage.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -14,12 +17,15 @@
 
 #include "app/script/ScriptPlayer.h"
 #include "board/Board.h"
+#include "game/Campaign.h"
 #include "game/Types.h"
+#include "hud/LevelMap.h"
 #include "pieces/GamePiece.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
+#include "platform/web/BrowserSaveStore.h"
 #include "tools/sim/BoardText.h"
 #include "tools/sim/Trace.h"
 
@@ -36,10 +42,12 @@ EM_JS(void, PageReady, (int withHooks), {
 namespace {
 
 constexpr const char* kPackageRoot = "/levels";
+constexpr const char* kCampaignFile = "campaign/campaign.json";
 
 struct PageOptions {
-  std::string level = "test/scored";
+  std::string level;  // None: the campaign.
   uint64_t seed = 1;
+  bool hasSeed = false;
   bool trace = false;
 };
 
@@ -115,6 +123,7 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
         return false;
       }
       options.seed = std::stoull(value);
+      options.hasSeed = true;
     } else if (key == "trace") {
       if (value != "0" && value != "1") {
         error = "trace=\"" + value + "\" is not 0 or 1";
@@ -131,6 +140,8 @@ struct Game {
   std::shared_ptr<const FolderSource> files;
   std::unique_ptr<LevelLibrary> library;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<SaveStore> save;
+  std::unique_ptr<Campaign> campaign;
   TraceLines traceLines;
   std::ostream traceOut{&traceLines};
   std::unique_ptr<sim::TraceWriter> trace;
@@ -207,6 +218,37 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   return PagePoint(at);
 }
 
+// The map's button of level `number` (1 the first), as match3_where_control.
+EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
+  if (!g_game) return "{\"error\":\"the game has not started\"}";
+  Vec2 at;
+  std::string error;
+  const std::string name = "level " + std::to_string(number);
+  if (!script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name, at, error)) {
+    g_game->answer = nlohmann::json({{"error", error}}).dump();
+    return g_game->answer.c_str();
+  }
+  return PagePoint(at);
+}
+
+// What the map shows, as JSON: the scene's name and, on the map, each
+// level's button ({"level": 1, "open": true, "stars": 3}) as drawn.
+EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
+  if (!g_game) return "{}";
+  nlohmann::json levels = nlohmann::json::array();
+  g_game->engine->VisitScene([&](GameObject& o) {
+    if (auto* button = o.GetComponent<LevelButton>()) {
+      int stars = 0;
+      for (const Ref<Image>& star : button->stars)
+        if (star && button->starLit && star->sprite == button->starLit) ++stars;
+      levels.push_back({{"level", button->level + 1}, {"open", button->isUnlocked()}, {"stars", stars}});
+    }
+    return true;
+  });
+  g_game->answer = nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}}).dump();
+  return g_game->answer.c_str();
+}
+
 // The board's pieces by colour letter, rows from the top, "." where none is
 // (a test's finger looks for a swap that makes a line).
 EMSCRIPTEN_KEEPALIVE const char* match3_board() {
@@ -257,6 +299,13 @@ int main(int argc, char** argv) {
     ShowError(error);
     return 2;
   }
+  // A new board every visit unless the page fixes the seed (tests, bug
+  // reports); below 2^63 so that seed= takes it back.
+  if (!page.hasSeed)
+    page.seed = GameSeed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                                                   .count()),
+                         1);
   auto* game = new Game();
   game->files = FolderSource::Open(kPackageRoot);
   game->library = std::make_unique<LevelLibrary>(game->files, GameTypes());
@@ -272,10 +321,27 @@ int main(int argc, char** argv) {
   if (page.trace) game->trace = std::make_unique<sim::TraceWriter>(engine, game->traceOut);
 
   std::string scene;
-  const std::string file = page.level + ".json";
-  if (!game->library->Register(engine, file, &error, &scene, file)) {
-    ShowError(error);
-    return 2;
+  if (page.level.empty()) {
+    std::string normal, text;
+    CampaignList list;
+    if (!game->files->Resolve(kCampaignFile, normal, error) || !game->files->Read(normal, text, error) ||
+        !ParseCampaignList(text, kCampaignFile, list, error)) {
+      ShowError(error);
+      return 2;
+    }
+    game->campaign = std::make_unique<Campaign>(engine, std::move(list), page.seed);
+    if (!game->campaign->Register(*game->library, error)) {
+      ShowError(error);
+      return 2;
+    }
+    scene = game->campaign->mapScene();
+  } else {
+    const std::string file = page.level + ".json";
+    if (!game->library->Register(engine, file, &error, &scene, file)) {
+      ShowError(error);
+      return 2;
+    }
+    std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(page.seed));
   }
   SdlOptions options;
   options.files = game->files;
@@ -286,6 +352,17 @@ int main(int argc, char** argv) {
   if (!game->app->Init(error)) {
     ShowError(error);
     return 1;
+  }
+  if (game->campaign) {
+    std::string why;
+    if (BrowserSaveStore::IsAvailable(why)) {
+      game->save = std::make_unique<BrowserSaveStore>();
+    } else {
+      engine.log().Warning("This browser keeps nothing for the page (" + why + "); progress will not be kept.");
+      game->save = std::make_unique<MemorySaveStore>();
+    }
+    game->campaign->UseStore(game->save.get());
+    game->campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
   if (!engine.LoadSceneNow(scene, &error)) {

@@ -41,7 +41,7 @@ try {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
       serviceWorkers: "block" });
     const page = await context.newPage();
-    await page.goto(`${origin}/?trace=1`);
+    await page.goto(`${origin}/?level=test/scored&trace=1`);
     // Downloaded and compiled: the page's "Play" button comes on.
     await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
     readies.push(await page.evaluate(() => performance.now()));

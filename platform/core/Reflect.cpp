@@ -1,4 +1,4 @@
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 
 namespace m3 {
 

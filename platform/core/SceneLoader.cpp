@@ -12,7 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonText.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 
 namespace m3 {
 

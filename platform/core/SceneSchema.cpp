@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 
 namespace m3 {
 
@@ -71,7 +71,7 @@ OJson ValueSchema(const FieldType& type, const FieldRange& range, const TypeRegi
 OJson FieldSchema(const FieldInfo& f, const TypeRegistry& types) {
   OJson s = ValueSchema(*f.type, f.range, types);
   if (!f.doc.empty()) s["description"] = f.doc;
-  if (!f.defaultValue.is_null()) s["default"] = Tidy(f.defaultValue);
+  if (f.defaultValue && !f.defaultValue->is_null()) s["default"] = Tidy(*f.defaultValue);
   return s;
 }
 
@@ -301,7 +301,7 @@ std::string ComponentReference(const TypeRegistry& types) {
       md += "| Field | Type | Default | Description |\n|---|---|---|---|\n";
       for (const FieldInfo& f : info->fields)
         md += "| `" + f.name + "` | " + Cell(TypeText(*f.type, types) + Bounds(f.range)) + " | " +
-              Cell(DefaultText(f.defaultValue)) + " | " + Cell(f.doc) + " |\n";
+              Cell(DefaultText(f.defaultValue ? *f.defaultValue : Json())) + " | " + Cell(f.doc) + " |\n";
     }
     if (!info->actions.empty()) {
       md += "\nActions for buttons:";

@@ -62,6 +62,11 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080, 1920};
   int sortingOrder = 0;
+  // The canvas scales with the screen's height, so a narrow screen (a tall
+  // phone) shows fewer canvas units across. A window laid out for a given
+  // width sets it here: below it, the canvas scales to the width instead.
+  // 0 keeps the height's scale at every aspect.
+  float minWidth = 0;
   float Scale() const;  // Screen pixels per canvas unit.
   Rect CanvasRect() const;
 };
@@ -246,11 +251,6 @@ template <>
 struct EnumNames<TextAlign> {
   static constexpr std::pair<const char*, TextAlign> values[] = {
       {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
-};
-
-template <>
-struct Codec<Vec2> {
-  static FieldType Make();
 };
 
 // Registers the engine's own component types.

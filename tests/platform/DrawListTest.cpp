@@ -271,6 +271,37 @@ TEST(DrawListUi, RadialFillCoversExactlyTheSweptPartOfTheBox) {
   }
 }
 
+// A window laid out 820 units wide must stay on a tall phone's screen, where
+// the height's scale alone would show only ~690 units across; elsewhere the
+// canvas keeps the height's scale.
+TEST(DrawListUi, CanvasWithMinimumWidthShrinksOnlyOnNarrowScreens) {
+  struct Case {
+    int w, h;
+    float minWidth, scale;
+  };
+  for (const Case& c : {Case{1080, 1920, 860, 1}, Case{1440, 1920, 860, 1}, Case{300, 860, 860, 300.0f / 860},
+                        Case{300, 860, 0, 860.0f / 1920}, Case{1080, 2520, 860, 1080.0f / 860}}) {
+    Scene s;
+    s.engine.SetScreenSize(c.w, c.h);
+    GameObject* canvas = s.engine.CreateObject("canvas");
+    auto* k = canvas->AddComponent<Canvas>();
+    k->minWidth = c.minWidth;
+    GameObject* window = s.Ui("window", canvas, {0, 0}, {820, 900});
+    auto* r = window->GetComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0.5f};
+    window->AddComponent<Image>();
+    const DrawList list = s.Build();
+    float left = 1e9f, right = -1e9f;
+    for (const DrawVertex& v : list.vertices) left = std::min(left, v.x), right = std::max(right, v.x);
+    const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " min " + std::to_string(c.minWidth);
+    EXPECT_FLOAT_EQ(k->Scale(), c.scale) << at;
+    EXPECT_NEAR(right - left, 820 * c.scale, 0.01f) << at;
+    if (c.minWidth > 0) {
+      EXPECT_TRUE(left >= -0.01f && right <= static_cast<float>(c.w) + 0.01f) << at;
+    }
+  }
+}
+
 // SDL refuses a whole batch of triangles when one texture coordinate lies
 // outside 0 to 1, even by a rounding error, and the clock vanished with it.
 TEST(DrawListUi, RadialFillKeepsTextureCoordinatesWithinThePicture) {

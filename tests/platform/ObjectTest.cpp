@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 #include "platform/core/Widgets.h"
 
 using namespace m3;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 #include "platform/core/Routine.h"
 #include "platform/headless/Headless.h"
 #include "tests/platform/SceneTestSupport.h"

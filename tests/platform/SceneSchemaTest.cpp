@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectCodecs.h"
 
 using namespace m3;
 using ::testing::HasSubstr;

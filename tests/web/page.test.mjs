@@ -9,6 +9,7 @@ import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
+import { play } from "./finger.mjs";
 
 const page_dir = join(root, "build/web");
 const shots = join(root, "build/web-test");
@@ -92,12 +93,6 @@ function findSwap(rows) {
         if (lineThrough(g, x, y) || lineThrough(g, x2, y2)) return { x, y, x2, y2 };
       }
   return null;
-}
-
-// The page's own "Play" button, once the game has downloaded: the first touch.
-async function play(on) {
-  await on.waitForSelector("#play:not([disabled])", { timeout: 60000 });
-  await on.tap("#play");
 }
 
 async function whereControl(action, timeout = 10000) {

@@ -1,0 +1,100 @@
+// The engine's own component types in the field registry, and the vec2 codec
+// that only they use.
+#include "platform/core/ReflectCodecs.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+FieldType Codec<Vec2>::Make() {
+  FieldType t{FieldKind::Vec2, "vec2"};
+  t.read = [](const Json& j, void* v, ReadContext& ctx, const std::string& path) {
+    float f[2];
+    if (!detail::ReadFloats(j, f, 2, ctx, path, "[x, y]")) return false;
+    *static_cast<Vec2*>(v) = {f[0], f[1]};
+    return true;
+  };
+  t.remap = [](void*, const RefMap&) {};
+  t.toJson = [](const void* v) {
+    auto* p = static_cast<const Vec2*>(v);
+    return Json::array({p->x, p->y});
+  };
+  return t;
+}
+
+void RegisterEngineTypes(TypeRegistry& types) {
+  types.Add<SpriteRenderer>("SpriteRenderer", "Shows a sprite in the world.", [](auto& t) {
+    t.Field("sprite", &SpriteRenderer::sprite, "The picture.");
+    t.Field("color", &SpriteRenderer::color, "Tint, red, green, blue, alpha in 0 to 1.");
+    t.Field("sortingOrder", &SpriteRenderer::sortingOrder, "Higher draws on top.");
+    t.Field("size", &SpriteRenderer::size, "Side of the drawn square in world units (a cell is 1).", {.min = 0});
+  });
+  types.Add<Camera>("Camera", "An orthographic camera; tag it MainCamera.", [](auto& t) {
+    t.Field("orthographicSize", &Camera::orthographicSize, "Half the visible height in world units.");
+    t.Field("backgroundColor", &Camera::backgroundColor, "Colour behind everything.");
+  });
+  types.Add<BoxCollider2D>("BoxCollider2D", "Makes the object reachable by the pointer.", [](auto& t) {
+    t.Field("size", &BoxCollider2D::size, "Width and height in world units.");
+    t.Field("offset", &BoxCollider2D::offset, "Centre relative to the object.");
+  });
+  types.Add<Canvas>("Canvas", "The root of a user-interface tree.", [](auto& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution, "Canvas units of the reference screen.");
+    t.Field("sortingOrder", &Canvas::sortingOrder, "Higher draws on top.");
+    t.Field("minWidth", &Canvas::minWidth,
+            "Canvas units the screen always shows across: on a narrower screen the canvas scales to its width "
+            "instead of its height (0: always by the height).");
+  });
+  types.Add<RectTransform>("RectTransform", "A user-interface rectangle.", [](auto& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin, "Lower left anchor, as a fraction of the parent.");
+    t.Field("anchorMax", &RectTransform::anchorMax, "Upper right anchor, as a fraction of the parent.");
+    t.Field("pivot", &RectTransform::pivot, "The point that the anchored position places, as a fraction of itself.");
+    t.Field("anchoredPosition", &RectTransform::anchoredPosition, "From the anchors to the pivot, canvas units.");
+    t.Field("sizeDelta", &RectTransform::sizeDelta, "Size beyond the anchors, canvas units.");
+  });
+  types.Add<Graphic>("Graphic", "A plain coloured user-interface rectangle.", [](auto& t) {
+    t.Field("color", &Graphic::color, "Colour.");
+    t.Field("alpha", &Graphic::alpha, "Opacity factor before the first fade.");
+    t.Field("raycastTarget", &Graphic::raycastTarget, "Unused by the pointer; kept for designers.");
+  });
+  types.Add<Image>("Image", "A user-interface picture, simple or filled.", [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("sprite", &Image::sprite, "The picture.");
+    t.Field("type", &Image::type, "Simple or Filled.");
+    t.Field("fillMethod", &Image::fillMethod, "How a filled image fills.");
+    t.Field("fillOrigin", &Image::fillOrigin, "Where the fill starts.");
+    t.Field("fillClockwise", &Image::fillClockwise, "Direction of a radial fill.");
+    t.Field("fillAmount", &Image::fillAmount, "Filled fraction, 0 to 1.");
+  });
+  types.Add<Text>("Text", "A text label.", [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("text", &Text::text, "The text; \\n breaks the line.");
+    t.Field("fontSize", &Text::fontSize, "Canvas units.");
+    t.Field("alignment", &Text::alignment, "Left, Center or Right.");
+  });
+  types.Add<Slider>("Slider", "A bar that fills from minValue to maxValue.", [](auto& t) {
+    t.Field("minValue", &Slider::minValue, "Value of an empty bar.");
+    t.Field("maxValue", &Slider::maxValue, "Value of a full bar.");
+    t.Field("value", &Slider::value, "Current value; kept unclamped, drawn clamped.");
+    t.Field("fillRect", &Slider::fillRect, "The rectangle drawn as the filled part.");
+  });
+  types.Add<Button>("Button", "A control that runs its actions when clicked.", [](auto& t) {
+    t.Field("onClick", &Button::onClick, "Actions, each {\"target\": \"#id\", \"action\": \"Type.Operation\"}.");
+    t.Field("interactable", &Button::interactable, "Whether clicks count.");
+  });
+  types.Add<AudioSource>("AudioSource", "Plays a sound clip.", [](auto& t) {
+    t.Field("clip", &AudioSource::clip, "The clip.");
+    t.Field("volume", &AudioSource::volume, "0 to 1.");
+    t.Field("pitch", &AudioSource::pitch, "Playback speed factor.");
+  });
+  types.Add<ParticleEmitter>("ParticleEmitter", "A burst of particles.", [](auto& t) {
+    t.Field("material", &ParticleEmitter::material, "Picture the particles are drawn with.");
+    t.Field("color", &ParticleEmitter::color, "Particle colour.");
+    t.Field("burstCount", &ParticleEmitter::burstCount, "Particles per burst.");
+    t.Field("duration", &ParticleEmitter::duration, "Seconds a particle lives.");
+    t.Field("speed", &ParticleEmitter::speed, "World units per second.");
+    t.Field("size", &ParticleEmitter::size, "World units.");
+    t.Field("playOnAwake", &ParticleEmitter::playOnAwake, "Bursts when activated.");
+    t.Field("loop", &ParticleEmitter::loop, "Keeps bursting while playing.");
+  });
+}
+
+}  // namespace m3

@@ -1,0 +1,39 @@
+#pragma once
+// The save in the browser: one entry of the page's local storage
+// ("match3.progress"), which outlives the tab, the browser and the phone's
+// restarts, and which the game reads and writes without waiting. A write
+// replaces the entry's whole value in one step, so a tab closed mid-save
+// leaves the old progress or the new one. A save set aside moves to the
+// first free entry "match3.progress.bad", "match3.progress.bad2", ...
+//
+// Local storage rather than IndexedDB: the save is a few kilobytes read once
+// at launch and written after each game, so it needs neither IndexedDB's
+// room nor its waiting (the game would have to hold its first frame until an
+// asynchronous sync came back, and a save would only be kept once a later
+// sync finished); and a single entry's replacement is the one step a save
+// needs.
+#include <string>
+
+#include "platform/core/SaveStore.h"
+
+namespace m3 {
+
+class BrowserSaveStore : public SaveStore {
+ public:
+  explicit BrowserSaveStore(std::string key = "match3.progress") : key_(std::move(key)) {}
+
+  // The page may store nothing (storage turned off, some private windows):
+  // false, with the browser's reason.
+  static bool IsAvailable(std::string& why);
+
+  std::string Name() const override;
+  ReadStatus Read(std::string& text, std::string& error) override;
+  bool Write(const std::string& text, std::string& error) override;
+  bool SetAside(std::string& keptAs, std::string& error) override;
+
+ private:
+  std::string key_;
+  bool askedToPersist_ = false;
+};
+
+}  // namespace m3

@@ -1,0 +1,113 @@
+// The page without a level plays the campaign: a phone's finger opens level 1
+// from the map, plays it to its end, and after a reload the map shows the
+// stars and level 2 open, read back from the browser's storage. A damaged or
+// newer save in that storage is set aside or kept, as on the desktop.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
+import { root } from "./paths.mjs";
+
+const key = "match3.progress";
+let server, origin, browser;
+
+before(async () => {
+  if (!ready) return;
+  mkdirSync(shots, { recursive: true });
+  ({ server, origin } = await serve());
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+async function openMap(finger) {
+  await play(finger.page);
+  await finger.page.waitForFunction(() => window.match3 && window.match3.scene().scene === "Map", null, { timeout: 30000 });
+  // The buttons are laid out on the map's first frame.
+  await finger.page.waitForFunction(() => window.match3.scene().levels.length > 0, null, { timeout: 5000 });
+  return (await finger.ask("scene")).levels;
+}
+
+const problems = (finger) => finger.lines.filter((l) => l.type === "error" || (l.type === "warning" && !/ScriptProcessorNode/.test(l.text)));
+
+test("level 1 is played from the map by touch, and a reload shows its stars and level 2 open", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const context = await phone(browser);
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    let levels = await openMap(finger);
+    assert.equal(levels.length, 20);
+    assert.deepEqual(levels.slice(0, 2), [{ level: 1, open: true, stars: 0 }, { level: 2, open: false, stars: 0 }]);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(shots, "c1-map-fresh.png") });
+
+    await finger.tap(await finger.ask("whereLevel", 1));
+    await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
+    await page.waitForTimeout(800);
+    await page.screenshot({ path: join(shots, "c2-level1-opening.png") });
+    await finger.tap(await finger.ask("whereControl", "GameManager.BeginGame"));
+    await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+    await finger.playToTheEnd();
+    const result = await finger.waitForTrace((e) => e.event === "result", "result");
+    assert.ok(result.winner, `level 1 was lost with ${result.score} points`);
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: join(shots, "c3-level1-won.png") });
+    const saved = JSON.parse(await page.evaluate((k) => localStorage.getItem(k), key));
+    assert.deepEqual(saved.levels["campaign/level01.json"], { score: result.score, stars: result.stars, won: true });
+
+    await page.reload();
+    levels = await openMap(finger);
+    assert.deepEqual(levels.slice(0, 3), [{ level: 1, open: true, stars: result.stars }, { level: 2, open: true, stars: 0 },
+      { level: 3, open: false, stars: 0 }]);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(shots, "c4-map-after-reload.png") });
+    assert.deepEqual(problems(finger), [], "the console had errors");
+  } finally {
+    await context.close();
+  }
+});
+
+test("a damaged save is set aside under a free name, and a newer one is kept as it is", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const context = await phone(browser);
+  const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await openMap(finger);
+    const store = (k, v) => page.evaluate(([k, v]) => (v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)), [k, v]);
+    const stored = (k) => page.evaluate((k) => localStorage.getItem(k), k);
+
+    // An earlier set-aside save keeps its name; the new one takes the next.
+    for (const [name, keptAs] of [["tampered.json", `${key}.bad2`], ["truncated.json", `${key}.bad3`]]) {
+      await store(`${key}.bad`, "an earlier damaged save");
+      await store(key, fixture(name));
+      finger.lines.length = 0;
+      await page.reload();
+      const levels = await openMap(finger);
+      assert.equal(levels[1].open, false, `${name}: level 2 is open`);
+      const warnings = problems(finger);
+      assert.equal(warnings.length, 1, `${name}: ${JSON.stringify(warnings)}`);
+      assert.match(warnings[0].text, new RegExp(`cannot be used: .*kept as ${keptAs.replace(/\./g, "\\.")}`));
+      assert.equal(await stored(key), null);
+      assert.equal(await stored(keptAs), fixture(name));
+      assert.equal(await stored(`${key}.bad`), "an earlier damaged save");
+    }
+
+    await store(key, fixture("newer.json"));
+    finger.lines.length = 0;
+    await page.reload();
+    await openMap(finger);
+    const warnings = problems(finger);
+    assert.equal(warnings.length, 1, JSON.stringify(warnings));
+    assert.match(warnings[0].text, /kept as it is/);
+    assert.equal(await stored(key), fixture("newer.json"));
+  } finally {
+    await context.close();
+  }
+});
