@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
@@ -107,6 +107,42 @@ async function whereControl(action, timeout = 10000) {
   }
 }
 
+// Records what the page sends to its speakers: every node that plays to the
+// output also plays into a tap that keeps the samples (mono) in
+// window.soundHeard. Runs before the page's own scripts.
+function recordSound() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode && !this.isTap) {
+      const audio = this.context;
+      if (!audio.tap) {
+        audio.tap = audio.createScriptProcessor(4096, 1, 1);
+        const mute = audio.createGain();
+        mute.gain.value = 0;
+        audio.tap.isTap = mute.isTap = true;
+        window.soundHeard = { rate: audio.sampleRate, chunks: [] };
+        audio.tap.onaudioprocess = (e) => window.soundHeard.chunks.push(Array.from(e.inputBuffer.getChannelData(0)));
+        connect.call(audio.tap, mute);
+        connect.call(mute, audio.destination);
+      }
+      connect.call(this, audio.tap);
+    }
+    return result;
+  };
+}
+
+// 16-bit mono WAV of the recorded samples, to listen to.
+function wav(rate, samples) {
+  const out = Buffer.alloc(44 + samples.length * 2);
+  out.write("RIFF", 0); out.writeUInt32LE(36 + samples.length * 2, 4); out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16); out.writeUInt16LE(1, 20); out.writeUInt16LE(1, 22); out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * 2, 28); out.writeUInt16LE(2, 32); out.writeUInt16LE(16, 34); out.write("data", 36);
+  out.writeUInt32LE(samples.length * 2, 40);
+  samples.forEach((v, i) => out.writeInt16LE(Math.round(Math.max(-1, Math.min(1, v)) * 32767), 44 + i * 2));
+  return out;
+}
+
 before(async () => {
   if (!ready) return;
   mkdirSync(shots, { recursive: true });
@@ -123,6 +159,7 @@ before(async () => {
   context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
   page = await context.newPage();
+  await page.addInitScript(recordSound);
   page.on("console", (m) => {
     lines.push(m.text());
     // Chromium's own notice about SDL's audio node is not the game's fault.
@@ -182,6 +219,13 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     assert.equal(traces().filter((e) => e.event === "moves")[0].movesLeft, 30);
     await page.waitForTimeout(400);
     await shot("3-scored.png");
+    // The line's clearing was heard: the page's output is not silence.
+    const heard = await page.evaluate(() => window.soundHeard);
+    assert.ok(heard, "nothing was played to the speakers");
+    const samples = heard.chunks.flat();
+    writeFileSync(join(shots, "3-sound.wav"), wav(heard.rate, samples));
+    const peak = samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+    assert.ok(peak > 0.05, `the loudest sample after the first touch was ${peak} of ${samples.length}`);
   });
 
   await t.test("a hidden page runs no frames and no game time", async () => {
