@@ -69,18 +69,28 @@ try {
   console.log(`Main-thread CPU idle on the opening screen: ${(median(cpus) * 100).toFixed(1)} % (median of 3)`);
 
   if (process.argv.includes("--lighthouse")) {
+    // Its score moves with the machine's load (it scales the CPU time it
+    // sees), so the median of three runs, each given.
     const lighthouse = join(root, "bench/web/node_modules/.bin/lighthouse");
-    const out = execFileSync(lighthouse, [`${origin}/`, "--quiet", "--output=json", "--only-categories=performance,accessibility,best-practices",
-      `--chrome-path=${chromiumPath}`, "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
-      { maxBuffer: 256 << 20 });
-    const report = JSON.parse(out);
     mkdirSync(join(root, "build/web-bench"), { recursive: true });
-    writeFileSync(join(root, "build/web-bench/lighthouse.json"), out);
-    if (report.runtimeError) console.log(`Lighthouse failed: ${report.runtimeError.code} ${report.runtimeError.message}`);
-    const score = (k) => Math.round(report.categories[k].score * 100);
-    console.log(`Lighthouse (mobile): performance ${score("performance")}, accessibility ${score("accessibility")}, best practices ${score("best-practices")}`);
-    for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index"])
-      console.log(`  ${report.audits[id].title}: ${report.audits[id].displayValue || report.audits[id].errorMessage}`);
+    const reports = [];
+    for (let run = 0; run < 3; ++run) {
+      const out = execFileSync(lighthouse, [`${origin}/`, "--quiet", "--output=json", "--only-categories=performance,accessibility,best-practices",
+        `--chrome-path=${chromiumPath}`, "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
+        { maxBuffer: 256 << 20 });
+      const report = JSON.parse(out);
+      if (report.runtimeError) console.log(`Lighthouse failed: ${report.runtimeError.code} ${report.runtimeError.message}`);
+      writeFileSync(join(root, `build/web-bench/lighthouse-${run + 1}.json`), out);
+      reports.push(report);
+    }
+    const score = (report, k) => Math.round(report.categories[k].score * 100);
+    reports.sort((a, b) => score(a, "performance") - score(b, "performance"));
+    const report = reports[1];
+    console.log(`Lighthouse (mobile, median of 3): performance ${score(report, "performance")} ` +
+      `(${reports.map((r) => score(r, "performance")).join(", ")}), accessibility ${score(report, "accessibility")}, ` +
+      `best practices ${score(report, "best-practices")}`);
+    for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index", "cumulative-layout-shift"])
+      console.log(`  ${report.audits[id].title}: ${reports.map((r) => r.audits[id].displayValue || r.audits[id].errorMessage).join(", ")}`);
   }
 } finally {
   server.kill();
