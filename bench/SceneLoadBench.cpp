@@ -69,11 +69,13 @@ const fs::path& Levels() {
 void BM_ReloadLevelFromCache(benchmark::State& state) {
   LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
   Engine engine;
-  std::string name, error;
-  if (!library.Register(engine, "board.json", &error, &name) || !engine.LoadSceneNow(name, &error)) {
+  const Result<std::string> registered = library.Register(engine, "board.json");
+  std::string error = registered.error();
+  if (!registered || !engine.LoadSceneNow(*registered, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
+  const std::string name = *registered;
   for (auto _ : state) {
     engine.LoadSceneNow(name);
     benchmark::DoNotOptimize(engine.ObjectCount());
@@ -87,9 +89,8 @@ void BM_ReadAndLoadLevelCold(benchmark::State& state) {
   for (auto _ : state) {
     LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
     Engine engine;
-    std::string error;
-    if (!library.Load(engine, "board.json", &error)) {
-      state.SkipWithError(error.c_str());
+    if (const Result<> loaded = library.Load(engine, "board.json"); !loaded) {
+      state.SkipWithError(loaded.error().c_str());
       return;
     }
     benchmark::DoNotOptimize(engine.ObjectCount());

@@ -111,57 +111,55 @@ Campaign* Campaign::Of(const Engine& engine) {
   return it == Registry().end() ? nullptr : it->second;
 }
 
-bool Campaign::Register(LevelLibrary& library, std::string& error) {
-  if (!library.Register(engine_, list_.map, &error, &mapScene_)) return false;
+Result<> Campaign::Register(LevelLibrary& library) {
+  const Result<std::string> map = library.Register(engine_, list_.map);
+  if (!map) return Error{map.error()};
+  mapScene_ = *map;
   std::set<std::string> seen{mapScene_};
   scenes_.clear();
   for (const CampaignEntry& level : list_.levels) {
-    std::string scene;
-    if (!library.Register(engine_, level.file, &error, &scene)) return false;
-    if (!seen.insert(scene).second) {
-      error = level.file + ": the scene name \"" + scene + "\" is already the name of another campaign scene";
-      return false;
-    }
-    scenes_.push_back(scene);
+    const Result<std::string> scene = library.Register(engine_, level.file);
+    if (!scene) return Error{scene.error()};
+    if (!seen.insert(*scene).second)
+      return Error{level.file + ": the scene name \"" + *scene + "\" is already the name of another campaign scene"};
+    scenes_.push_back(*scene);
   }
-  return true;
+  return {};
 }
 
 void Campaign::UseStore(SaveStore* store) {
   store_ = store;
   isStoreWritable_ = store != nullptr;
   if (!store) return;
-  std::string text, error;
   const std::string name = store->Name();
-  switch (store->Read(text, error)) {
-    case SaveStore::ReadStatus::Missing: return;
-    case SaveStore::ReadStatus::Unreadable: break;
-    case SaveStore::ReadStatus::Read: {
-      Progress read;
-      const Progress::ReadResult result = read.FromText(text, error);
-      if (result == Progress::ReadResult::Ok) {
-        progress_ = std::move(read);
-        return;
-      }
-      if (result == Progress::ReadResult::Newer) {
-        isStoreWritable_ = false;
-        engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
-                              ". It is kept as it is, and this game's progress will not be saved.");
-        return;
-      }
-      break;
+  std::string error;
+  if (auto kept = store->Read(); !kept) {
+    error = kept.error();
+  } else if (!*kept) {
+    return;  // Nothing saved yet.
+  } else {
+    Progress read;
+    const Progress::ReadResult result = read.FromText(**kept, error);
+    if (result == Progress::ReadResult::Ok) {
+      progress_ = std::move(read);
+      return;
+    }
+    if (result == Progress::ReadResult::Newer) {
+      isStoreWritable_ = false;
+      engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
+                            ". It is kept as it is, and this game's progress will not be saved.");
+      return;
     }
   }
   // Damaged or unreadable: kept for whoever wants to look at it, out of the
   // way of the fresh progress.
-  std::string keptAs, asideError;
-  if (store->SetAside(keptAs, asideError)) {
+  if (const auto keptAs = store->SetAside()) {
     engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
-                          keptAs + ", and the game starts from the beginning.");
+                          *keptAs + ", and the game starts from the beginning.");
   } else {
     isStoreWritable_ = false;
     engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
-                          ", and it cannot be moved aside (" + asideError +
+                          ", and it cannot be moved aside (" + keptAs.error() +
                           "). The game starts from the beginning and will not save.");
   }
 }
@@ -215,9 +213,9 @@ void Campaign::RecordResult(const std::string& scene, bool won, int score, int s
 
 bool Campaign::Save() {
   if (!store_ || !isStoreWritable_) return false;
-  std::string error;
-  if (store_->Write(progress_.ToText(), error)) return true;
-  engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + error);
+  const Result<> written = store_->Write(progress_.ToText());
+  if (written) return true;
+  engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + written.error());
   return false;
 }
 

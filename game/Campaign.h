@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/Progress.h"
+#include "platform/core/Result.h"
 #include "platform/core/Events.h"
 #include "platform/core/Settings.h"
 
@@ -51,7 +52,7 @@ class Campaign : public SettingsStore {
 
   // Registers the map and every level with the engine; each must read, and
   // no two levels may share a scene name.
-  bool Register(LevelLibrary& library, std::string& error);
+  Result<> Register(LevelLibrary& library);
   // Keeps the progress in this store from now on, reading what it holds. A
   // damaged save is set aside and a save from a newer game is left alone
   // (and never written); either way one warning says so and play starts

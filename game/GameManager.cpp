@@ -140,7 +140,12 @@ Routine GameManager::StartGameRoutine() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     const std::vector<int>& goals = levelGoal->scoreGoals;
-    window.ShowScoreMessage(goals.empty() ? 0 : goals.back());
+    window.ShowScoreMessage(goals.empty() ? 0 : window.opensWithScoreToWin ? goals.front() : goals.back());
+    std::string goalLine;
+    if (const Campaign* campaign = Campaign::Of(engine()))
+      if (const int index = campaign->IndexOfScene(engine().activeSceneName()); index >= 0)
+        goalLine = campaign->list().levels[static_cast<size_t>(index)].goal;
+    window.ShowGoalLine(goalLine);
     if (levelGoal->levelCounter == LevelCounter::Timer)
       window.ShowTimedGoal(levelGoal->timeLeft);
     else
@@ -219,6 +224,7 @@ void GameManager::ShowWinScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowWinMessage();
+    window.ShowGoalLine("");
     window.ShowFlowControls(true, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
     if (window.HasResultPanel()) {
@@ -239,6 +245,7 @@ void GameManager::ShowLoseScreen() {
     MessageWindow& window = *ui->messageWindow;
     SlideOn(window);
     window.ShowLoseMessage();
+    window.ShowGoalLine("");
     window.ShowFlowControls(false, Campaign::Of(engine()) != nullptr);
     window.ShowCollectionGoal(false);
     const char* outOf = levelGoal->levelCounter == LevelCounter::Timer ? "Out of time!" : "Out of moves!";

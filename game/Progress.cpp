@@ -74,7 +74,7 @@ std::string Progress::ToText() const {
   Json levels = Json::object();
   for (const auto& [file, r] : levels_) levels[file] = {{"won", r.won}, {"stars", r.stars}, {"score", r.score}};
   doc["levels"] = std::move(levels);
-  doc["settings"] = settings_;
+  doc["settings"] = settings();
   doc["check"] = CheckSum(doc);
   return doc.dump(2) + "\n";
 }
@@ -126,8 +126,15 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
     return ReadResult::Damaged;
   }
   levels_ = std::move(levels);
-  settings_ = settings;
+  settings_ = std::make_shared<const Json>(settings);
   return ReadResult::Ok;
 }
+
+const nlohmann::json& Progress::settings() const {
+  static const Json empty = Json::object();
+  return settings_ ? *settings_ : empty;
+}
+
+void Progress::SetSettings(nlohmann::json settings) { settings_ = std::make_shared<const Json>(std::move(settings)); }
 
 }  // namespace m3

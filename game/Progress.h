@@ -9,9 +9,10 @@
 // adding levels keeps what was earned. The "settings" object travels along
 // untouched by this class: other parts of the game keep theirs there.
 #include <map>
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace m3 {
 
@@ -34,8 +35,9 @@ class Progress {
   bool Record(const std::string& level, bool won, int stars, int score);
   const std::map<std::string, LevelRecord>& levels() const { return levels_; }
 
-  const nlohmann::json& settings() const { return settings_; }
-  void SetSettings(nlohmann::json settings) { settings_ = std::move(settings); }
+  // An object; empty until set or read.
+  const nlohmann::json& settings() const;
+  void SetSettings(nlohmann::json settings);
 
   std::string ToText() const;
 
@@ -46,7 +48,10 @@ class Progress {
 
  private:
   std::map<std::string, LevelRecord> levels_;
-  nlohmann::json settings_ = nlohmann::json::object();
+  // Behind a pointer so that the map and the HUD, which include this through
+  // the campaign, need not parse the JSON library. Never changed in place,
+  // so copies of a progress may share it.
+  std::shared_ptr<const nlohmann::json> settings_;
 };
 
 }  // namespace m3

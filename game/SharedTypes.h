@@ -78,6 +78,16 @@ constexpr auto BombSceneNames() {
   return names;
 }
 
+// The rows cover the enum's values without gaps, and a mark stands for one kind only.
+static_assert([] {
+  for (auto& [name, type] : BombSceneNames())
+    if (!name) return false;
+  for (const BombKind& a : kBombKinds)
+    for (const BombKind& b : kBombKinds)
+      if (&a != &b && a.textMark == b.textMark) return false;
+  return true;
+}());
+
 template <>
 struct EnumNames<BombType> {
   static constexpr auto values = BombSceneNames();

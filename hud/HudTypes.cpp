@@ -89,6 +89,14 @@ void RegisterHudTypes(TypeRegistry& types) {
                              t.Field("scoreText", &MessageWindow::scoreText, "The result panel's score line.");
                              t.Field("detailText", &MessageWindow::detailText,
                                      "The result panel's line on what was missed.");
+                             t.Field("opensWithScoreToWin", &MessageWindow::opensWithScoreToWin,
+                                     "The opening names the score that wins the level (the first score goal) "
+                                     "instead of the top score goal.");
+                             t.Field("goalLineText", &MessageWindow::goalLineText,
+                                     "Shows the campaign's goal line of the level on the opening; hidden at the "
+                                     "close and outside a campaign.");
+                             t.Field("goalLineCharacters", &MessageWindow::goalLineCharacters,
+                                     "A goal line longer than this breaks in two at a space.", {.min = 1});
                            });
   types.Add<ScreenFader>("ScreenFader", "Fades the graphic on its object to solid or clear.",
                          [](TypeBuilder<ScreenFader>& t) {

@@ -1,5 +1,7 @@
 #include "hud/MessageWindow.h"
 
+#include <algorithm>
+
 namespace m3 {
 
 void MessageWindow::ShowMessage(const SpriteRef& sprite, const std::string& message, const std::string& buttonMessage) {
@@ -45,6 +47,27 @@ void MessageWindow::ShowMovesGoal(int moves) { ShowGoal(std::to_string(moves) + 
 void MessageWindow::ShowCollectionGoal(bool state) {
   if (collectionGoalLayout) collectionGoalLayout->SetActive(state);
   if (state) ShowGoal("", collectIcon);
+}
+
+namespace {
+
+// Two lines as even as the spaces allow, when one would be too long.
+std::string BreakLine(const std::string& line, size_t longest) {
+  if (line.size() <= longest) return line;
+  size_t best = std::string::npos;
+  for (size_t i = line.find(' '); i != std::string::npos; i = line.find(' ', i + 1))
+    if (best == std::string::npos || std::max(i, line.size() - i - 1) < std::max(best, line.size() - best - 1))
+      best = i;
+  if (best == std::string::npos) return line;
+  return line.substr(0, best) + "\n" + line.substr(best + 1);
+}
+
+}  // namespace
+
+void MessageWindow::ShowGoalLine(const std::string& line) {
+  if (!goalLineText) return;
+  goalLineText->gameObject().SetActive(!line.empty());
+  goalLineText->SetText(BreakLine(line, static_cast<size_t>(std::max(1, goalLineCharacters))));
 }
 
 void MessageWindow::ShowResult(int stars, int score, const std::string& detail, bool showGoalRow) {

@@ -40,6 +40,14 @@ class MessageWindow : public Component {
   SpriteRef starUnlit;
   Ref<Text> scoreText;
   Ref<Text> detailText;
+  // A campaign's opening names the score that wins the level (the first
+  // score goal), as its goal line on the map does; the stars for more show
+  // on the score meter. Off, the opening names the top goal.
+  bool opensWithScoreToWin = false;
+  // The campaign's goal line of the level ("Bring 2 coins down to the
+  // bottom row in 25 moves"), shown on the opening only.
+  Ref<Text> goalLineText;
+  int goalLineCharacters = 28;  // Longer lines break in two at a space.
 
   void ShowMessage(const SpriteRef& sprite = nullptr, const std::string& message = "",
                    const std::string& buttonMessage = "start");
@@ -52,6 +60,8 @@ class MessageWindow : public Component {
   void ShowTimedGoal(int time);
   void ShowMovesGoal(int moves);
   void ShowCollectionGoal(bool state = true);
+  // Shows the goal line, or hides it when empty.
+  void ShowGoalLine(const std::string& line);
   // The closing message's controls: "next" after a win, "retry" after a
   // loss, and "map" when there is a map to go back to. Answers false when
   // the window has none of them.

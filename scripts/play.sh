@@ -3,6 +3,7 @@
 # its map, or one level. Without a display it checks the levels headless.
 #   scripts/play.sh            the campaign (levels/campaign/campaign.json)
 #   scripts/play.sh LEVEL      one level
+# MATCH3_JOBS sets the number of build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 level="${1:-}"

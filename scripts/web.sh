@@ -28,7 +28,8 @@ if ((${#serve_args[@]})) && [ "$serve" = 0 ]; then
 fi
 
 # Debian's packages: the compiler, the tools that shrink the package's sounds and font.
-packages=(emscripten nodejs python3 sox fonttools cmake ninja-build pkg-config nlohmann-json3-dev fonts-dejavu-core)
+packages=(emscripten nodejs python3 sox fonttools cmake ninja-build pkg-config nlohmann-json3-dev libcli11-dev
+          fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -48,7 +48,7 @@ class HeadlessGame {
     return *library_;
   }
   // Loads a level file (a path below levels/) now.
-  bool LoadLevel(const std::string& file, std::string* error = nullptr) { return library().Load(engine, file, error); }
+  Result<> LoadLevel(const std::string& file) { return library().Load(engine, file); }
 
   // Runs frames until the condition holds; false once `maxSeconds` of game
   // time have passed without it.

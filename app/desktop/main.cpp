@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
+#include "app/cli/CommandLine.h"
 #include "app/script/Script.h"
 #include "app/script/ScriptPlayer.h"
 
@@ -24,34 +26,10 @@ using namespace m3;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: match3 [--campaign FILE | --level FILE] [--save FILE] [--seed N]\n"
-    "              [--size WxH] [--script FILE] [--screenshot FILE [--frames N]]\n"
-    "              [--renderer software|accelerated]\n"
-    "\n"
+constexpr const char* kDescription =
     "Plays the campaign in a window, from its map of levels, or one level.\n"
-    "Drag a piece onto its neighbour to swap them.\n"
-    "\n"
-    "  --campaign FILE    campaign to play (default levels/campaign/campaign.json)\n"
-    "  --level FILE       play this one level instead, as often as you like\n"
-    "  --save FILE        keep the campaign's progress in this file (default: the\n"
-    "                     user's data folder; with --screenshot, nowhere)\n"
-    "  --seed N           seed of the game's random numbers (default: from the\n"
-    "                     clock); the seed of every game is logged\n"
-    "  --size WxH         the window's size in pixels (default 540x960)\n"
-    "  --screenshot FILE  run N frames at a fixed 1/60 s step, save the last\n"
-    "                     one as a PNG and quit\n"
-    "  --frames N         frames before the screenshot (default 120); with\n"
-    "                     --script, frames after the script (default 0)\n"
-    "  --script FILE      play these match3-sim play commands first, through\n"
-    "                     the pointer: begin, reload, shuffle, deadlock,\n"
-    "                     next, retry, map, level N, press X Y, enter X Y,\n"
-    "                     release, swap X1 Y1 X2 Y2, wait SECONDS, frames N\n"
-    "                     (one a line, # comments)\n"
-    "  --renderer KIND    software (default: least memory, quickest start) or\n"
-    "                     accelerated (the graphics driver; software if none)\n"
-    "  --help             show this text\n"
-    "\n"
+    "Drag a piece onto its neighbour to swap them.\n";
+constexpr const char* kNotes =
     "Escape closes the window. Exit status: 0 done, 1 no window, no screenshot\n"
     "or a script command that cannot be played, 2 bad arguments or a bad level\n"
     "or script file.\n";
@@ -73,7 +51,11 @@ struct Arguments {
 class ScriptFeed : public FrameFeed {
  public:
   ScriptFeed(Engine& engine, std::vector<script::ScriptCommand> script) : player_(engine, std::move(script)) {}
-  bool BeforeFrame(std::string& error) override { return player_.BeforeFrame(error); }
+  bool BeforeFrame(std::string& error) override {
+    const Result<> fed = player_.BeforeFrame();
+    error = fed.error();
+    return fed.has_value();
+  }
   bool Finished() override { return player_.Finished(); }
 
  private:
@@ -85,60 +67,54 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-bool ParseNumber(const std::string& text, uint64_t& out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return false;
-  out = std::stoull(text);
-  return true;
-}
-
-// Answers 0 to go on, or the exit status.
-int Parse(int argc, char** argv, Arguments& args, bool& help) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (a == "--level") {
-      if (!value(args.level)) return Fail("--level needs a file");
-    } else if (a == "--campaign") {
-      if (!value(args.campaign)) return Fail("--campaign needs a file");
-    } else if (a == "--save") {
-      if (!value(args.save)) return Fail("--save needs a file");
-    } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, args.seed)) return Fail("--seed needs a whole number, found \"" + v + "\"");
-      args.hasSeed = true;
-    } else if (a == "--screenshot") {
-      if (!value(args.screenshot)) return Fail("--screenshot needs a file");
-    } else if (a == "--script") {
-      if (!value(args.script)) return Fail("--script needs a file");
-    } else if (a == "--renderer") {
-      if (!value(v) || (v != "software" && v != "accelerated"))
-        return Fail("--renderer needs software or accelerated, found \"" + v + "\"");
-      args.renderer = v == "software" ? RendererKind::Software : RendererKind::Accelerated;
-    } else if (a == "--size") {
-      if (!value(v) || v.find('x') == std::string::npos || !ParseNumber(v.substr(0, v.find('x')), args.width) ||
-          !ParseNumber(v.substr(v.find('x') + 1), args.height) || args.width < 200 || args.height < 200 ||
-          args.width > 4000 || args.height > 4000)
-        return Fail("--size needs WIDTHxHEIGHT in pixels, each from 200 to 4000, found \"" + v + "\"");
-    } else if (a == "--frames") {
-      uint64_t n = 0;
-      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
-        return Fail("--frames needs a number from 1 to 1000000, found \"" + v + "\"");
-      args.frames = static_cast<int>(n);
-      args.hasFrames = true;
-    } else {
-      return Fail("unknown argument \"" + a + "\" (try --help)");
-    }
-  }
-  if (args.hasFrames && args.screenshot.empty()) return Fail("--frames goes with --screenshot");
-  if (!args.level.empty() && !args.campaign.empty()) return Fail("--level and --campaign do not go together");
-  if (!args.level.empty() && !args.save.empty()) return Fail("--save goes with a campaign, not with --level");
-  return 0;
+// Answers nothing to go on, or the exit status (after the help, or one line of error).
+std::optional<int> Parse(int argc, char** argv, Arguments& args) {
+  cli::CommandLine cli("match3", kDescription, kNotes);
+  cli.Text("--campaign", "FILE", "campaign to play (default levels/campaign/campaign.json)", "--campaign needs a file",
+           args.campaign);
+  cli.Text("--level", "FILE", "play this one level instead, as often as you like", "--level needs a file", args.level);
+  cli.Text("--save", "FILE",
+           "keep the campaign's progress in this file (default: the user's data folder; with --screenshot, nowhere)",
+           "--save needs a file", args.save);
+  cli.Seed("seed of the game's random numbers (default: from the clock); the seed of every game is logged", args.seed,
+           &args.hasSeed);
+  cli.Value("--size", "WxH", "the window's size in pixels (default 540x960)",
+            "--size needs WIDTHxHEIGHT in pixels, each from 200 to 4000", [&args](const std::string& v) {
+              const size_t x = v.find('x');
+              long width = 0, height = 0;
+              if (x == std::string::npos || !cli::ParseWhole(v.substr(0, x), 200, 4000, width) ||
+                  !cli::ParseWhole(v.substr(x + 1), 200, 4000, height))
+                return false;
+              args.width = static_cast<uint64_t>(width);
+              args.height = static_cast<uint64_t>(height);
+              return true;
+            });
+  cli.Text("--screenshot", "FILE", "run N frames at a fixed 1/60 s step, save the last one as a PNG and quit",
+           "--screenshot needs a file", args.screenshot);
+  cli.Value("--frames", "N", "frames before the screenshot (default 120); with --script, frames after the script (default 0)",
+            "--frames needs a number from 1 to 1000000", [&args](const std::string& v) {
+              long n = 0;
+              if (!cli::ParseWhole(v, 1, 1000000, n)) return false;
+              args.frames = static_cast<int>(n);
+              args.hasFrames = true;
+              return true;
+            });
+  cli.Text("--script", "FILE",
+           "play these match3-sim play commands first, through the pointer: begin, reload, shuffle, deadlock, next, "
+           "retry, map, level N, press X Y, enter X Y, release, swap X1 Y1 X2 Y2, wait SECONDS, frames N (one a line, "
+           "# comments)",
+           "--script needs a file", args.script);
+  std::string renderer = "software";
+  cli.Choice("--renderer", {"software", "accelerated"},
+             "software (default: least memory, quickest start) or accelerated (the graphics driver; software if none)",
+             "--renderer needs software or accelerated", renderer);
+  cli.UnknownMessage([](const std::string& a) { return "unknown argument \"" + a + "\" (see match3 --help)"; });
+  if (auto status = cli.Parse(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr)) return status;
+  args.renderer = renderer == "software" ? RendererKind::Software : RendererKind::Accelerated;
+  if (args.hasFrames && args.screenshot.empty()) return cli.Fail(std::cerr, "--frames goes with --screenshot");
+  if (!args.level.empty() && !args.campaign.empty()) return cli.Fail(std::cerr, "--level and --campaign do not go together");
+  if (!args.level.empty() && !args.save.empty()) return cli.Fail(std::cerr, "--save goes with a campaign, not with --level");
+  return std::nullopt;
 }
 
 // The default campaign, from the working folder or else from the source tree.
@@ -184,12 +160,7 @@ fs::path LevelsRoot(const fs::path& level) {
 
 int main(int argc, char** argv) {
   Arguments args;
-  bool help = false;
-  if (int status = Parse(argc, argv, args, help)) return status;
-  if (help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  if (const auto status = Parse(argc, argv, args)) return *status;
   const bool isCampaign = args.level.empty();
   if (isCampaign && args.campaign.empty()) args.campaign = DefaultCampaign();
   const std::string& file = isCampaign ? args.campaign : args.level;
@@ -219,21 +190,24 @@ int main(int argc, char** argv) {
     CampaignList list;
     if (!in || !ParseCampaignList(text.str(), file, list, error)) return Fail(in ? error : "cannot read " + file);
     campaign = std::make_unique<Campaign>(engine, std::move(list), args.seed);
-    if (!campaign->Register(library, error)) return Fail(error);
+    if (const Result<> registered = campaign->Register(library); !registered) return Fail(registered.error());
     scene = campaign->mapScene();
   } else {
-    if (!library.Register(engine, relative, &error, &scene, args.level)) return Fail(error);
+    const Result<std::string> registered = library.Register(engine, relative, args.level);
+    if (!registered) return Fail(registered.error());
+    scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
   }
-  std::vector<script::ScriptCommand> script;
+  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
     std::ostringstream text;
     if (!in) return Fail("cannot read the script " + args.script);
     text << in.rdbuf();  // An empty script reads as nothing to do.
-    if (!script::ParseScript(text.str(), script, error)) return Fail(args.script + ": " + error);
+    script = script::ParseScript(text.str());
+    if (!script) return Fail(args.script + ": " + script.error());
   }
-  ScriptFeed feed(engine, std::move(script));
+  ScriptFeed feed(engine, *std::move(script));
 
   SdlOptions options;
   options.files = files;

@@ -68,7 +68,8 @@ const char* ToString(ScriptKind kind) {
   return "?";
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error, double frameStep) {
+Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double frameStep) {
+  std::vector<ScriptCommand> out;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -83,65 +84,47 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     for (const Shape& s : kCommands)
       if (w[0] == s.name) shape = &s;
     const std::string where = "script line " + std::to_string(number) + ": ";
-    if (!shape) {
-      error = where + "unknown command \"" + w[0] + "\"";
-      return false;
-    }
+    if (!shape)
+      return Error{where + "unknown command \"" + w[0] + "\""};
     const size_t wanted = static_cast<size_t>(shape->ints) + (shape->real ? 1 : 0);
-    if (w.size() - 1 != wanted) {
-      error = where + "expected \"" + Usage(*shape) + "\"";
-      return false;
-    }
+    if (w.size() - 1 != wanted)
+      return Error{where + "expected \"" + Usage(*shape) + "\""};
     ScriptCommand c{shape->kind, number};
     long ints[4] = {0, 0, 0, 0};
     for (int i = 0; i < shape->ints; ++i) {
       const std::string& word = w[static_cast<size_t>(i) + 1];
-      if (!ParseInt(word, ints[i])) {
-        error = where + "expected a whole number, found \"" + word + "\" in \"" + Usage(*shape) + "\"";
-        return false;
-      }
+      if (!ParseInt(word, ints[i]))
+        return Error{where + "expected a whole number, found \"" + word + "\" in \"" + Usage(*shape) + "\""};
       // A coordinate that wrapped would press a cell the script never named.
       if (shape->kind != ScriptKind::Frames && (ints[i] < std::numeric_limits<int>::min() ||
-                                                ints[i] > std::numeric_limits<int>::max())) {
-        error = where + "the coordinate \"" + word + "\" is out of range (" +
+                                                ints[i] > std::numeric_limits<int>::max()))
+        return Error{where + "the coordinate \"" + word + "\" is out of range (" +
                 std::to_string(std::numeric_limits<int>::min()) + " to " +
-                std::to_string(std::numeric_limits<int>::max()) + ")";
-        return false;
-      }
+                std::to_string(std::numeric_limits<int>::max()) + ")"};
     }
     c.x1 = static_cast<int>(ints[0]);
     c.y1 = static_cast<int>(ints[1]);
     c.x2 = static_cast<int>(ints[2]);
     c.y2 = static_cast<int>(ints[3]);
-    if (shape->kind == ScriptKind::Level && c.x1 < 1) {
-      error = where + "levels are numbered from 1";
-      return false;
-    }
+    if (shape->kind == ScriptKind::Level && c.x1 < 1)
+      return Error{where + "levels are numbered from 1"};
     if (shape->kind == ScriptKind::Frames) {
       c.frames = ints[0];
-      if (c.frames < 0) {
-        error = where + "frames takes a count of 0 or more";
-        return false;
-      }
+      if (c.frames < 0)
+        return Error{where + "frames takes a count of 0 or more"};
       const long most = static_cast<long>(kLongestScriptWait / frameStep);
-      if (c.frames > most) {
-        error = where + "frames takes at most " + std::to_string(most) + " (a day of game time), found " + w[1];
-        return false;
-      }
+      if (c.frames > most)
+        return Error{where + "frames takes at most " + std::to_string(most) + " (a day of game time), found " + w[1]};
     }
     if (shape->real) {
-      if (!ParseReal(w[1], c.seconds) || c.seconds < 0) {
-        error = where + "expected seconds (0 or more), found \"" + w[1] + "\"";
-        return false;
-      }
-      if (c.seconds > kLongestScriptWait) {
-        error = where + "wait takes at most 86400 seconds (a day of game time), found " + w[1];
-        return false;
-      }
+      if (!ParseReal(w[1], c.seconds) || c.seconds < 0)
+        return Error{where + "expected seconds (0 or more), found \"" + w[1] + "\""};
+      if (c.seconds > kLongestScriptWait)
+        return Error{where + "wait takes at most 86400 seconds (a day of game time), found " + w[1]};
     }
     out.push_back(c);
   }
-  return true;
+  return out;
 }
 
 }  // namespace m3::script

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace m3::script {
 
 enum class ScriptKind {
@@ -23,11 +25,10 @@ struct ScriptCommand {
 // for a frame count at the run's frame step.
 constexpr double kLongestScriptWait = 24 * 60 * 60;
 
-// Parses a whole script. On a bad line answers false and sets `error` to one
-// line: "script line N: ...". Coordinates must fit an int; `frameStep` is the
-// game time of one frame, which bounds a frame count.
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
-                 double frameStep = 1.0 / 60.0);
+// Parses a whole script; a bad line answers one line, "script line N: ...".
+// Coordinates must fit an int; `frameStep` is the game time of one frame,
+// which bounds a frame count.
+Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double frameStep = 1.0 / 60.0);
 
 const char* ToString(ScriptKind kind);
 

@@ -89,6 +89,17 @@ bool ControlPoint(Engine& engine, const Button* control, const std::string& acti
   return true;
 }
 
+Result<std::optional<Vec2>> WhereToPress(Engine& engine, const ScriptCommand& command, bool patienceOver) {
+  Button* control = FindControlFor(engine, command);
+  Vec2 at;
+  std::string error;
+  const bool onScreen = ControlPoint(engine, control, ControlName(command), at, error);
+  if (control && !IsSliding(*control) && onScreen) return std::optional<Vec2>(at);
+  if (!patienceOver) return std::optional<Vec2>();
+  if (onScreen) return std::optional<Vec2>(at);
+  return Error{error};
+}
+
 Vec2 CellPoint(const Engine& engine, int x, int y) {
   const Camera* camera = Camera::Main(engine);
   return camera ? camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0}) : Vec2{};
@@ -142,9 +153,9 @@ bool ScriptPlayer::Finished() {
   return next_ >= script_.size();
 }
 
-bool ScriptPlayer::BeforeFrame(std::string& error) {
+Result<> ScriptPlayer::BeforeFrame() {
   // The level's first frame runs before the script, as in match3-sim play.
-  if (engine_.clock().frameCount == 0 || Finished()) return true;
+  if (engine_.clock().frameCount == 0 || Finished()) return {};
   const ScriptCommand& c = script_[next_];
   const std::string where = "script line " + std::to_string(c.line) + ": ";
   Input& input = engine_.input();
@@ -157,21 +168,15 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
     case ScriptKind::Retry:
     case ScriptKind::Map:
     case ScriptKind::Level: {
-      const std::string action = ControlName(c);
-      Button* control = FindControlFor(engine_, c);
       // Real time: a window does not slide while the game is paused.
       if (until_ < 0) until_ = engine_.clock().realTime + kSlidePatience;
       // A player presses a control once it has come to rest, and one that
       // a scene change is about to bring once it is there.
-      Vec2 at;
-      const bool isReady = control && !IsSliding(*control) && ControlPoint(engine_, control, action, at, error);
-      if (!isReady && engine_.clock().realTime < until_) return true;
-      if (!isReady && !ControlPoint(engine_, control, action, at, error)) {
-        error = where + error;
-        return false;
-      }
-      input.Push({PointerType::Down, at.x, at.y});
-      input.Push({PointerType::Up, at.x, at.y});
+      const auto at = WhereToPress(engine_, c, engine_.clock().realTime >= until_);
+      if (!at) return Error{where + at.error()};
+      if (!*at) return {};
+      input.Push({PointerType::Down, (*at)->x, (*at)->y});
+      input.Push({PointerType::Up, (*at)->x, (*at)->y});
       break;
     }
     case ScriptKind::Press:
@@ -189,10 +194,10 @@ bool ScriptPlayer::BeforeFrame(std::string& error) {
     case ScriptKind::Resume: engine_.SetPaused(c.kind == ScriptKind::Pause); break;
     case ScriptKind::Wait:
     case ScriptKind::Frames: break;
-    default: error = where + "\"" + ToString(c.kind) + "\" is for match3-sim only"; return false;
+    default: return Error{where + "\"" + ToString(c.kind) + "\" is for match3-sim only"};
   }
   ++step_;
-  return true;
+  return {};
 }
 
 }  // namespace m3::script

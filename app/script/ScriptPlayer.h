@@ -4,10 +4,12 @@
 // screenshot). Every event goes where a player's finger would: on the screen
 // point of a cell, or on the middle of a control once it has stopped sliding.
 // Commands take the same frames as they do in match3-sim play.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "app/script/Script.h"
 
 namespace m3 {
@@ -34,6 +36,12 @@ bool IsSliding(const Button& control);
 // The middle of the control in screen pixels. False with one line in `error`
 // when the control is not on the screen.
 bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error);
+// Where a control command presses: the middle of its control once that is
+// on the screen and has stopped sliding. Until then nothing (wait a frame
+// and ask again) while `patienceOver` is false; after it, the point if the
+// control has one at all, or why it cannot be pressed. The simulator and
+// the frame-by-frame player press the same way through this.
+Result<std::optional<Vec2>> WhereToPress(Engine& engine, const ScriptCommand& command, bool patienceOver);
 // The screen point of the centre of cell (x, y), through the main camera.
 Vec2 CellPoint(const Engine& engine, int x, int y);
 
@@ -41,9 +49,9 @@ class ScriptPlayer {
  public:
   ScriptPlayer(Engine& engine, std::vector<ScriptCommand> script);
 
-  // Queues the input of the coming frame. False with "script line N: ..."
-  // when a command cannot be played here.
-  bool BeforeFrame(std::string& error);
+  // Queues the input of the coming frame. "script line N: ..." when a
+  // command cannot be played here.
+  Result<> BeforeFrame();
   // Every command has been played, its last frame included.
   bool Finished();
 

@@ -15,6 +15,7 @@
 #include <streambuf>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "app/script/ScriptPlayer.h"
 #include "board/Board.h"
 #include "game/Campaign.h"
@@ -118,11 +119,10 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
       }
       options.level = value;
     } else if (key == "seed") {
-      if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos) {
+      if (!cli::ParseSeed(value, options.seed)) {
         error = "seed=\"" + value + "\" is not a whole number";
         return false;
       }
-      options.seed = std::stoull(value);
       options.hasSeed = true;
     } else if (key == "trace") {
       if (value != "0" && value != "1") {
@@ -330,17 +330,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     game->campaign = std::make_unique<Campaign>(engine, std::move(list), page.seed);
-    if (!game->campaign->Register(*game->library, error)) {
-      ShowError(error);
+    if (const Result<> registered = game->campaign->Register(*game->library); !registered) {
+      ShowError(registered.error());
       return 2;
     }
     scene = game->campaign->mapScene();
   } else {
     const std::string file = page.level + ".json";
-    if (!game->library->Register(engine, file, &error, &scene, file)) {
-      ShowError(error);
+    const Result<std::string> registered = game->library->Register(engine, file, file);
+    if (!registered) {
+      ShowError(registered.error());
       return 2;
     }
+    scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(page.seed));
   }
   SdlOptions options;

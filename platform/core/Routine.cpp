@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <string>
 
 #include "platform/core/Log.h"
 
@@ -58,8 +60,18 @@ void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   }
 }
 
+// The message is what lets a designer find the fault without a debugger:
+// the routine itself is gone by the time anyone looks.
 void Routine::promise_type::unhandled_exception() noexcept {
-  if (scheduler && scheduler->log_) scheduler->log_->Error("A routine threw an exception and was stopped.");
+  if (!scheduler || !scheduler->log_) return;
+  std::string what = "an exception that is not a std::exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  scheduler->log_->Error("A routine threw an exception and was stopped: " + what);
 }
 
 

@@ -819,39 +819,34 @@ AssetCache& LevelLibrary::assets() { return impl_->assets; }
 const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
 size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
 
-bool LevelLibrary::Register(Engine& engine, const std::string& file, std::string* error, std::string* sceneName,
-                            const std::string& shownAs) {
+Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
   const std::string shown = shownAs.empty() ? file : shownAs;
   std::string normal, message;
-  auto fail = [&](const std::string& text) {
-    if (error) *error = text;
-    return false;
-  };
-  if (!impl_->files->Resolve(file, normal, message)) return fail(shown + ": " + message);
+  if (!impl_->files->Resolve(file, normal, message)) return Within(shown, message);
 
   std::shared_ptr<const ScenePlan> plan;
   if (auto it = impl_->plans.find(normal); it != impl_->plans.end() && it->second->shown == shown) plan = it->second;
   if (!plan) {
     plan = impl_->Compile(normal, shown, message);
-    if (!plan) return fail(message);
+    if (!plan) return Error{message};
     impl_->plans[normal] = plan;
   }
   if (auto it = impl_->sceneFiles.find(plan->name);
       it != impl_->sceneFiles.end() && it->second != normal && engine.HasScene(plan->name))
-    return fail(Located(shown, "", "the scene name " + Quoted(plan->name) + " is already taken by " + it->second));
+    return Error{Located(shown, "", "the scene name " + Quoted(plan->name) + " is already taken by " + it->second)};
   impl_->sceneFiles[plan->name] = normal;
 
   if (!engine.types()) engine.SetTypes(&impl_->types);
   Impl* impl = impl_.get();
   engine.RegisterScene(plan->name, [impl, plan](Engine& e, std::string& err) { return impl->Build(e, *plan, err); });
-  if (sceneName) *sceneName = plan->name;
-  return true;
+  return plan->name;
 }
 
-bool LevelLibrary::Load(Engine& engine, const std::string& file, std::string* error, const std::string& shownAs) {
-  std::string name;
-  if (!Register(engine, file, error, &name, shownAs)) return false;
-  return engine.LoadSceneNow(name, error);
+Result<> LevelLibrary::Load(Engine& engine, const std::string& file, const std::string& shownAs) {
+  const Result<std::string> name = Register(engine, file, shownAs);
+  if (!name) return Error{name.error()};
+  if (std::string error; !engine.LoadSceneNow(*name, &error)) return Error{error};
+  return {};
 }
 
 }  // namespace m3

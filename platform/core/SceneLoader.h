@@ -18,6 +18,7 @@
 
 #include "platform/core/AssetCache.h"
 #include "platform/core/FileSource.h"
+#include "platform/core/Result.h"
 
 namespace m3 {
 
@@ -40,12 +41,11 @@ class LevelLibrary {
   // Reads a scene file (a path relative to the levels folder) with its
   // includes and registers it with the engine under its scene name: the
   // file's "name", else the file's stem. `shownAs` is how messages name the
-  // file (default: the path as given). Answers false with one line:
+  // file (default: the path as given). Answers the scene name, or one line:
   //   <file>: <json.path>: <what was expected>, found <what was found>
-  bool Register(Engine& engine, const std::string& file, std::string* error = nullptr,
-                std::string* sceneName = nullptr, const std::string& shownAs = {});
+  Result<std::string> Register(Engine& engine, const std::string& file, const std::string& shownAs = {});
   // Registers the file, then loads it now.
-  bool Load(Engine& engine, const std::string& file, std::string* error = nullptr, const std::string& shownAs = {});
+  Result<> Load(Engine& engine, const std::string& file, const std::string& shownAs = {});
 
   const FileSource& files() const;
   // The same files, for another library (one per thread: a library is not

@@ -15,9 +15,9 @@ class FileSaveStore : public SaveStore {
  public:
   explicit FileSaveStore(std::string path) : path_(std::move(path)) {}
   std::string Name() const override { return path_; }
-  ReadStatus Read(std::string& text, std::string& error) override;
-  bool Write(const std::string& text, std::string& error) override;
-  bool SetAside(std::string& keptAs, std::string& error) override;
+  Result<std::optional<std::string>> Read() override;
+  Result<> Write(const std::string& text) override;
+  Result<std::string> SetAside() override;
 
  private:
   std::string path_;

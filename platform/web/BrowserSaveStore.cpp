@@ -107,37 +107,26 @@ bool BrowserSaveStore::IsAvailable(std::string& why) {
 
 std::string BrowserSaveStore::Name() const { return "the browser's storage (" + key_ + ")"; }
 
-SaveStore::ReadStatus BrowserSaveStore::Read(std::string& text, std::string& error) {
+Result<std::optional<std::string>> BrowserSaveStore::Read() {
   const int length = StorageGet(key_.c_str());
-  if (length == -1) return ReadStatus::Missing;
-  if (length < -1) {
-    error = "it cannot be read (" + Kept(-2 - length) + ")";
-    return ReadStatus::Unreadable;
-  }
-  text = Kept(length);
-  return ReadStatus::Read;
+  if (length == -1) return std::optional<std::string>();
+  if (length < -1) return Error{"it cannot be read (" + Kept(-2 - length) + ")"};
+  return std::optional<std::string>(Kept(length));
 }
 
-bool BrowserSaveStore::Write(const std::string& text, std::string& error) {
-  if (const int length = StorageSet(key_.c_str(), text.c_str())) {
-    error = Kept(length);
-    return false;
-  }
+Result<> BrowserSaveStore::Write(const std::string& text) {
+  if (const int length = StorageSet(key_.c_str(), text.c_str())) return Error{Kept(length)};
   if (!askedToPersist_) {
     askedToPersist_ = true;
     AskToPersist();
   }
-  return true;
+  return {};
 }
 
-bool BrowserSaveStore::SetAside(std::string& keptAs, std::string& error) {
+Result<std::string> BrowserSaveStore::SetAside() {
   const int n = StorageSetAside(key_.c_str());
-  if (n > 0) {
-    keptAs = key_ + ".bad" + (n == 1 ? "" : std::to_string(n));
-    return true;
-  }
-  error = n == 0 ? "every name for a set-aside save is taken" : Kept(-n);
-  return false;
+  if (n > 0) return key_ + ".bad" + (n == 1 ? "" : std::to_string(n));
+  return Error{n == 0 ? "every name for a set-aside save is taken" : Kept(-n)};
 }
 
 }  // namespace m3

@@ -27,9 +27,9 @@ class BrowserSaveStore : public SaveStore {
   static bool IsAvailable(std::string& why);
 
   std::string Name() const override;
-  ReadStatus Read(std::string& text, std::string& error) override;
-  bool Write(const std::string& text, std::string& error) override;
-  bool SetAside(std::string& keptAs, std::string& error) override;
+  Result<std::optional<std::string>> Read() override;
+  Result<> Write(const std::string& text) override;
+  Result<std::string> SetAside() override;
 
  private:
   std::string key_;

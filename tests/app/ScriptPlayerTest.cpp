@@ -32,17 +32,17 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   const auto dump = nlohmann::json::parse(trace.substr(trace.rfind("\n{") + 1));
   ASSERT_EQ(dump["event"], "board");
 
-  std::vector<script::ScriptCommand> script;
+  const auto script = script::ParseScript(text);
+  ASSERT_TRUE(script) << script.error();
   std::string error;
-  ASSERT_TRUE(script::ParseScript(text, script, error)) << error;
   sim::LevelFiles levels(GameTypes());
   sim::LevelFile file;
   ASSERT_TRUE(levels.Find(level, std::nullopt, file, error)) << error;
   sim::Session session(file, {});
   ASSERT_TRUE(session.Start(error)) << error;
-  script::ScriptPlayer player(session.engine(), script);
+  script::ScriptPlayer player(session.engine(), *script);
   while (!player.Finished()) {
-    ASSERT_TRUE(player.BeforeFrame(error)) << error;
+    ASSERT_EQ(player.BeforeFrame().error(), "");
     session.Frame();
   }
   EXPECT_EQ(session.engine().clock().frameCount, dump["frame"].get<long>());
@@ -50,14 +50,12 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
 }
 
 TEST(ScriptPlayer, CommandsThatNeedTheSimulatorAreRefusedWithTheirLine) {
-  std::vector<script::ScriptCommand> script;
-  std::string error;
-  ASSERT_TRUE(script::ParseScript("frames 1\nsettle\n", script, error));
+  const auto script = script::ParseScript("frames 1\nsettle\n");
+  ASSERT_TRUE(script) << script.error();
   Engine engine;
-  script::ScriptPlayer player(engine, script);
+  script::ScriptPlayer player(engine, *script);
   engine.Frame(1.0f / 60, 1.0f / 60);
-  EXPECT_TRUE(player.BeforeFrame(error));
+  EXPECT_TRUE(player.BeforeFrame());
   engine.Frame(1.0f / 60, 1.0f / 60);
-  EXPECT_FALSE(player.BeforeFrame(error));
-  EXPECT_EQ(error, "script line 2: \"settle\" is for match3-sim only");
+  EXPECT_EQ(player.BeforeFrame().error(), "script line 2: \"settle\" is for match3-sim only");
 }

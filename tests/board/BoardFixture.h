@@ -214,9 +214,9 @@ struct BoardScene : HeadlessGame {
   // Places tiles and pieces as the text says; every other cell gets a normal
   // tile. Pieces are put straight into their cells.
   void Layout(const std::string& text) {
-    sim::BoardText layout;
-    std::string error;
-    ASSERT_TRUE(sim::ParseBoardText(text, layout, error)) << error;
+    const auto parsed = sim::ParseBoardText(text);
+    ASSERT_TRUE(parsed) << parsed.error();
+    const sim::BoardText& layout = *parsed;
     ASSERT_EQ(layout.width, board->width);
     ASSERT_EQ(layout.height, board->height);
     for (int x = 0; x < layout.width; ++x)

@@ -14,8 +14,7 @@ struct ScoredLevel : test::GameTest {
   Board* board = nullptr;
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(LoadLevel("test/scored.json", &error)) << error;
+    ASSERT_EQ(LoadLevel("test/scored.json").error(), "");
     run.Frame();
     board = engine.FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);

@@ -8,18 +8,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace m3;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  sim::BoardText board;
-  std::string error;
-  if (!sim::ParseBoardText(text, board, error)) {
-    fuzz::ExpectOneLine(error + "\n", "board text");
+  const auto parsed = sim::ParseBoardText(text);
+  if (!parsed) {
+    fuzz::ExpectOneLine(parsed.error() + "\n", "board text");
     return 0;
   }
+  const sim::BoardText& board = *parsed;
   fuzz::Expect(board.width > 0 && board.height > 0 &&
                    board.cells.size() == static_cast<size_t>(board.width) * static_cast<size_t>(board.height),
                "the board's size does not match its cells");
   const std::string printed = sim::FormatBoardText(board);
-  sim::BoardText again;
-  fuzz::Expect(sim::ParseBoardText(printed, again, error), "printed board text does not parse: " + error, printed);
+  const auto reread = sim::ParseBoardText(printed);
+  fuzz::Expect(reread.has_value(), "printed board text does not parse: " + reread.error(), printed);
+  const sim::BoardText& again = *reread;
   fuzz::Expect(again.width == board.width && again.height == board.height && again.cells == board.cells,
                "printed board text reads back differently", printed);
   fuzz::Expect(sim::FormatBoardText(again) == printed, "board text prints differently the second time", printed);

@@ -20,11 +20,10 @@ constexpr double kMostGameSeconds = 20;  // Keeps one run well under the fuzzer'
 // The bundle's script, unless it could run for long: settle and end wait up
 // to 600 game seconds, which the play tests cover.
 std::string ShortScript(const std::string& text) {
-  std::vector<m3::script::ScriptCommand> script;
-  std::string error;
-  if (!m3::script::ParseScript(text, script, error)) return text;  // Refused by play, with one line.
+  const auto script = m3::script::ParseScript(text);
+  if (!script) return text;  // Refused by play, with one line.
   double seconds = 0;
-  for (const auto& c : script) {
+  for (const auto& c : *script) {
     if (c.kind == m3::script::ScriptKind::Settle || c.kind == m3::script::ScriptKind::End) return kDefaultScript;
     seconds += c.kind == m3::script::ScriptKind::Wait ? c.seconds
                : c.kind == m3::script::ScriptKind::Frames ? static_cast<double>(c.frames) / 60

@@ -51,8 +51,7 @@ class CampaignFlow : public ::testing::Test {
   }
 
   void Press(ScriptKind kind, int number = 0) {
-    std::string error;
-    ASSERT_TRUE(session->PressControlFor(Command(kind, number), error)) << error;
+    ASSERT_EQ(session->PressControlFor(Command(kind, number)).error(), "");
     // The closing stage takes a second before it acts on its controls.
     session->Wait(kind == ScriptKind::Begin ? 0.1 : 1.5);
   }
@@ -213,6 +212,25 @@ TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   EXPECT_EQ(seeds, 2);
 }
 
+// The opening says what wins the level, as the map's goal line does: the
+// first score goal (the stars for more are on the meter), and the line itself;
+// the closing message has no room for it.
+TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
+  Start();
+  Press(ScriptKind::Level, 1);
+  auto text = [&](const char* name) -> const Text* {
+    GameObject* o = session->engine().FindByName(name);
+    return o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
+  };
+  ASSERT_NE(text("MessageText"), nullptr);
+  EXPECT_EQ(text("MessageText")->text, "score goal \n600");
+  ASSERT_NE(text("GoalLine"), nullptr);
+  EXPECT_EQ(text("GoalLine")->text, "first");
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  EXPECT_EQ(text("GoalLine"), nullptr);
+}
+
 // A player who gives a level up from the pause menu lands on the map, running.
 TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
   Start();
@@ -298,8 +316,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 
-  std::string tapError;
-  ASSERT_TRUE(session.PressControlFor(Command(ScriptKind::Level, 1), tapError)) << tapError;
+  ASSERT_EQ(session.PressControlFor(Command(ScriptKind::Level, 1)).error(), "");
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());

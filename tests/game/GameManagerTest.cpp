@@ -86,7 +86,8 @@ TEST(GameLoop, LevelWithoutHudOrBoardStillRunsAndReloads) {
   level.run.Frame();
   EXPECT_FALSE(old);
   EXPECT_NE(GameManager::Instance(), nullptr);
-  EXPECT_EQ(level.engine.log().Count(LogLevel::Error, "A routine threw an exception and was stopped."), 0);
+  for (const LogLine& line : level.engine.log().Lines())
+    EXPECT_EQ(line.text.rfind("A routine threw", 0), std::string::npos) << line.text;
 }
 
 TEST(GameLoop, MovesLabelShowsTheStoredMovesAndEachMoveTakesOne) {

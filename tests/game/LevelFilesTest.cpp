@@ -28,7 +28,7 @@ std::vector<std::string> TestLevels() {
 struct LevelFile : test::HeadlessGame {
   test::Trace trace{engine};
   std::string error;
-  explicit LevelFile(const std::string& file) { LoadLevel(file, &error); }
+  explicit LevelFile(const std::string& file) { error = LoadLevel(file).error(); }
 };
 
 }  // namespace
@@ -84,9 +84,13 @@ bool Overlap(const Rect& a, const Rect& b) {
 void ExpectClearOfEachOther(LevelFile& level, const std::string& file, const std::string& when) {
   const Rect window = level.engine.FindByName("MessageWindow")->GetComponent<RectTransform>()->WorldRect();
   std::vector<std::pair<std::string, Rect>> shown;
-  for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "WindowGoalRow", "Button"}) {
+  for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "GoalLine", "WindowGoalRow", "Button",
+                           "ResultStar0", "ResultStar1", "ResultStar2", "ResultScore", "ResultDetail", "NextButton",
+                           "RetryButton", "MapButton"}) {
     GameObject* o = level.engine.FindByName(name);
     if (!o || !o->activeInHierarchy()) continue;
+    // An empty text draws nothing.
+    if (const Text* t = o->GetComponent<Text>(); t && t->text.empty()) continue;
     const Rect r = o->GetComponent<RectTransform>()->WorldRect();
     // The font's line skip is 1.164 of its size; the lines are centred in the box.
     if (const Text* t = o->GetComponent<Text>()) {
@@ -121,4 +125,24 @@ TEST(LevelFiles, MessageWindowKeepsItsTextsApartAtTheOpeningAndTheClose) {
     window->ShowGoalImage(window->goalFailedIcon);
     ExpectClearOfEachOther(level, file, "closing");
   }
+}
+
+// The campaign's window: the opening with its longest goal line and a row of
+// goals, and the closing's result panel of a lost collection level.
+TEST(LevelFiles, CampaignMessageWindowKeepsItsTextsApart) {
+  const std::string file = "campaign/level13.json";
+  LevelFile level(file);
+  ASSERT_EQ(level.error, "");
+  level.run.Frame();
+  auto* window = level.engine.FindByName("MessageWindow")->GetComponent<MessageWindow>();
+  ASSERT_NE(window, nullptr);
+  window->ShowCollectionGoal(true);
+  window->ShowGoalLine("Bring a coin down and collect 12 blue pieces in 25 moves");
+  ASSERT_NE(level.Label("GoalLine").find('\n'), std::string::npos) << "a long goal line takes two lines";
+  ExpectClearOfEachOther(level, file, "opening");
+  window->ShowLoseMessage();
+  window->ShowGoalLine("");
+  window->ShowFlowControls(false, true);
+  window->ShowResult(1, 12345, "still to collect", true);
+  ExpectClearOfEachOther(level, file, "closing");
 }

@@ -4,6 +4,7 @@
 #include "game/Progress.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

@@ -33,8 +33,7 @@ TEST(FileSaveStore, AWriterKilledAtRandomPointsLeavesTheOldSaveOrTheNew) {
   fs::create_directories(dir);
   const std::string path = (dir / "progress.json").string();
   FileSaveStore store(path);
-  std::string error;
-  ASSERT_TRUE(store.Write(SaveNumber(0), error)) << error;
+  ASSERT_EQ(store.Write(SaveNumber(0)).error(), "");
 
   std::mt19937 random(18);
   int last = 0, advanced = 0;
@@ -45,15 +44,15 @@ TEST(FileSaveStore, AWriterKilledAtRandomPointsLeavesTheOldSaveOrTheNew) {
       // Saves one after another until killed, as a game saving after every
       // level would, only without pause.
       FileSaveStore own(path);
-      std::string ignored;
-      for (int n = last + 1;; ++n) own.Write(SaveNumber(n), ignored);
+      for (int n = last + 1;; ++n) (void)own.Write(SaveNumber(n));
     }
     usleep(static_cast<useconds_t>(random() % 15000));
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
 
-    std::string text;
-    ASSERT_EQ(store.Read(text, error), SaveStore::ReadStatus::Read) << "round " << round << ": " << error;
+    const auto kept = store.Read();
+    ASSERT_TRUE(kept && *kept) << "round " << round << ": " << kept.error();
+    const std::string& text = **kept;
     Progress progress;
     std::string problem;
     ASSERT_EQ(progress.FromText(text, problem), Progress::ReadResult::Ok) << "round " << round << ": " << problem;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -202,4 +203,38 @@ TEST_F(RoutineFixture, TimeUntilDueCountsWaitsButNotRechecks) {
   EXPECT_EQ(engine.SecondsUntilDue(), infinity);
   engine.input().Push({PointerType::Down, 0, 0});
   EXPECT_EQ(engine.SecondsUntilDue(), 0) << "input waits for the next frame";
+}
+
+// A routine that throws is stopped, the frame goes on, and the log says why,
+// with the exception's own words; a parent awaiting it resumes as if it ended.
+TEST_F(RoutineFixture, AThrowingRoutineLogsTheExceptionsMessage) {
+  struct Thrower : Component {
+    std::vector<std::string>* log = nullptr;
+    Routine Throw(std::string what, bool standard) {
+      co_await NextFrame();
+      if (standard) throw std::runtime_error(what);
+      throw 42;
+    }
+    Routine Parent() {
+      co_await Throw("inner fault", true);
+      log->push_back("parent goes on");
+    }
+  };
+  auto* thrower = engine.CreateObject("thrower")->AddComponent<Thrower>();
+  thrower->log = &log;
+  StartRoutine(*thrower, thrower->Throw("no tile prefab for obstacles", true));
+  StartRoutine(*thrower, thrower->Throw("", false));
+  StartRoutine(*thrower, thrower->Parent());
+  StartRoutine(*recorder, recorder->Frames("after", 2));
+  engine.Frame(0.1f);
+  engine.Frame(0.1f);
+  std::vector<std::string> errors;
+  for (const LogLine& line : engine.log().Lines())
+    if (line.level == LogLevel::Error) errors.push_back(line.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "A routine threw an exception and was stopped: no tile prefab for obstacles",
+                        "A routine threw an exception and was stopped: an exception that is not a std::exception",
+                        "A routine threw an exception and was stopped: inner fault"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"after start", "parent goes on", "after frame 1", "after frame 2"}));
+  EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
 }

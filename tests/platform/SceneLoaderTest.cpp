@@ -299,7 +299,8 @@ TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
   if (c.setup) c.setup(levels);
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
-  EXPECT_FALSE(library.Load(engine, "bad.json", &error));
+  error = library.Load(engine, "bad.json").error();
+  EXPECT_NE(error, "");
   for (const std::string& fragment : c.fragments) EXPECT_THAT(error, HasSubstr(fragment));
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   EXPECT_EQ(engine.ObjectCount(), 0u);
@@ -313,12 +314,13 @@ TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
   levels.Write("good.json", R"({"objects": [{"id": "a", "components": [{"type": "Ticker"}]}]})");
   levels.Write("bad.json", OneProbe(R"("target": "#nobody")", R"(, {"id": "b"}, {"id": "c"})"));
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  ASSERT_TRUE(library.Load(engine, "good.json"));
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   HeadlessRunner run(engine);
   run.Frame();
   ASSERT_EQ(engine.scheduler().LiveCount(), 1u);
   std::string error;
-  EXPECT_FALSE(library.Load(engine, "bad.json", &error));
+  error = library.Load(engine, "bad.json").error();
+  EXPECT_NE(error, "");
   EXPECT_EQ(engine.ObjectCount(), 0u);
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
   run.Frame();  // Nothing left to run or activate.
@@ -328,7 +330,7 @@ TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
 TEST_F(LoadFixture, FileOutsideTheFolderIsRefusedAsTheSceneItself) {
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
-  EXPECT_FALSE(library.Load(engine, "../x.json", &error, "x.json"));
+  error = library.Load(engine, "../x.json", "x.json").error();
   EXPECT_EQ(error, "x.json: the path \"../x.json\" leaves the levels folder");
 }
 
@@ -351,10 +353,11 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
        ]}
     ]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error, name;
-  ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
-  EXPECT_EQ(name, "proving ground");
-  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  const Result<std::string> name = library.Register(engine, "good.json");
+  ASSERT_TRUE(name) << name.error();
+  EXPECT_EQ(*name, "proving ground");
+  std::string error;
+  ASSERT_TRUE(engine.LoadSceneNow(*name, &error)) << error;
 
   GameObject* root = engine.FindByName("root");
   ASSERT_NE(root, nullptr);
@@ -396,9 +399,9 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
 TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
   levels.Write("test/plain.json", R"({"objects": []})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string name;
-  ASSERT_TRUE(library.Register(engine, "test/plain.json", nullptr, &name));
-  EXPECT_EQ(name, "plain");
+  const Result<std::string> name = library.Register(engine, "test/plain.json");
+  ASSERT_TRUE(name) << name.error();
+  EXPECT_EQ(*name, "plain");
   EXPECT_TRUE(engine.HasScene("plain"));
 }
 
@@ -406,10 +409,8 @@ TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {
   levels.Write("a.json", R"({"name": "same"})");
   levels.Write("b.json", R"({"name": "same"})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error;
-  ASSERT_TRUE(library.Register(engine, "a.json"));
-  EXPECT_FALSE(library.Register(engine, "b.json", &error));
-  EXPECT_EQ(error, "b.json: the scene name \"same\" is already taken by a.json");
+  ASSERT_EQ(library.Register(engine, "a.json").error(), "");
+  EXPECT_EQ(library.Register(engine, "b.json").error(), "b.json: the scene name \"same\" is already taken by a.json");
 }
 
 TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
@@ -423,8 +424,7 @@ TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
     ],
     "objects": [{"id": "spawner", "components": [{"type": "Probe", "prefab": "@Pair"}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error;
-  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   EXPECT_EQ(engine.FindByName("Pair"), nullptr) << "templates stay out of the scene";
 
   GameObject* pair = engine.FindByName("spawner")->GetComponent<Probe>()->prefab.get();
@@ -464,8 +464,7 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
        "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
                "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error;
-  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   GameObject* level = engine.FindByName("level");
   ASSERT_NE(level, nullptr);
   EXPECT_FALSE(level->isTemplate());
@@ -500,8 +499,7 @@ TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {
   levels.Write("good.json", R"({"include": ["templates/a.json", "templates/b.json"],
     "objects": [{"components": [{"type": "Probe", "prefabs": ["@A", "@B", "@Common"]}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error;
-  ASSERT_TRUE(library.Load(engine, "good.json", &error)) << error;
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   auto* p = engine.FindObjectOfType<Probe>();
   ASSERT_EQ(p->prefabs.size(), 3u);
   EXPECT_EQ(p->prefabs[0]->name, "A");
@@ -518,8 +516,10 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
     {"components": [{"type": "Probe", "sprite": "assets/a.png", "material": "assets/a.png", "sound": "assets/beep.wav"}]},
     {"components": [{"type": "Probe", "sprite": "assets/./a.png", "sound": "assets/../assets/beep.wav"}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  std::string error, name;
-  ASSERT_TRUE(library.Register(engine, "good.json", &error, &name)) << error;
+  const Result<std::string> registered = library.Register(engine, "good.json");
+  ASSERT_TRUE(registered) << registered.error();
+  const std::string name = *registered;
+  std::string error;
   ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
   auto probes = [&] {
     std::vector<Probe*> out;
@@ -546,7 +546,7 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   levels.Write("good.json", R"({"include": ["t.json"], "objects": [{"id": "x", "components": [
     {"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  ASSERT_TRUE(library.Load(engine, "good.json"));
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
     std::string error;
@@ -562,7 +562,7 @@ TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
     {"id": "a", "components": [{"type": "Probe"}], "children": [{"id": "b", "components": [{"type": "Probe"}]}]},
     {"id": "c", "components": [{"type": "Probe"}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  ASSERT_TRUE(library.Load(engine, "good.json"));
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   EXPECT_THAT(g_events, ::testing::ElementsAre("create a", "create b", "create c"));
   HeadlessRunner run(engine);
   run.Frame();
@@ -574,7 +574,7 @@ TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   levels.Write("good.json", R"({"name": "ticking", "objects": [
     {"components": [{"type": "Ticker"}]}, {"components": [{"type": "Ticker"}]}]})");
   LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
-  ASSERT_TRUE(library.Load(engine, "good.json"));
+  ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   HeadlessRunner run(engine);
   run.Frames(3);
   Ref<Ticker> old(engine.FindObjectOfType<Ticker>());
@@ -603,14 +603,14 @@ TEST_F(LoadFixture, LoadsFromFilesHeldInMemoryUnderTheSamePathRules) {
   files->Add("test/bad.json", R"({"include": ["../t.json"]})");
   LevelLibrary library(files, TestTypes());
   std::string error;
-  ASSERT_TRUE(library.Load(engine, "test/good.json", &error)) << error;
+  ASSERT_EQ(library.Load(engine, "test/good.json").error(), "");
   auto* p = engine.FindObjectOfType<Probe>();
   EXPECT_EQ(p->prefab->name, "T");
   EXPECT_EQ(p->sprite->path, "assets/a.png");
-  EXPECT_FALSE(library.Load(engine, "test/bad.json", &error));
+  error = library.Load(engine, "test/bad.json").error();
   EXPECT_THAT(error, HasSubstr("leaves the levels folder"));
-  EXPECT_FALSE(library.Load(engine, "/test/good.json", &error));
+  error = library.Load(engine, "/test/good.json").error();
   EXPECT_THAT(error, HasSubstr("is absolute"));
-  EXPECT_FALSE(library.Load(engine, "missing.json", &error));
+  error = library.Load(engine, "missing.json").error();
   EXPECT_THAT(error, HasSubstr("cannot find the file \"missing.json\""));
 }

@@ -11,12 +11,10 @@ using namespace m3::sim;
 using namespace m3::script;
 
 TEST(Script, ParsesEveryCommandAndSkipsComments) {
-  std::vector<ScriptCommand> c;
-  std::string error;
-  ASSERT_TRUE(ParseScript("# a game\nbegin\n  swap 3 4 3 5  # up\nwait 1.5\nframes 2\npress 1 2\nenter 2 2\nrelease\n"
-                          "settle\ndump\nend\nreload\nshuffle\ndeadlock\n",
-                          c, error))
-      << error;
+  const auto parsed = ParseScript("# a game\nbegin\n  swap 3 4 3 5  # up\nwait 1.5\nframes 2\npress 1 2\nenter 2 2\n"
+                                  "release\nsettle\ndump\nend\nreload\nshuffle\ndeadlock\n");
+  ASSERT_TRUE(parsed) << parsed.error();
+  const std::vector<ScriptCommand>& c = *parsed;
   ASSERT_EQ(c.size(), 13u);
   EXPECT_EQ(c[0].kind, ScriptKind::Begin);
   EXPECT_EQ(c[1].kind, ScriptKind::Swap);
@@ -44,18 +42,17 @@ TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
       {"frames 99999999999999999999", "script line 1: frames takes at most 5184000 (a day of game time), found 99999999999999999999"},
   };
   for (auto& [script, message] : cases) {
-    std::vector<ScriptCommand> c;
-    std::string error;
-    EXPECT_FALSE(ParseScript(script, c, error)) << script;
-    EXPECT_EQ(error, message) << script;
+    const auto parsed = ParseScript(script);
+    EXPECT_FALSE(parsed) << script;
+    EXPECT_EQ(parsed.error(), message) << script;
   }
 }
 
 TEST(BoardTextFormat, RoundTripsEveryKindOfCell) {
   const std::string text = "R G- B| Y+\n* @ @1 .\n# .:2 R:1 W\n";
-  BoardText board;
-  std::string error;
-  ASSERT_TRUE(ParseBoardText(text, board, error)) << error;
+  const auto parsed = ParseBoardText(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  const BoardText& board = *parsed;
   EXPECT_EQ(board.width, 4);
   EXPECT_EQ(board.height, 3);
   EXPECT_EQ(board.at(0, 2).color, MatchValue::Red) << "the first row is the top row";
@@ -83,9 +80,8 @@ TEST(BoardTextFormat, BadTextSaysWhereAndWhy) {
       {"", "the board text has no rows"},
   };
   for (auto& [text, message] : cases) {
-    BoardText board;
-    std::string error;
-    EXPECT_FALSE(ParseBoardText(text, board, error)) << text;
-    EXPECT_EQ(error, message) << text;
+    const auto parsed = ParseBoardText(text);
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.error(), message) << text;
   }
 }

@@ -116,7 +116,7 @@ char ColorLetter(MatchValue color) {
   return '?';
 }
 
-bool ParseBoardText(const std::string& text, BoardText& out, std::string& error) {
+Result<BoardText> ParseBoardText(const std::string& text) {
   std::vector<std::vector<CellText>> rows;
   std::istringstream lines(text);
   std::string line;
@@ -132,35 +132,27 @@ bool ParseBoardText(const std::string& text, BoardText& out, std::string& error)
       const std::string token = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
       CellText cell;
       std::string why;
-      if (token.empty()) {
-        error = "row " + std::to_string(number) + ": cells are separated by single spaces";
-        return false;
-      }
-      if (!ParseCell(token, cell, why)) {
-        error = "row " + std::to_string(number) + ", cell " + std::to_string(row.size() + 1) + " \"" + token + "\": " + why;
-        return false;
-      }
+      if (token.empty()) return Error{"row " + std::to_string(number) + ": cells are separated by single spaces"};
+      if (!ParseCell(token, cell, why))
+        return Error{"row " + std::to_string(number) + ", cell " + std::to_string(row.size() + 1) + " \"" + token +
+                     "\": " + why};
       row.push_back(cell);
       if (space == std::string::npos) break;
       start = space + 1;
     }
-    if (!rows.empty() && row.size() != rows.front().size()) {
-      error = "row " + std::to_string(number) + " has " + std::to_string(row.size()) + " cells, the first row " +
-              std::to_string(rows.front().size());
-      return false;
-    }
+    if (!rows.empty() && row.size() != rows.front().size())
+      return Error{"row " + std::to_string(number) + " has " + std::to_string(row.size()) + " cells, the first row " +
+                   std::to_string(rows.front().size())};
     rows.push_back(std::move(row));
   }
-  if (rows.empty()) {
-    error = "the board text has no rows";
-    return false;
-  }
+  if (rows.empty()) return Error{"the board text has no rows"};
+  BoardText out;
   out.height = static_cast<int>(rows.size());
   out.width = static_cast<int>(rows.front().size());
   out.cells.assign(static_cast<size_t>(out.width * out.height), CellText{});
   for (int r = 0; r < out.height; ++r)
     for (int x = 0; x < out.width; ++x) out.at(x, out.height - 1 - r) = rows[static_cast<size_t>(r)][static_cast<size_t>(x)];
-  return true;
+  return out;
 }
 
 std::string FormatCell(const CellText& cell) {

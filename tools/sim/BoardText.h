@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/SharedTypes.h"
+#include "platform/core/Result.h"
 
 namespace m3::sim {
 
@@ -31,8 +32,8 @@ struct BoardText {
   const CellText& at(int x, int y) const { return cells[static_cast<size_t>(x * height + y)]; }
 };
 
-// Answers false with one line in `error` ("row 2, cell 3: ...") on bad text.
-bool ParseBoardText(const std::string& text, BoardText& out, std::string& error);
+// Bad text answers one line ("row 2, cell 3: ...").
+Result<BoardText> ParseBoardText(const std::string& text);
 std::string FormatCell(const CellText& cell);
 // One string per row, top row first.
 std::vector<std::string> FormatRows(const BoardText& board);

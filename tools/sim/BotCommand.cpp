@@ -21,86 +21,52 @@ namespace m3::sim {
 
 namespace {
 
-const char* kHelp =
-    "Usage: match3-sim bot LEVEL [--plays N] [--seed S] [--policy random|greedy]\n"
-    "                            [--think SECONDS] [--jobs J] [--json FILE] [--check]\n"
-    "                            [--dt SECONDS] [--levels DIR]\n\n"
+const char* kDescription =
     "Plays N whole games of a level, game i with seed S+i: presses begin, and each\n"
     "time the board takes a swap waits SECONDS of game time, then makes a swap that\n"
-    "makes a line or sets off a colour bomb, until the closing message.\n\n"
-    "  --plays N        games to play (default 100)\n"
-    "  --seed S         seed of the first game (default 1)\n"
-    "  --policy P       random: any such swap; greedy: the one whose first clear\n"
-    "                   scores most (default random)\n"
-    "  --think SECONDS  wait before each swap (default 1; 0 swaps in the first frame\n"
-    "                   that input is back)\n"
-    "  --jobs J         games on J threads at once (default 1)\n"
-    "  --json FILE      also write the summary as one JSON object (- for standard output)\n"
-    "  --check          check the board after every resolution, as play --check does\n"
-    "  --dt SECONDS     game time of one frame (default 1/60)\n\n"
+    "makes a line or sets off a colour bomb, until the closing message.\n";
+const char* kNotes =
     "Progress goes to standard error. The summary gives the win rate with its 95 %\n"
     "confidence interval, the stars, and the mean and spread of score, moves used\n"
     "and game time, and how many game seconds ran per wall second.\n\n"
     "Exit status: 0 done, 2 bad arguments or files, 3 a check failed or a game\n"
     "did not end (the board and the seed are printed).\n";
 
-int Fail(std::ostream& err, const std::string& message) {
-  err << "match3-sim bot: " << message << "\n";
-  return kExitBadInput;
-}
-
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
-  RunOptions run;
-  std::optional<std::string> jsonFile;
-  long plays = 100, jobs = 1;
-  BotOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (ReadRunOption(args, i, run, error)) {
-      if (!error.empty()) return Fail(err, error + " (see match3-sim bot --help)");
-      continue;
-    }
-    const std::string& a = args[i];
-    std::string v;
-    if (a == "--plays") {
-      if (!OptionValue(args, i, v) || !ParseCount(v, plays) || plays < 1) return Fail(err, "--plays takes a count of 1 or more");
-    } else if (a == "--policy") {
-      if (!OptionValue(args, i, v) || (v != "random" && v != "greedy")) return Fail(err, "--policy is random or greedy");
-      options.policy = v == "random" ? Policy::Random : Policy::Greedy;
-    } else if (a == "--think") {
-      if (!OptionValue(args, i, v) || !ParseSeconds(v, options.think)) return Fail(err, "--think takes seconds of 0 or more");
-    } else if (a == "--jobs") {
-      if (!OptionValue(args, i, v) || !ParseCount(v, jobs) || jobs < 1 || jobs > 256) return Fail(err, "--jobs takes 1 to 256");
-    } else if (a == "--json") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--json needs a file or -");
-      jsonFile = v;
-    } else {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim bot --help)");
-    }
-  }
-  if (!run.level) return Fail(err, "give a level file (see match3-sim bot --help)");
-#ifdef __EMSCRIPTEN__
-  // The browser and node builds have neither processes nor threads to share the games out.
-  if (jobs > 1) return Fail(err, "--jobs above 1 is not available in this build; use --jobs 1");
-#endif
-  options.seed = run.seed;
-  options.dt = run.dt;
-  options.check = run.check;
-  const std::string& level = *run.level;
+  cli::CommandLine cli("match3-sim bot", kDescription, kNotes);
+  BotRunOptions o;
+  AddLevel(cli, o.run);
+  AddBotRunOptions(cli, o,
+                   {{"random", "greedy"}, "random",
+                    "random: any such swap; greedy: the one whose first clear scores most (default random)",
+                    "games to play (default 100)", "seed of the first game (default 1)",
+                    "where includes and assets are found (default: the nearest folder named \"levels\" above the level "
+                    "file)"});
+  if (auto status = cli.Parse(args, out, err)) return *status;
+  if (auto problem = CheckOneLevel(o.run)) return cli.Fail(err, *problem + " (see match3-sim bot --help)");
+  if (!o.run.level()) return cli.Fail(err, "give a level file (see match3-sim bot --help)");
+  if (auto problem = CheckJobs(o)) return cli.Fail(err, *problem);
+  BotOptions options = o.Bot();
+  options.policy = o.policy == "random" ? Policy::Random : Policy::Greedy;
+  const RunOptions& run = o.run;
+  const long plays = o.plays, jobs = o.jobs;
+  const std::optional<std::string>& jsonFile = o.json;
+  auto Fail = [&](const std::string& message) { return cli.Fail(err, message); };
+  const std::string level = *run.level();
 
   LevelFiles levels(GameTypes());
   LevelFile file;
   std::string error;
   if (!levels.Find(level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt, file,
                    error))
-    return Fail(err, error);
+    return Fail(error);
   {
     // Fail early, with the loader's message, when the level does not load,
     // and when it cannot be begun at all: that is the level's fault, not a
     // broken rule of the game.
     Session probe(file, SessionOptions{});
-    if (!probe.Start(error)) return Fail(err, error);
-    if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(err, level + ": " + error);
+    if (!probe.Start(error)) return Fail(error);
+    if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(level + ": " + error);
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -108,7 +74,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<GameResult> results;
   Progress progress(err, "bot", plays);
   if (!PlayGames(file, options, plays, jobs, [&](long done) { progress.Update(done, elapsed()); }, results, error))
-    return Fail(err, error);
+    return Fail(error);
   const double wall = elapsed();
 
   for (const GameResult& r : results)
@@ -170,20 +136,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       << wall << " s)\n";
   text.unsetf(std::ios::floatfield);
 
-  if (jsonFile) {
-    if (*jsonFile == "-") {
-      out << summary.dump() << "\n";
-    } else {
-      std::ofstream j(*jsonFile);
-      if (!j) return Fail(err, "cannot write " + *jsonFile);
-      j << summary.dump(2) << "\n";
-    }
-  }
+  if (jsonFile && !WriteJson(summary, *jsonFile, out)) return Fail("cannot write " + *jsonFile);
   return kExitOk;
 }
 
 }  // namespace
 
-Command BotCommand() { return {"bot", "Play many games with a bot and sum up how the level plays.", kHelp, Run}; }
+Command BotCommand() { return {"bot", "Play many games with a bot and sum up how the level plays.", Run}; }
 
 }  // namespace m3::sim

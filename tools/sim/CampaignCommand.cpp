@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,10 +25,7 @@ namespace m3::sim {
 
 namespace {
 
-const char* kHelp =
-    "Usage: match3-sim campaign [CAMPAIGN] [--plays N] [--seed S] [--think SECONDS]\n"
-    "                           [--jobs J] [--json FILE] [--check] [--only LIST]\n"
-    "                           [--policy random|greedy|both] [--dt SECONDS] [--levels DIR]\n\n"
+const char* kDescription =
     "Plays every level of a campaign list (default levels/campaign/campaign.json)\n"
     "N times with the random bot and N times with the greedy bot, as the bot\n"
     "command does (game i with seed S+i), and prints one row per level: its name,\n"
@@ -35,39 +33,26 @@ const char* kHelp =
     "interval, the mean stars, and the mean moves or seconds left in the games\n"
     "it won. Then it says where the campaign misses its designed curve: the first\n"
     "three levels won by the random bot at least 80 % of the time, the last five\n"
-    "by the greedy bot at most 60 %, and every level by the greedy bot at least 5 %.\n\n"
-    "  --plays N        games per level and bot (default 100)\n"
-    "  --seed S         seed of the first game of each level (default 1)\n"
-    "  --think SECONDS  the bot's wait before each swap (default 1)\n"
-    "  --jobs J         games on J threads at once (default 1)\n"
-    "  --json FILE      also write the figures as one JSON object (- for standard output)\n"
-    "  --check          check the board after every resolution, as play --check does\n"
-    "  --only LIST      only these levels, by number from 1: \"3\", \"1,4\", \"5-8\"\n"
-    "  --policy P       random, greedy or both (default both)\n"
-    "  --dt SECONDS     game time of one frame (default 1/60)\n"
-    "  --levels DIR     the folder the list's files are relative to (default: the\n"
-    "                   nearest folder named \"levels\" that holds the list)\n\n"
+    "by the greedy bot at most 60 %, and every level by the greedy bot at least 5 %.\n";
+const char* kNotes =
     "Progress goes to standard error.\n\n"
     "Exit status: 0 done, 2 bad arguments or files (a level that does not load is\n"
     "named), 3 a check failed or a game did not end (the level, seed and board are\n"
     "printed).\n";
 
-int Fail(std::ostream& err, const std::string& message) {
-  err << "match3-sim campaign: " << message << "\n";
-  return kExitBadInput;
-}
-
 // "1,3,5-7" -> {1, 3, 5, 6, 7}.
 bool ParseOnly(const std::string& text, std::set<long>& out) {
+  constexpr long kMost = std::numeric_limits<long>::max();
   std::stringstream s(text);
   std::string part;
   while (std::getline(s, part, ',')) {
     const size_t dash = part.find('-');
     long from = 0, to = 0;
     if (dash == std::string::npos) {
-      if (!ParseCount(part, from)) return false;
+      if (!cli::ParseWhole(part, 0, kMost, from)) return false;
       to = from;
-    } else if (!ParseCount(part.substr(0, dash), from) || !ParseCount(part.substr(dash + 1), to)) {
+    } else if (!cli::ParseWhole(part.substr(0, dash), 0, kMost, from) ||
+               !cli::ParseWhole(part.substr(dash + 1), 0, kMost, to)) {
       return false;
     }
     if (from < 1 || to < from) return false;
@@ -135,55 +120,37 @@ std::string Cell(const BotFigures& f, const LevelInfo& info) {
 }
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
-  RunOptions run;
-  std::optional<std::string> jsonFile;
-  long plays = 100, jobs = 1;
+  cli::CommandLine cli("match3-sim campaign", kDescription, kNotes);
+  BotRunOptions given;
   std::set<long> only;
-  bool playRandom = true, playGreedy = true;
-  BotOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (ReadRunOption(args, i, run, error)) {
-      if (!error.empty()) return Fail(err, (error == "give one level file" ? "give one campaign list" : error) +
-                                               " (see match3-sim campaign --help)");
-      continue;
-    }
-    const std::string& a = args[i];
-    std::string v;
-    if (a == "--plays") {
-      if (!OptionValue(args, i, v) || !ParseCount(v, plays) || plays < 1) return Fail(err, "--plays takes a count of 1 or more");
-    } else if (a == "--think") {
-      if (!OptionValue(args, i, v) || !ParseSeconds(v, options.think)) return Fail(err, "--think takes seconds of 0 or more");
-    } else if (a == "--jobs") {
-      if (!OptionValue(args, i, v) || !ParseCount(v, jobs) || jobs < 1 || jobs > 256) return Fail(err, "--jobs takes 1 to 256");
-    } else if (a == "--json") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--json needs a file or -");
-      jsonFile = v;
-    } else if (a == "--only") {
-      if (!OptionValue(args, i, v) || !ParseOnly(v, only))
-        return Fail(err, "--only takes level numbers from 1, such as 3 or 1,4 or 5-8");
-    } else if (a == "--policy") {
-      if (!OptionValue(args, i, v) || (v != "random" && v != "greedy" && v != "both"))
-        return Fail(err, "--policy is random, greedy or both");
-      playRandom = v != "greedy";
-      playGreedy = v != "random";
-    } else {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim campaign --help)");
-    }
-  }
-  options.seed = run.seed;
-  options.dt = run.dt;
-  options.check = run.check;
-  const std::string listFile = run.level.value_or("levels/campaign/campaign.json");
+  AddLevel(cli, given.run, "[CAMPAIGN]");
+  AddBotRunOptions(cli, given,
+                   {{"random", "greedy", "both"}, "both", "random, greedy or both (default both)",
+                    "games per level and bot (default 100)", "seed of the first game of each level (default 1)",
+                    "the folder the list's files are relative to (default: the "
+                    "nearest folder named \"levels\" that holds the list)"});
+  cli.Value("--only", "LIST", "only these levels, by number from 1: \"3\", \"1,4\", \"5-8\"",
+            "--only takes level numbers from 1, such as 3 or 1,4 or 5-8",
+            [&only](const std::string& v) { return ParseOnly(v, only); });
+  if (auto status = cli.Parse(args, out, err)) return *status;
+  auto Fail = [&](const std::string& message) { return cli.Fail(err, message); };
+  if (auto problem = CheckOneLevel(given.run, "give one campaign list")) return Fail(*problem + " (see match3-sim campaign --help)");
+  if (auto problem = CheckJobs(given)) return Fail(*problem);
+  const bool playRandom = given.policy != "greedy", playGreedy = given.policy != "random";
+  const BotOptions options = given.Bot();
+  const RunOptions& run = given.run;
+  const long plays = given.plays, jobs = given.jobs;
+  const std::optional<std::string>& jsonFile = given.json;
+  const std::string listFile = run.level().value_or("levels/campaign/campaign.json");
 
   CampaignFile list;
   std::string error;
   if (!ReadCampaignList(listFile, run.levelsDir ? std::filesystem::path(*run.levelsDir) : std::filesystem::path(), list,
                         error))
-    return Fail(err, error);
+    return Fail(error);
   for (long n : only)
     if (n > static_cast<long>(list.levels.size()))
-      return Fail(err, "--only: the campaign has " + std::to_string(list.levels.size()) + " levels, not " +
+      return Fail("--only: the campaign has " + std::to_string(list.levels.size()) + " levels, not " +
                            std::to_string(n));
 
   // Load every chosen level first: a level that does not load stops the run
@@ -197,9 +164,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string where = listFile + ": levels[" + std::to_string(i) + "]: ";
     const std::filesystem::path path = list.levelsDir / list.levels[i].file;
     LevelFile file;
-    if (!levels.Find(path.string(), list.levelsDir, file, error)) return Fail(err, where + error);
+    if (!levels.Find(path.string(), list.levelsDir, file, error)) return Fail(where + error);
     Session probe(file, SessionOptions{});
-    if (!probe.Start(error)) return Fail(err, where + error);
+    if (!probe.Start(error)) return Fail(where + error);
     LevelInfo info;
     info.name = probe.engine().activeSceneName();
     if (LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>()) {
@@ -210,7 +177,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       info.limit = goal->levelCounter == LevelCounter::Timer ? goal->timeLeft : goal->movesLeft;
       info.scoreGoals = goal->scoreGoals;
     } else {
-      return Fail(err, where + list.levels[i].file + ": the level has no level goal");
+      return Fail(where + list.levels[i].file + ": the level has no level goal");
     }
     if (Board* b = probe.board()) {
       info.width = b->width;
@@ -237,7 +204,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       std::vector<GameResult> results;
       if (!PlayGames(files[k], o, plays, jobs, [&](long done) { progress.Update(base + done, elapsed()); }, results,
                      error))
-        return Fail(err, error);
+        return Fail(error);
       base += plays;
       for (const GameResult& r : results)
         if (r.failure) {
@@ -321,13 +288,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     j["curveMisses"] = misses;
     j["wallSeconds"] = wall;
-    if (*jsonFile == "-") {
-      out << j.dump() << "\n";
-    } else {
-      std::ofstream f(*jsonFile);
-      if (!f) return Fail(err, "cannot write " + *jsonFile);
-      f << j.dump(2) << "\n";
-    }
+    if (!WriteJson(j, *jsonFile, out)) return Fail("cannot write " + *jsonFile);
   }
   return kExitOk;
 }
@@ -335,7 +296,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 Command CampaignCommand() {
-  return {"campaign", "Play every campaign level with both bots and measure the difficulty curve.", kHelp, Run};
+  return {"campaign", "Play every campaign level with both bots and measure the difficulty curve.", Run};
 }
 
 }  // namespace m3::sim

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -29,24 +30,15 @@ using namespace m3::script;
 
 namespace {
 
-const char* kHelp =
-    "Usage: match3-sim monkey LEVEL [--steps N] [--seed S] [--dt SECONDS] [--check]\n"
-    "                               [--replay FILE] [--trace FILE] [--levels DIR]\n\n"
+const char* kDescription =
     "Plays a level with seeded random touches, as a restless player makes them:\n"
     "presses, drags and releases anywhere on the screen, on and off the board,\n"
     "swaps and quick double swaps, taps during cascades and shuffles, the level's\n"
     "controls (begin, reload, shuffle, deadlock), pause and resume, at odd\n"
     "moments. Every touch is one command of the play script. Now and then, and\n"
     "after the last touch, it waits for the board to come to rest: it must, within\n"
-    "600 s, with input back.\n\n"
-    "  --steps N       touches to make (default 1000)\n"
-    "  --seed S        seed of the game and of the touches (default 1)\n"
-    "  --dt SECONDS    game time of one frame (default 1/60)\n"
-    "  --check         after every resolution, once all pieces have landed, and\n"
-    "                  whenever the board is at rest, check the board's rules\n"
-    "  --replay FILE   write the script of the run to FILE (by default it goes to\n"
-    "                  standard output when the run fails)\n"
-    "  --trace FILE    write the JSON-lines trace of the run to FILE\n\n"
+    "600 s, with input back.\n";
+const char* kNotes =
     "The script replays the run with match3-sim play LEVEL --seed S --check\n"
     "--script FILE (its first line, a comment, is that command). Progress goes to\n"
     "standard error. On success prints one line with what the run did.\n\n"
@@ -54,11 +46,6 @@ const char* kHelp =
     "board did not come to rest.\n";
 
 constexpr double kPatience = 600;  // Game seconds the board may take to come to rest, as for play's settle.
-
-int Fail(std::ostream& err, const std::string& message) {
-  err << "match3-sim monkey: " << message << "\n";
-  return kExitBadInput;
-}
 
 // The monkey's own choices, from a generator of its own: the game's random
 // sequence is the same as under a script of the same touches.
@@ -261,61 +248,59 @@ std::string Busy(Session& session) {
 }
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  cli::CommandLine cli("match3-sim monkey", kDescription, kNotes);
   RunOptions run;
   long steps = 1000;
   std::optional<std::string> replayFile, traceFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (ReadRunOption(args, i, run, error)) {
-      if (!error.empty()) return Fail(err, error + " (see match3-sim monkey --help)");
-      continue;
-    }
-    const std::string& a = args[i];
-    std::string v;
-    if (a == "--steps") {
-      if (!OptionValue(args, i, v) || !ParseCount(v, steps)) return Fail(err, "--steps takes a count of 0 or more");
-    } else if (a == "--replay") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--replay needs a file");
-      replayFile = v;
-    } else if (a == "--trace") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--trace needs a file");
-      traceFile = v;
-    } else {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim monkey --help)");
-    }
-  }
-  if (!run.level) return Fail(err, "give a level file (see match3-sim monkey --help)");
+  AddLevel(cli, run);
+  cli.Whole("--steps", "N", "touches to make (default 1000)", "--steps takes a count of 0 or more", 0,
+            std::numeric_limits<long>::max(), steps);
+  AddSeed(cli, run, "seed of the game and of the touches (default 1)");
+  AddFrameStep(cli, run);
+  AddCheck(cli, run,
+           "after every resolution, once all pieces have landed, and whenever the board is at rest, check the board's "
+           "rules");
+  cli.Text("--replay", "FILE",
+           "write the script of the run to FILE (by default it goes to standard output when the run fails)",
+           "--replay needs a file", replayFile);
+  cli.Text("--trace", "FILE", "write the JSON-lines trace of the run to FILE", "--trace needs a file", traceFile);
+  AddLevelsFolder(cli, run);
+  if (auto status = cli.Parse(args, out, err)) return *status;
+  auto Fail = [&](const std::string& message) { return cli.Fail(err, message); };
+  if (auto problem = CheckOneLevel(run)) return Fail(*problem + " (see match3-sim monkey --help)");
+  if (!run.level()) return Fail("give a level file (see match3-sim monkey --help)");
+  const std::string level = *run.level();
 
   std::ofstream traceOut;
   std::optional<TraceWriter> writer;
   if (traceFile) {
     traceOut.open(*traceFile, std::ios::binary | std::ios::trunc);
-    if (!traceOut) return Fail(err, "cannot write the trace to " + *traceFile);
+    if (!traceOut) return Fail("cannot write the trace to " + *traceFile);
     writer.emplace(traceOut);
   }
   std::ofstream replayOut;
   if (replayFile) {
     replayOut.open(*replayFile, std::ios::binary | std::ios::trunc);
-    if (!replayOut) return Fail(err, "cannot write the script to " + *replayFile);
+    if (!replayOut) return Fail("cannot write the script to " + *replayFile);
   }
 
   LevelFiles levels(GameTypes());
   LevelFile file;
   std::string error;
-  if (!levels.Find(*run.level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
+  if (!levels.Find(level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
                    file, error))
-    return Fail(err, error);
+    return Fail(error);
   SessionOptions options;
   options.seed = run.seed;
   options.dt = run.dt;
   options.check = run.check;
   options.keepLog = false;
   Session session(file, options, writer ? &*writer : nullptr);
-  if (!session.Start(error)) return Fail(err, error);
+  if (!session.Start(error)) return Fail(error);
 
   // The script so far; its first line is the command that replays it.
   std::ostringstream script;
-  script << "# match3-sim play " << *run.level << " --seed " << run.seed;
+  script << "# match3-sim play " << level << " --seed " << run.seed;
   if (run.dt != 1.0f / 60.0f) {
     char dt[32];
     std::snprintf(dt, sizeof dt, "%.9g", static_cast<double>(run.dt));
@@ -365,36 +350,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       ++step;
       ++line;
       script << FormatCommand(c) << "\n";
-      switch (c.kind) {
-        case ScriptKind::Begin:
-        case ScriptKind::Reload:
-        case ScriptKind::Shuffle:
-        case ScriptKind::Deadlock:
-          if (!session.PressControl(ControlAction(c.kind), error)) return broken(step, error);
-          session.Frame();
-          break;
-        case ScriptKind::Press:
-        case ScriptKind::Enter:
-          session.PointerOnCell(c.kind == ScriptKind::Press ? PointerType::Down : PointerType::Move, c.x1, c.y1);
-          session.Frame();
-          break;
-        case ScriptKind::Release:
-          session.ReleasePointer();
-          session.Frame();
-          break;
-        case ScriptKind::Swap:
-          session.DragCells(c.x1, c.y1, c.x2, c.y2);
-          break;
-        case ScriptKind::Frames: session.Frames(c.frames); break;
-        case ScriptKind::Pause:
-        case ScriptKind::Resume:
-          session.engine().SetPaused(c.kind == ScriptKind::Pause);
-          session.Frame();
-          break;
-        case ScriptKind::Settle:
-          if (auto broke = settle()) return broken(step, *broke);
-          break;
-        default: break;
+      if (c.kind == ScriptKind::Settle) {
+        if (auto broke = settle()) return broken(step, *broke);
+      } else if (auto played = session.Play(c); !played) {
+        return broken(step, played.error());
       }
       if (session.failure()) return broken(step, *session.failure());
       const bool closing = session.stage() == Stage::Closing;
@@ -420,7 +379,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (replayFile) replayOut << script.str();
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", session.engine().clock().time);
-  out << "monkey " << *run.level << ": " << step << " steps, seed " << run.seed << ", " << seconds
+  out << "monkey " << level << ": " << step << " steps, seed " << run.seed << ", " << seconds
       << " s of game time, " << games << " games ended, score " << session.scoredPoints() << ": ok\n";
   return kExitOk;
 }
@@ -428,7 +387,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 Command MonkeyCommand() {
-  return {"monkey", "Play a level with seeded random touches and check that it never breaks or sticks.", kHelp, Run};
+  return {"monkey", "Play a level with seeded random touches and check that it never breaks or sticks.", Run};
 }
 
 }  // namespace m3::sim

@@ -1,67 +1,88 @@
 #include "tools/sim/Options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace m3::sim {
 
-bool ParseSeed(const std::string& text, uint64_t& out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtoull(text.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0';
+void AddLevel(cli::CommandLine& cli, RunOptions& run, const std::string& name) { cli.Arguments(name, run.arguments); }
+
+void AddSeed(cli::CommandLine& cli, RunOptions& run, const std::string& help) { cli.Seed(help, run.seed); }
+
+void AddFrameStep(cli::CommandLine& cli, RunOptions& run) {
+  cli.Value("--dt", "SECONDS", "game time of one frame (default 1/60)", "--dt takes seconds above 0, at most 1",
+            [&run](const std::string& v) {
+              double dt = 0;
+              if (!cli::ParseSeconds(v, dt) || dt <= 0 || dt > 1) return false;
+              run.dt = static_cast<float>(dt);
+              return true;
+            });
 }
 
-bool ParseCount(const std::string& text, long& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtol(text.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0' && out >= 0;
+void AddCheck(cli::CommandLine& cli, RunOptions& run, const std::string& help) { cli.Flag("--check", help, run.check); }
+
+void AddLevelsFolder(cli::CommandLine& cli, RunOptions& run, const std::string& help) {
+  cli.Text("--levels", "DIR", help, "--levels needs a folder", run.levelsDir);
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text.c_str(), &end);
-  return errno == 0 && end && *end == '\0' && std::isfinite(out) && out >= 0;
+std::optional<std::string> CheckOneLevel(const RunOptions& run, const std::string& twoGiven) {
+  if (run.arguments.size() > 1) return twoGiven;
+  return std::nullopt;
 }
 
-bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string& value) {
-  if (i + 1 >= args.size()) return false;
-  value = args[++i];
-  return true;
+BotOptions BotRunOptions::Bot() const {
+  BotOptions o;
+  o.seed = run.seed;
+  o.dt = run.dt;
+  o.check = run.check;
+  o.think = think;
+  return o;
 }
 
-bool ReadRunOption(const std::vector<std::string>& args, size_t& i, RunOptions& options, std::string& error) {
-  const std::string& a = args[i];
-  std::string v;
-  if (a == "--seed") {
-    if (!OptionValue(args, i, v) || !ParseSeed(v, options.seed)) error = "--seed takes a whole number of 0 or more";
-  } else if (a == "--dt") {
-    double dt = 0;
-    if (!OptionValue(args, i, v) || !ParseSeconds(v, dt) || dt <= 0 || dt > 1)
-      error = "--dt takes seconds above 0, at most 1";
-    options.dt = static_cast<float>(dt);
-  } else if (a == "--levels") {
-    if (!OptionValue(args, i, v)) error = "--levels needs a folder";
-    options.levelsDir = v;
-  } else if (a == "--check") {
-    options.check = true;
-  } else if (a.empty() || a[0] != '-' || a == "-") {
-    if (options.level) error = "give one level file";
-    options.level = a;
-  } else {
-    return false;
+void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRunHelp& help) {
+  const std::vector<std::string>& policies = help.policies;
+  options.policy = help.defaultPolicy;
+  cli.Whole("--plays", "N", help.plays, "--plays takes a count of 1 or more", 1, std::numeric_limits<long>::max(),
+            options.plays);
+  AddSeed(cli, options.run, help.seed);
+  std::string choices;
+  for (size_t i = 0; i < policies.size(); ++i)
+    choices += (i == 0 ? "" : i + 1 == policies.size() ? " or " : ", ") + policies[i];
+  cli.Choice("--policy", policies, help.policy, "--policy is " + choices, options.policy);
+  cli.Value("--think", "SECONDS",
+            "the bot's wait before each swap (default 1; 0 swaps in the first frame that input is back)",
+            "--think takes seconds of 0 or more", [&options](const std::string& v) { return cli::ParseSeconds(v, options.think); });
+  cli.Whole("--jobs", "J", "games on J threads at once (default 1)", "--jobs takes 1 to 256", 1, 256, options.jobs);
+  cli.Text("--json", "FILE", "also write the summary as one JSON object (- for standard output)",
+           "--json needs a file or -", options.json);
+  AddCheck(cli, options.run, "check the board after every resolution, as play --check does");
+  AddFrameStep(cli, options.run);
+  AddLevelsFolder(cli, options.run, help.levels);
+}
+
+std::optional<std::string> CheckJobs(const BotRunOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // The browser and node builds have neither processes nor threads to share the games out.
+  if (options.jobs > 1) return "--jobs above 1 is not available in this build; use --jobs 1";
+#else
+  (void)options;
+#endif
+  return std::nullopt;
+}
+
+bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, std::ostream& out) {
+  if (file == "-") {
+    out << summary.dump() << "\n";
+    return true;
   }
-  return true;
+  std::ofstream j(file);
+  if (!j) return false;
+  j << summary.dump(2) << "\n";
+  return static_cast<bool>(j);
 }
 
 bool ReadFileText(const std::string& path, std::string& out) {

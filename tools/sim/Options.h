@@ -1,32 +1,67 @@
 #pragma once
-// Command-line options shared by the simulator's commands.
+// Command-line options that the simulator's commands share, defined once on
+// the shared command line (app/cli) so that their names, help and messages
+// are the same in every command.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cli/CommandLine.h"
+#include "tools/sim/Bot.h"
+
 namespace m3::sim {
 
-// What play and bot both take: the level, where the levels folder is, the
-// seed, the frame step and the invariant check.
+// What play, bot, campaign and monkey take: the level, where the levels
+// folder is, the seed, the frame step and the invariant check.
 struct RunOptions {
-  std::optional<std::string> level;
+  std::vector<std::string> arguments;  // The level, if given; more is an error.
   std::optional<std::string> levelsDir;
   uint64_t seed = 1;
   float dt = 1.0f / 60.0f;
   bool check = false;
+
+  std::optional<std::string> level() const { return arguments.empty() ? std::nullopt : std::optional(arguments[0]); }
 };
 
-// Reads args[i] if it is one of the shared options or the level (moving i
-// past an option's value). Answers false when args[i] is something else;
-// sets `error` when it is a shared option with a bad value.
-bool ReadRunOption(const std::vector<std::string>& args, size_t& i, RunOptions& options, std::string& error);
-// The value after an option, or false at the end of the arguments.
-bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string& value);
+void AddLevel(cli::CommandLine& cli, RunOptions& run, const std::string& name = "LEVEL");
+void AddSeed(cli::CommandLine& cli, RunOptions& run, const std::string& help);
+void AddFrameStep(cli::CommandLine& cli, RunOptions& run);
+void AddCheck(cli::CommandLine& cli, RunOptions& run, const std::string& help);
+void AddLevelsFolder(cli::CommandLine& cli, RunOptions& run,
+                     const std::string& help = "where includes and assets are found (default: the\n"
+                                               "nearest folder named \"levels\" above the level file)");
+// After parsing: one level at most. Answers the message, or nothing.
+std::optional<std::string> CheckOneLevel(const RunOptions& run, const std::string& twoGiven = "give one level file");
 
-bool ParseSeed(const std::string& text, uint64_t& out);
-bool ParseCount(const std::string& text, long& out);  // 0 or more.
-bool ParseSeconds(const std::string& text, double& out);  // 0 or more, finite.
+// What bot and campaign both take on top: how many games, on how many
+// threads, the bot's wait and policy, and where the JSON summary goes.
+struct BotRunOptions {
+  RunOptions run;
+  long plays = 100;
+  long jobs = 1;
+  double think = 1;
+  std::string policy;
+  std::optional<std::string> json;
+
+  BotOptions Bot() const;  // Seed, frame step, check and think; the policy is the caller's.
+};
+
+// What tells the two commands' help apart.
+struct BotRunHelp {
+  std::vector<std::string> policies;  // The choices of --policy.
+  std::string defaultPolicy, policy, plays, seed, levels;
+};
+// In the order of the help: --plays, --seed, --policy, --think, --jobs,
+// --json, --check, --dt, --levels.
+void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRunHelp& help);
+// After parsing: what this build cannot do. Answers the message, or nothing.
+std::optional<std::string> CheckJobs(const BotRunOptions& options);
+// Writes a summary to the --json file ("-": one line on `out`). False when
+// the file cannot be written.
+bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, std::ostream& out);
+
 bool ReadFileText(const std::string& path, std::string& out);  // "-": standard input.
 
 }  // namespace m3::sim

@@ -21,24 +21,11 @@ using namespace m3::script;
 
 namespace {
 
-const char* kHelp =
-    "Usage: match3-sim play LEVEL [--seed N] [--dt SECONDS] [--board FILE]\n"
-    "                             [--script FILE|-] [--trace FILE|-] [--check] [--levels DIR]\n"
-    "       match3-sim play --campaign FILE [--save FILE] [options as above but --board]\n\n"
+const char* kDescription =
     "Plays a level without a window at a fixed frame step, following a script,\n"
     "and writes what happens as JSON lines (one event a line). With --campaign\n"
-    "the game starts on the campaign's map, as the window program does.\n\n"
-    "  --campaign FILE the campaign list to play (levels/campaign/campaign.json)\n"
-    "  --save FILE     keep the campaign's progress in this file (default: nowhere)\n"
-    "  --seed N        seed of the game's random numbers (default 1)\n"
-    "  --dt SECONDS    game time of one frame (default 1/60)\n"
-    "  --board FILE    board text to use instead of the level's starting tiles and\n"
-    "                  pieces (rows from the top; see the README)\n"
-    "  --script FILE   the commands to play; - for standard input (the default)\n"
-    "  --trace FILE    where the trace goes; - for standard output (the default)\n"
-    "  --check         after every resolution, once all pieces have landed, and\n"
-    "                  whenever the board comes to rest, check that every piece\n"
-    "                  stands in exactly one cell, and the score\n\n"
+    "the game starts on the campaign's map, as the window program does.\n";
+const char* kNotes =
     "Script commands, one a line, # starts a comment:\n"
     "  begin, reload            press the control bound to GameManager.BeginGame or .ReloadScene\n"
     "  next, retry, map         press the control bound to GameManager.NextLevel, .RetryLevel\n"
@@ -61,51 +48,44 @@ const char* kHelp =
 // game is paused (a paused game never settles nor ends).
 constexpr double kPatience = 600;
 
-int Fail(std::ostream& err, const std::string& message) {
-  err << "match3-sim play: " << message << "\n";
-  return kExitBadInput;
-}
-
 int Broken(std::ostream& err, Session& session, uint64_t seed, const std::string& message) {
   err << "match3-sim play: " << message << " (seed " << seed << ")\n" << FormatBoardText(session.CurrentBoard());
   return kExitInvariant;
 }
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  cli::CommandLine cli("match3-sim play", kDescription, kNotes);
   RunOptions run;
-  std::optional<std::string> boardFile;
+  std::optional<std::string> boardFile, campaignFile, saveFile;
   std::string scriptFile = "-", traceFile = "-";
-  std::optional<std::string> campaignFile, saveFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (ReadRunOption(args, i, run, error)) {
-      if (!error.empty()) return Fail(err, error + " (see match3-sim play --help)");
-      continue;
-    }
-    const std::string& a = args[i];
-    std::string v;
-    if (a == "--campaign") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--campaign needs a file");
-      campaignFile = v;
-    } else if (a == "--save") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--save needs a file");
-      saveFile = v;
-    } else if (a == "--board") {
-      if (!OptionValue(args, i, v)) return Fail(err, "--board needs a file");
-      boardFile = v;
-    } else if (a == "--script") {
-      if (!OptionValue(args, i, scriptFile)) return Fail(err, "--script needs a file or -");
-    } else if (a == "--trace") {
-      if (!OptionValue(args, i, traceFile)) return Fail(err, "--trace needs a file or -");
-    } else {
-      return Fail(err, "unknown option \"" + a + "\" (see match3-sim play --help)");
-    }
-  }
-  if (campaignFile && run.level) return Fail(err, "give a level file or --campaign, not both");
-  if (campaignFile && boardFile) return Fail(err, "--board goes with a level file, not with --campaign");
-  if (saveFile && !campaignFile) return Fail(err, "--save goes with --campaign");
-  if (campaignFile) run.level = campaignFile;
-  if (!run.level) return Fail(err, "give a level file (see match3-sim play --help)");
+  AddLevel(cli, run);
+  cli.AlsoUsage("match3-sim play --campaign FILE [--save FILE] [options as above but --board]");
+  cli.Text("--campaign", "FILE", "the campaign list to play (levels/campaign/campaign.json)", "--campaign needs a file",
+           campaignFile);
+  cli.Text("--save", "FILE", "keep the campaign's progress in this file (default: nowhere)", "--save needs a file",
+           saveFile);
+  AddSeed(cli, run, "seed of the game's random numbers (default 1)");
+  AddFrameStep(cli, run);
+  cli.Text("--board", "FILE",
+           "board text to use instead of the level's starting tiles and pieces (rows from the top; see the README)",
+           "--board needs a file", boardFile);
+  cli.Text("--script", "FILE|-", "the commands to play; - for standard input (the default)",
+           "--script needs a file or -", scriptFile);
+  cli.Text("--trace", "FILE|-", "where the trace goes; - for standard output (the default)", "--trace needs a file or -",
+           traceFile);
+  AddCheck(cli, run,
+           "after every resolution, once all pieces have landed, and whenever the board comes to rest, check that every "
+           "piece\nstands in exactly one cell, and the score");
+  AddLevelsFolder(cli, run);
+  if (auto status = cli.Parse(args, out, err)) return *status;
+  auto Fail = [&](const std::string& message) { return cli.Fail(err, message); };
+  if (auto problem = CheckOneLevel(run)) return Fail(*problem + " (see match3-sim play --help)");
+  std::optional<std::string> level = run.level();
+  if (campaignFile && level) return Fail("give a level file or --campaign, not both");
+  if (campaignFile && boardFile) return Fail("--board goes with a level file, not with --campaign");
+  if (saveFile && !campaignFile) return Fail("--save goes with --campaign");
+  if (campaignFile) level = campaignFile;
+  if (!level) return Fail("give a level file (see match3-sim play --help)");
   SessionOptions options;
   options.seed = run.seed;
   options.dt = run.dt;
@@ -113,34 +93,34 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::string text, error;
   if (boardFile) {
-    if (!ReadFileText(*boardFile, text)) return Fail(err, "cannot read the board file " + *boardFile);
-    BoardText board;
-    if (!ParseBoardText(text, board, error)) return Fail(err, *boardFile + ": " + error);
-    options.board = board;
+    if (!ReadFileText(*boardFile, text)) return Fail("cannot read the board file " + *boardFile);
+    auto board = ParseBoardText(text);
+    if (!board) return Fail(*boardFile + ": " + board.error());
+    options.board = *std::move(board);
   }
-  if (!ReadFileText(scriptFile, text)) return Fail(err, "cannot read the script " + scriptFile);
-  std::vector<ScriptCommand> script;
-  if (!ParseScript(text, script, error, run.dt)) return Fail(err, (scriptFile == "-" ? "" : scriptFile + ": ") + error);
+  if (!ReadFileText(scriptFile, text)) return Fail("cannot read the script " + scriptFile);
+  const auto script = ParseScript(text, run.dt);
+  if (!script) return Fail((scriptFile == "-" ? "" : scriptFile + ": ") + script.error());
 
   std::ofstream traceOut;
   std::ostream* trace = &out;
   if (traceFile != "-") {
     traceOut.open(traceFile, std::ios::binary | std::ios::trunc);
-    if (!traceOut) return Fail(err, "cannot write the trace to " + traceFile);
+    if (!traceOut) return Fail("cannot write the trace to " + traceFile);
     trace = &traceOut;
   }
 
   LevelFiles levels(GameTypes());
   LevelFile file;
-  if (!levels.Find(*run.level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
+  if (!levels.Find(*level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
                    file, error))
-    return Fail(err, error);
+    return Fail(error);
 
   std::unique_ptr<SaveStore> save;
   if (campaignFile) {
-    if (!ReadFileText(*campaignFile, text)) return Fail(err, "cannot read the campaign " + *campaignFile);
+    if (!ReadFileText(*campaignFile, text)) return Fail("cannot read the campaign " + *campaignFile);
     CampaignList list;
-    if (!ParseCampaignList(text, *campaignFile, list, error)) return Fail(err, error);
+    if (!ParseCampaignList(text, *campaignFile, list, error)) return Fail(error);
     options.campaign = std::move(list);
     save = saveFile ? std::unique_ptr<SaveStore>(std::make_unique<FileSaveStore>(*saveFile))
                     : std::make_unique<MemorySaveStore>();
@@ -149,40 +129,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   TraceWriter writer(*trace);
   Session session(file, options, &writer);
-  if (!session.Start(error)) return Fail(err, error);
+  if (!session.Start(error)) return Fail(error);
 
-  for (const ScriptCommand& c : script) {
+  for (const ScriptCommand& c : *script) {
     switch (c.kind) {
-      case ScriptKind::Begin:
-      case ScriptKind::Reload:
-      case ScriptKind::Shuffle:
-      case ScriptKind::Deadlock:
-      case ScriptKind::Next:
-      case ScriptKind::Retry:
-      case ScriptKind::Map:
-      case ScriptKind::Level: {
-        if (!session.PressControlFor(c, error))
-          return Fail(err, "script line " + std::to_string(c.line) + ": " + error);
-        session.Frame();
-        break;
-      }
-      case ScriptKind::Press:
-        session.PointerOnCell(PointerType::Down, c.x1, c.y1);
-        session.Frame();
-        break;
-      case ScriptKind::Enter:
-        session.PointerOnCell(PointerType::Move, c.x1, c.y1);
-        session.Frame();
-        break;
-      case ScriptKind::Release:
-        session.ReleasePointer();
-        session.Frame();
-        break;
-      case ScriptKind::Swap:
-        session.DragCells(c.x1, c.y1, c.x2, c.y2);
-        break;
-      case ScriptKind::Wait: session.Wait(c.seconds); break;
-      case ScriptKind::Frames: session.Frames(c.frames); break;
       case ScriptKind::Settle: {
         const double limit = session.engine().clock().realTime + kPatience;
         while (!session.Settled()) {
@@ -204,11 +154,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         break;
       }
       case ScriptKind::Dump: writer.Board(FormatRows(session.CurrentBoard())); break;
-      case ScriptKind::Pause:
-      case ScriptKind::Resume:
-        session.engine().SetPaused(c.kind == ScriptKind::Pause);
-        session.Frame();
-        break;
+      default:
+        if (auto played = session.Play(c); !played)
+          return Fail("script line " + std::to_string(c.line) + ": " + played.error());
     }
     if (session.failure()) return Broken(err, session, options.seed, *session.failure());
   }
@@ -218,6 +166,6 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-Command PlayCommand() { return {"play", "Play a level from a script and write a JSON-lines trace.", kHelp, Run}; }
+Command PlayCommand() { return {"play", "Play a level from a script and write a JSON-lines trace.", Run}; }
 
 }  // namespace m3::sim

@@ -85,11 +85,15 @@ bool Session::Start(std::string& error) {
   }));
   if (options_.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
-    if (!campaign_->Register(*level_.library, error)) return false;
+    if (const auto registered = campaign_->Register(*level_.library); !registered) {
+      error = registered.error();
+      return false;
+    }
     campaign_->UseStore(options_.save);
     campaign_->KeepSettings();
     if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
-  } else if (!level_.library->Load(*engine_, level_.relative, &error, level_.relative)) {
+  } else if (const auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
+    error = loaded.error();
     return false;
   }
   if (!layoutError_.empty()) {
@@ -235,22 +239,55 @@ bool Session::PressControl(const std::string& action, std::string& error) {
   return true;
 }
 
-bool Session::PressControlFor(const ScriptCommand& command, std::string& error) {
+Result<> Session::PressControlFor(const ScriptCommand& command) {
   const double limit = engine_->clock().realTime + 10;
-  Vec2 at;
   while (true) {
-    Button* found = FindControlFor(*engine_, command);
-    const bool isReady = found && !IsSliding(*found) && ControlPoint(*engine_, found, ControlName(command), at, error);
-    if (isReady) break;
-    if (engine_->clock().realTime >= limit) {
-      if (!ControlPoint(*engine_, found, ControlName(command), at, error)) return false;
-      break;
+    const auto at = WhereToPress(*engine_, command, engine_->clock().realTime >= limit);
+    if (!at) return Error{at.error()};
+    if (*at) {
+      engine_->input().Push({PointerType::Down, (*at)->x, (*at)->y});
+      engine_->input().Push({PointerType::Up, (*at)->x, (*at)->y});
+      return {};
     }
     Frame();
   }
-  engine_->input().Push({PointerType::Down, at.x, at.y});
-  engine_->input().Push({PointerType::Up, at.x, at.y});
-  return true;
+}
+
+Result<> Session::Play(const ScriptCommand& c) {
+  switch (c.kind) {
+    case ScriptKind::Begin:
+    case ScriptKind::Reload:
+    case ScriptKind::Shuffle:
+    case ScriptKind::Deadlock:
+    case ScriptKind::Next:
+    case ScriptKind::Retry:
+    case ScriptKind::Map:
+    case ScriptKind::Level:
+      if (auto pressed = PressControlFor(c); !pressed) return pressed;
+      Frame();
+      break;
+    case ScriptKind::Press:
+    case ScriptKind::Enter:
+      PointerOnCell(c.kind == ScriptKind::Press ? PointerType::Down : PointerType::Move, c.x1, c.y1);
+      Frame();
+      break;
+    case ScriptKind::Release:
+      ReleasePointer();
+      Frame();
+      break;
+    case ScriptKind::Swap: DragCells(c.x1, c.y1, c.x2, c.y2); break;
+    case ScriptKind::Wait: Wait(c.seconds); break;
+    case ScriptKind::Frames: Frames(c.frames); break;
+    case ScriptKind::Pause:
+    case ScriptKind::Resume:
+      engine_->SetPaused(c.kind == ScriptKind::Pause);
+      Frame();
+      break;
+    case ScriptKind::Settle:
+    case ScriptKind::End:
+    case ScriptKind::Dump: break;  // The caller's: each reports its own way.
+  }
+  return {};
 }
 
 void Session::PointerOnCell(PointerType type, int x, int y) {

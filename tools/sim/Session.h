@@ -66,7 +66,12 @@ class Session {
   // The same for a control command of a script (begin ... level N), which
   // also waits a while for a control that is not there yet: one that a
   // scene change is about to bring.
-  bool PressControlFor(const script::ScriptCommand& command, std::string& error);
+  m3::Result<> PressControlFor(const script::ScriptCommand& command);
+  // Plays one command of a script, with the frames it takes, as play and
+  // monkey both play them; settle, end and dump are left to the caller,
+  // which reports on them in its own way. Fails when a control command
+  // finds nothing to press.
+  m3::Result<> Play(const script::ScriptCommand& command);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();

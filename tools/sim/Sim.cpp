@@ -23,12 +23,6 @@ void ProgramHelp(std::ostream& out) {
 
 }  // namespace
 
-bool WantsHelp(const Args& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
-
 int RunSim(const Args& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << "match3-sim: give a command (see match3-sim --help)\n";
@@ -40,12 +34,7 @@ int RunSim(const Args& args, std::ostream& out, std::ostream& err) {
   }
   for (const Command& c : Commands()) {
     if (args[0] != c.name) continue;
-    const Args rest(args.begin() + 1, args.end());
-    if (WantsHelp(rest)) {
-      out << c.help;
-      return kExitOk;
-    }
-    return c.run(rest, out, err);
+    return c.run(Args(args.begin() + 1, args.end()), out, err);
   }
   err << "match3-sim: unknown command \"" << args[0] << "\" (see match3-sim --help)\n";
   return kExitBadInput;

@@ -10,7 +10,7 @@ namespace m3::sim {
 
 // Exit status shared by every sub-command.
 constexpr int kExitOk = 0;
-constexpr int kExitBadInput = 2;   // Bad arguments, or a file that does not load.
+constexpr int kExitBadInput = 2;   // Bad arguments, or a file that does not load (as cli::kExitBadInput).
 constexpr int kExitInvariant = 3;  // A rule of the game was broken during a run.
 
 using Args = std::vector<std::string>;
@@ -18,7 +18,7 @@ using Args = std::vector<std::string>;
 struct Command {
   const char* name;
   const char* summary;  // One line for the program's help.
-  const char* help;     // The command's own --help.
+  // Parses its arguments (answering its own --help) and runs.
   int (*run)(const Args& args, std::ostream& out, std::ostream& err);
 };
 
@@ -31,8 +31,5 @@ Command CampaignCommand();
 Command MonkeyCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
-
-// For commands: true when the arguments ask for help ("--help" or "-h").
-bool WantsHelp(const Args& args);
 
 }  // namespace m3::sim
