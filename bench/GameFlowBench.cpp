@@ -54,7 +54,7 @@ BENCHMARK(BM_PlayStageFrame);
 void BM_ReloadLevel(benchmark::State& state) {
   Level level;
   for (auto _ : state) {
-    level.engine.LoadSceneNow("level");
+    (void)level.engine.LoadSceneNow("level");
     level.run.Frame();
   }
 }

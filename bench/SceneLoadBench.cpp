@@ -70,14 +70,14 @@ void BM_ReloadLevelFromCache(benchmark::State& state) {
   LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
   Engine engine;
   const Result<std::string> registered = library.Register(engine, "board.json");
-  std::string error = registered.error();
-  if (!registered || !engine.LoadSceneNow(*registered, &error)) {
-    state.SkipWithError(error.c_str());
+  const Result<> loaded = registered ? engine.LoadSceneNow(*registered) : Error{registered.error()};
+  if (!loaded) {
+    state.SkipWithError(loaded.error().c_str());
     return;
   }
   const std::string name = *registered;
   for (auto _ : state) {
-    engine.LoadSceneNow(name);
+    (void)engine.LoadSceneNow(name);
     benchmark::DoNotOptimize(engine.ObjectCount());
   }
   state.counters["objects"] = static_cast<double>(engine.ObjectCount());

@@ -44,16 +44,12 @@ uint64_t GameSeed(uint64_t seed, uint64_t game) {
   return (z ^ (z >> 31)) & 0x7fffffffffffffffull;
 }
 
-bool ParseCampaignList(const std::string& text, const std::string& shownAs, CampaignList& out, std::string& error) {
+Result<CampaignList> ParseCampaignList(const std::string& text, const std::string& shownAs) {
   Json doc;
   JsonError jsonError;
-  if (!ParseJsonText(text, doc, jsonError)) {
-    error = shownAs + ": " + jsonError.Text();
-    return false;
-  }
+  if (!ParseJsonText(text, doc, jsonError)) return Within(shownAs, jsonError.Text());
   auto fail = [&](const std::string& path, const std::string& message) {
-    error = shownAs + ": " + path + ": " + message;
-    return false;
+    return Error{shownAs + ": " + path + ": " + message};
   };
   if (!doc.is_object()) return fail("(top)", "expected an object, found " + Found(doc));
   CampaignList list;
@@ -85,8 +81,7 @@ bool ParseCampaignList(const std::string& text, const std::string& shownAs, Camp
   }
   if (list.map.empty()) return fail("map", "expected the map's scene file");
   if (list.levels.empty()) return fail("levels", "expected a list of at least one level");
-  out = std::move(list);
-  return true;
+  return list;
 }
 
 Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)

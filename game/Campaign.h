@@ -34,9 +34,9 @@ struct CampaignList {
   std::vector<CampaignEntry> levels;
 };
 
-// Reads the text of a campaign list. On a bad one answers false with one
-// line: "<shownAs>: <json.path>: <what was expected>".
-bool ParseCampaignList(const std::string& text, const std::string& shownAs, CampaignList& out, std::string& error);
+// Reads the text of a campaign list; a bad one answers one line:
+// "<shownAs>: <json.path>: <what was expected>".
+Result<CampaignList> ParseCampaignList(const std::string& text, const std::string& shownAs);
 
 // The campaign also keeps the player's settings, in the same save (see
 // KeepSettings).

@@ -187,9 +187,10 @@ int main(int argc, char** argv) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    CampaignList list;
-    if (!in || !ParseCampaignList(text.str(), file, list, error)) return Fail(in ? error : "cannot read " + file);
-    campaign = std::make_unique<Campaign>(engine, std::move(list), args.seed);
+    if (!in) return Fail("cannot read " + file);
+    Result<CampaignList> list = ParseCampaignList(text.str(), file);
+    if (!list) return Fail(list.error());
+    campaign = std::make_unique<Campaign>(engine, *std::move(list), args.seed);
     if (const Result<> registered = campaign->Register(library); !registered) return Fail(registered.error());
     scene = campaign->mapScene();
   } else {
@@ -212,8 +213,7 @@ int main(int argc, char** argv) {
   SdlOptions options;
   options.files = files;
   // A levels folder of the designer's own may have no font; the game's has.
-  std::string normal;
-  if (!files->Resolve(options.fontFile, normal, error)) {
+  if (!files->Resolve(options.fontFile)) {
     for (const fs::path& base : {fs::path("."), fs::path(MATCH3_SOURCE_DIR)})
       if (fs::is_regular_file(base / "levels" / options.fontFile)) {
         options.fontFiles = FolderSource::Open(base / "levels");
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
-  if (!engine.LoadSceneNow(scene, &error)) return Fail(error);
+  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) return Fail(loaded.error());
   // The loop is ours; the back end runs one frame a call.
   SdlApp::TickResult result;
   while ((result = app.Tick(error)) == SdlApp::TickResult::Running) app.WaitForNextFrame();

@@ -68,36 +68,30 @@ bool IsSliding(const Button& control) {
   return false;
 }
 
-bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error) {
+Result<Vec2> ControlPoint(Engine& engine, const Button* control, const std::string& action) {
   auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
   const Canvas* canvas = nullptr;
   for (GameObject* p = control ? &control->gameObject() : nullptr; p && !canvas; p = p->parent())
     canvas = p->GetComponent<Canvas>();
-  if (!rect || !canvas) {
-    error = action.rfind("level ", 0) == 0 ? "the scene has no button for " + action
-                                           : "the level has no control bound to " + action;
-    return false;
-  }
+  if (!rect || !canvas)
+    return Error{action.rfind("level ", 0) == 0 ? "the scene has no button for " + action
+                                                : "the level has no control bound to " + action};
   const Rect r = rect->WorldRect();
   const float s = canvas->Scale();
-  at = {(r.x + r.w * 0.5f) * s, static_cast<float>(engine.screenHeight()) - (r.y + r.h * 0.5f) * s};
+  const Vec2 at = {(r.x + r.w * 0.5f) * s, static_cast<float>(engine.screenHeight()) - (r.y + r.h * 0.5f) * s};
   if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(engine.screenWidth()) ||
-      at.y > static_cast<float>(engine.screenHeight())) {
-    error = "the control bound to " + action + " is off the screen";
-    return false;
-  }
-  return true;
+      at.y > static_cast<float>(engine.screenHeight()))
+    return Error{"the control bound to " + action + " is off the screen"};
+  return at;
 }
 
 Result<std::optional<Vec2>> WhereToPress(Engine& engine, const ScriptCommand& command, bool patienceOver) {
   Button* control = FindControlFor(engine, command);
-  Vec2 at;
-  std::string error;
-  const bool onScreen = ControlPoint(engine, control, ControlName(command), at, error);
-  if (control && !IsSliding(*control) && onScreen) return std::optional<Vec2>(at);
+  const Result<Vec2> at = ControlPoint(engine, control, ControlName(command));
+  if (control && !IsSliding(*control) && at) return std::optional<Vec2>(*at);
   if (!patienceOver) return std::optional<Vec2>();
-  if (onScreen) return std::optional<Vec2>(at);
-  return Error{error};
+  if (at) return std::optional<Vec2>(*at);
+  return Error{at.error()};
 }
 
 Vec2 CellPoint(const Engine& engine, int x, int y) {

@@ -33,9 +33,9 @@ Button* FindControlFor(Engine& engine, const ScriptCommand& command);
 bool IsControlCommand(ScriptKind kind);
 // The window that carries the control is sliding.
 bool IsSliding(const Button& control);
-// The middle of the control in screen pixels. False with one line in `error`
-// when the control is not on the screen.
-bool ControlPoint(Engine& engine, const Button* control, const std::string& action, Vec2& at, std::string& error);
+// The middle of the control in screen pixels, or one line when the control
+// is not on the screen.
+Result<Vec2> ControlPoint(Engine& engine, const Button* control, const std::string& action);
 // Where a control command presses: the middle of its control once that is
 // on the screen and has stopped sliding. Until then nothing (wait a frame
 // and ask again) while `patienceOver` is false; after it, the point if the

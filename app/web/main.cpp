@@ -209,26 +209,24 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
 
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  Vec2 at;
-  std::string error;
-  if (!script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action, at, error)) {
-    g_game->answer = nlohmann::json({{"error", error}}).dump();
+  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action);
+  if (!at) {
+    g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
   }
-  return PagePoint(at);
+  return PagePoint(*at);
 }
 
 // The map's button of level `number` (1 the first), as match3_where_control.
 EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  Vec2 at;
-  std::string error;
   const std::string name = "level " + std::to_string(number);
-  if (!script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name, at, error)) {
-    g_game->answer = nlohmann::json({{"error", error}}).dump();
+  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name);
+  if (!at) {
+    g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
   }
-  return PagePoint(at);
+  return PagePoint(*at);
 }
 
 // What the map shows, as JSON: the scene's name and, on the map, each
@@ -322,14 +320,14 @@ int main(int argc, char** argv) {
 
   std::string scene;
   if (page.level.empty()) {
-    std::string normal, text;
-    CampaignList list;
-    if (!game->files->Resolve(kCampaignFile, normal, error) || !game->files->Read(normal, text, error) ||
-        !ParseCampaignList(text, kCampaignFile, list, error)) {
-      ShowError(error);
+    const Result<std::string> normal = game->files->Resolve(kCampaignFile);
+    const Result<std::string> text = normal ? game->files->Read(*normal) : Error{normal.error()};
+    Result<CampaignList> list = text ? ParseCampaignList(*text, kCampaignFile) : Error{text.error()};
+    if (!list) {
+      ShowError(list.error());
       return 2;
     }
-    game->campaign = std::make_unique<Campaign>(engine, std::move(list), page.seed);
+    game->campaign = std::make_unique<Campaign>(engine, *std::move(list), page.seed);
     if (const Result<> registered = game->campaign->Register(*game->library); !registered) {
       ShowError(registered.error());
       return 2;
@@ -367,8 +365,8 @@ int main(int argc, char** argv) {
     game->campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.
-  if (!engine.LoadSceneNow(scene, &error)) {
-    ShowError(error);
+  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) {
+    ShowError(loaded.error());
     return 2;
   }
   g_game = game;

@@ -80,14 +80,22 @@ template <class A, class Make>
 std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache,
                                           std::string_view path, size_t readLimit, std::string& error, Make make) {
   if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::string normal, bytes;
-  if (!files_.Resolve(path, normal, error)) return nullptr;
+  const Result<std::string> resolved = files_.Resolve(path);
+  if (!resolved) {
+    error = resolved.error();
+    return nullptr;
+  }
+  const std::string& normal = *resolved;
   std::shared_ptr<const A> asset;
   if (auto it = cache.find(normal); it != cache.end()) {
     asset = it->second;
   } else {
-    if (!files_.Read(normal, bytes, error, readLimit)) return nullptr;
-    asset = make(normal, bytes, error);
+    const Result<std::string> bytes = files_.Read(normal, readLimit);
+    if (!bytes) {
+      error = bytes.error();
+      return nullptr;
+    }
+    asset = make(normal, *bytes, error);
     if (!asset) return nullptr;
     cache[normal] = asset;
     ++loaded_;

@@ -433,7 +433,7 @@ void Engine::Frame(float dt, float realDt) {
   if (!pendingScene_.empty()) {
     const std::string name = pendingScene_;
     pendingScene_.clear();
-    LoadSceneNow(name);
+    (void)LoadSceneNow(name);  // A failure is in the log.
   }
 }
 
@@ -513,27 +513,24 @@ void Engine::UnloadScene() {
   SetPaused(false);
 }
 
-bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
+Result<> Engine::LoadSceneNow(const std::string& name) {
   const Running running(this);
   auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     const std::string message = "No scene is registered under the name \"" + name + "\"";
     log_.Error(message);
-    if (error) *error = message;
-    return false;
+    return Error{message};
   }
   UnloadScene();
   activeScene_ = name;
-  std::string message;
   building_ = true;
-  const bool ok = it->second(*this, message);
+  Result<> built = it->second(*this);
   building_ = false;
-  if (!ok) {
+  if (!built) {
     UnloadScene();
     activeScene_.clear();
-    log_.Error(message);
-    if (error) *error = message;
-    return false;
+    log_.Error(built.error());
+    return built;
   }
   // Every creation step of the scene runs before any activation step.
   std::vector<Ref<Component>> made;
@@ -546,7 +543,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
   for (auto& ref : made)
     if (Component* c = ref.get()) QueueActivation(c);
   events_.Publish(SceneLoaded{*this});
-  return true;
+  return {};
 }
 
 }  // namespace m3

@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/core/Result.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Settings.h"
 
@@ -119,9 +120,9 @@ struct EngineConfig {
   int screenHeight = 1920;
 };
 
-// Builds a scene into the engine. Answers false with a message when the scene
-// cannot be built; it must then have built nothing.
-using SceneBuilder = std::function<bool(Engine&, std::string& error)>;
+// Builds a scene into the engine. Answers one line when the scene cannot be
+// built; it must then have built nothing.
+using SceneBuilder = std::function<Result<>(Engine&)>;
 
 class Engine {
  public:
@@ -242,8 +243,9 @@ class Engine {
   // --- Scenes -----------------------------------------------------------------
   void RegisterScene(const std::string& name, SceneBuilder builder);
   bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
-  // Unloads the current scene and builds the named one now.
-  bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+  // Unloads the current scene and builds the named one now. A scene that
+  // does not build is logged as an error too, and leaves no scene loaded.
+  Result<> LoadSceneNow(const std::string& name);
   // Asks for a load at the end of this frame (step 5).
   void LoadScene(const std::string& name) { pendingScene_ = name; }
   const std::string& activeSceneName() const { return activeScene_; }

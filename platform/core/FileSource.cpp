@@ -14,11 +14,8 @@ std::string QuotedName(std::string_view text) {
   return out;
 }
 
-bool NormalPath(std::string_view relative, std::string& normal, std::string& error) {
-  if (relative.empty()) {
-    error = "expected a path relative to the levels folder, found an empty string";
-    return false;
-  }
+Result<std::string> NormalPath(std::string_view relative) {
+  if (relative.empty()) return Error{"expected a path relative to the levels folder, found an empty string"};
   // A control character (a NUL above all) would name one file here and
   // another to the system.
   for (const char c : relative)
@@ -35,13 +32,10 @@ bool NormalPath(std::string_view relative, std::string& normal, std::string& err
           shown += d;
         }
       }
-      error = "the path " + QuotedName(shown) + " holds a control character";
-      return false;
+      return Error{"the path " + QuotedName(shown) + " holds a control character"};
     }
-  if (relative.front() == '/') {
-    error = "the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder";
-    return false;
-  }
+  if (relative.front() == '/')
+    return Error{"the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder"};
   // Parts separated by '/', with "." dropped and ".." taking back the part
   // before it; a ".." with nothing left to take back leaves the root.
   std::vector<std::string_view> parts;
@@ -60,17 +54,14 @@ bool NormalPath(std::string_view relative, std::string& normal, std::string& err
     }
     at = end + 1;
   }
-  if (escapes || parts.empty()) {
-    error = "the path " + QuotedName(relative) + " leaves the levels folder";
-    return false;
-  }
-  normal.clear();
+  if (escapes || parts.empty()) return Error{"the path " + QuotedName(relative) + " leaves the levels folder"};
+  std::string normal;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i) normal += '/';
     normal += parts[i];
   }
   if (isDirectory) normal += '/';
-  return true;
+  return normal;
 }
 
 std::string PathStem(std::string_view path) {
@@ -81,23 +72,16 @@ std::string PathStem(std::string_view path) {
   return std::string(name);
 }
 
-bool MemorySource::Resolve(std::string_view relative, std::string& normal, std::string& error) const {
-  if (!NormalPath(relative, normal, error)) return false;
-  if (files_.find(normal) == files_.end()) {
-    error = "cannot find the file " + QuotedName(normal);
-    return false;
-  }
-  return true;
+Result<std::string> MemorySource::Resolve(std::string_view relative) const {
+  Result<std::string> normal = NormalPath(relative);
+  if (normal && files_.find(*normal) == files_.end()) return Error{"cannot find the file " + QuotedName(*normal)};
+  return normal;
 }
 
-bool MemorySource::Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const {
+Result<std::string> MemorySource::Read(const std::string& normal, size_t limit) const {
   auto it = files_.find(normal);
-  if (it == files_.end()) {
-    error = "cannot read the file " + QuotedName(normal);
-    return false;
-  }
-  bytes = it->second.substr(0, std::min(limit, it->second.size()));
-  return true;
+  if (it == files_.end()) return Error{"cannot read the file " + QuotedName(normal)};
+  return it->second.substr(0, std::min(limit, it->second.size()));
 }
 
 }  // namespace m3

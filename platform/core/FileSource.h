@@ -11,25 +11,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Result.h"
+
 namespace m3 {
 
 class FileSource {
  public:
   virtual ~FileSource() = default;
   // Checks a path from scene data and gives its normal form ("a/./b.png" ->
-  // "a/b.png"), which names the file in caches and messages. Answers false
-  // with a message such as `cannot find the file "a/b.png"`.
-  virtual bool Resolve(std::string_view relative, std::string& normal, std::string& error) const = 0;
+  // "a/b.png"), which names the file in caches and messages, or a message
+  // such as `cannot find the file "a/b.png"`.
+  virtual Result<std::string> Resolve(std::string_view relative) const = 0;
   // Reads a file that Resolve accepted: all of it, or its first `limit` bytes.
-  virtual bool Read(const std::string& normal, std::string& bytes, std::string& error,
-                    size_t limit = SIZE_MAX) const = 0;
+  virtual Result<std::string> Read(const std::string& normal, size_t limit = SIZE_MAX) const = 0;
   // Where the files come from, for messages ("levels", "the package").
   virtual std::string Describe() const = 0;
 };
 
 // The lexical half of Resolve, shared by every source: refuses empty,
 // absolute and escaping paths and gives the normal form.
-bool NormalPath(std::string_view relative, std::string& normal, std::string& error);
+Result<std::string> NormalPath(std::string_view relative);
 // "a/b/name.png" -> "name".
 std::string PathStem(std::string_view path);
 // `"text"`, the way messages quote names.
@@ -39,8 +40,8 @@ std::string QuotedName(std::string_view text);
 class MemorySource : public FileSource {
  public:
   void Add(const std::string& normal, std::string bytes) { files_[normal] = std::move(bytes); }
-  bool Resolve(std::string_view relative, std::string& normal, std::string& error) const override;
-  bool Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit = SIZE_MAX) const override;
+  Result<std::string> Resolve(std::string_view relative) const override;
+  Result<std::string> Read(const std::string& normal, size_t limit = SIZE_MAX) const override;
   std::string Describe() const override { return "memory"; }
 
  private:

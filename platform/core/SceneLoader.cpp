@@ -158,11 +158,12 @@ struct LevelLibrary::Impl {
 std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& normal, const std::string& shown,
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
-  std::string text, message;
-  if (!files->Read(normal, text, message, kMaxLevelFileBytes + 1)) {
-    error = shown + ": " + message;
+  Result<std::string> read = files->Read(normal, kMaxLevelFileBytes + 1);
+  if (!read) {
+    error = shown + ": " + read.error();
     return nullptr;
   }
+  const std::string text = *std::move(read);
   if (text.size() > kMaxLevelFileBytes) {
     error = shown + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
     return nullptr;
@@ -285,12 +286,14 @@ bool Compiler::ReadInclude(const Json& list) {
   }
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string path = Item("include", i);
-    std::string relative, normal, message;
+    std::string relative;
     if (!ReadValue(list[i], path, relative)) return false;
-    if (!lib_.files->Resolve(relative, normal, message)) {
-      Fail(path, message);
+    const Result<std::string> resolved = lib_.files->Resolve(relative);
+    if (!resolved) {
+      Fail(path, resolved.error());
       return false;
     }
+    const std::string& normal = *resolved;
     if (std::find(chain_.begin(), chain_.end(), normal) != chain_.end()) {
       std::string cycle;
       const auto from = std::find(chain_.begin(), chain_.end(), normal) - chain_.begin();
@@ -821,8 +824,10 @@ size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
 
 Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
   const std::string shown = shownAs.empty() ? file : shownAs;
-  std::string normal, message;
-  if (!impl_->files->Resolve(file, normal, message)) return Within(shown, message);
+  const Result<std::string> resolved = impl_->files->Resolve(file);
+  if (!resolved) return Within(shown, resolved.error());
+  const std::string& normal = *resolved;
+  std::string message;
 
   std::shared_ptr<const ScenePlan> plan;
   if (auto it = impl_->plans.find(normal); it != impl_->plans.end() && it->second->shown == shown) plan = it->second;
@@ -838,15 +843,17 @@ Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& fi
 
   if (!engine.types()) engine.SetTypes(&impl_->types);
   Impl* impl = impl_.get();
-  engine.RegisterScene(plan->name, [impl, plan](Engine& e, std::string& err) { return impl->Build(e, *plan, err); });
+  engine.RegisterScene(plan->name, [impl, plan](Engine& e) -> Result<> {
+    if (std::string error; !impl->Build(e, *plan, error)) return Error{error};
+    return {};
+  });
   return plan->name;
 }
 
 Result<> LevelLibrary::Load(Engine& engine, const std::string& file, const std::string& shownAs) {
   const Result<std::string> name = Register(engine, file, shownAs);
   if (!name) return Error{name.error()};
-  if (std::string error; !engine.LoadSceneNow(*name, &error)) return Error{error};
-  return {};
+  return engine.LoadSceneNow(*name);
 }
 
 }  // namespace m3

@@ -27,42 +27,29 @@ FolderSource::FolderSource(fs::path root) : root_(std::move(root)) {
   if (ec) canonicalRoot_ = root_.lexically_normal();
 }
 
-bool FolderSource::Resolve(std::string_view relative, std::string& normal, std::string& error) const {
-  if (!NormalPath(relative, normal, error)) return false;
+Result<std::string> FolderSource::Resolve(std::string_view relative) const {
+  Result<std::string> normal = NormalPath(relative);
+  if (!normal) return normal;
   std::error_code ec;
-  const fs::path real = fs::canonical(root_ / fs::path(normal), ec);
-  if (ec) {
-    error = "cannot find the file " + QuotedName(normal);
-    return false;
-  }
-  if (!IsInside(real, canonicalRoot_)) {
-    error = "the path " + QuotedName(relative) + " leaves the levels folder through a symbolic link";
-    return false;
-  }
-  if (!fs::is_regular_file(real, ec)) {
-    error = QuotedName(normal) + " is not a file";
-    return false;
-  }
-  return true;
+  const fs::path real = fs::canonical(root_ / fs::path(*normal), ec);
+  if (ec) return Error{"cannot find the file " + QuotedName(*normal)};
+  if (!IsInside(real, canonicalRoot_))
+    return Error{"the path " + QuotedName(relative) + " leaves the levels folder through a symbolic link"};
+  if (!fs::is_regular_file(real, ec)) return Error{QuotedName(*normal) + " is not a file"};
+  return normal;
 }
 
-bool FolderSource::Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const {
+Result<std::string> FolderSource::Read(const std::string& normal, size_t limit) const {
   std::ifstream in(root_ / fs::path(normal), std::ios::binary);
-  if (!in) {
-    error = "cannot read the file " + QuotedName(normal);
-    return false;
-  }
-  bytes.clear();
+  if (!in) return Error{"cannot read the file " + QuotedName(normal)};
+  std::string bytes;
   char buffer[16384];
   while (bytes.size() < limit && in) {
     in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
     bytes.append(buffer, static_cast<size_t>(in.gcount()));
   }
-  if (in.bad()) {
-    error = "cannot read the file " + QuotedName(normal);
-    return false;
-  }
-  return true;
+  if (in.bad()) return Error{"cannot read the file " + QuotedName(normal)};
+  return bytes;
 }
 
 }  // namespace m3

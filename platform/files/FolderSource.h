@@ -17,8 +17,8 @@ class FolderSource : public FileSource {
   }
   const std::filesystem::path& root() const { return root_; }
 
-  bool Resolve(std::string_view relative, std::string& normal, std::string& error) const override;
-  bool Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit = SIZE_MAX) const override;
+  Result<std::string> Resolve(std::string_view relative) const override;
+  Result<std::string> Read(const std::string& normal, size_t limit = SIZE_MAX) const override;
   std::string Describe() const override { return root_.string(); }
 
  private:

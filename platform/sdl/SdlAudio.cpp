@@ -112,14 +112,15 @@ Samples SdlAudio::Load(const std::string& path) {
   auto it = clips_.find(path);
   if (it != clips_.end()) return it->second;
   Samples result;
-  std::string normal, bytes, error;
   SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!files_->Resolve(path, normal, error) || !files_->Read(normal, bytes, error)) {
-    log_.Warning("cannot load sound: " + error);
-  } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav, &data, &length)) {
-    log_.Warning("cannot load sound " + normal + ": " + SDL_GetError());
+  const Result<std::string> normal = files_->Resolve(path);
+  const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
+  if (!bytes) {
+    log_.Warning("cannot load sound: " + bytes.error());
+  } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wav, &data, &length)) {
+    log_.Warning("cannot load sound " + *normal + ": " + SDL_GetError());
   } else {
     SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, rate_);
     if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
@@ -129,7 +130,7 @@ Samples SdlAudio::Load(const std::string& path) {
       samples->resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
       result = std::move(samples);
     } else {
-      log_.Warning("cannot convert sound " + normal + ": " + SDL_GetError());
+      log_.Warning("cannot convert sound " + *normal + ": " + SDL_GetError());
     }
     if (stream) SDL_FreeAudioStream(stream);
     SDL_FreeWAV(data);

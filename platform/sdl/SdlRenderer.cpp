@@ -38,12 +38,13 @@ SdlRenderer::~SdlRenderer() {
 SDL_Texture* SdlRenderer::Texture(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  std::string normal, bytes, error;
   SDL_Texture* t = nullptr;
-  if (!files_->Resolve(path, normal, error) || !files_->Read(normal, bytes, error)) {
-    log_.Warning("cannot load picture: " + error);
-  } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1))) {
-    log_.Warning("cannot load picture " + normal + ": " + IMG_GetError());
+  const Result<std::string> normal = files_->Resolve(path);
+  const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
+  if (!bytes) {
+    log_.Warning("cannot load picture: " + bytes.error());
+  } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1))) {
+    log_.Warning("cannot load picture " + *normal + ": " + IMG_GetError());
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -57,11 +58,15 @@ TTF_Font* SdlRenderer::Font(int pixels) {
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
   // Every size reads from the same bytes, which must outlive the fonts.
-  std::string normal, error;
-  if (fontBytes_.empty() && (!fontFiles_->Resolve(fontFile_, normal, error) || !fontFiles_->Read(normal, fontBytes_, error))) {
-    log_.Warning("cannot open font: " + error + "; labels are not drawn");
-    fontFailed_ = true;
-    return nullptr;
+  if (fontBytes_.empty()) {
+    const Result<std::string> normal = fontFiles_->Resolve(fontFile_);
+    Result<std::string> bytes = normal ? fontFiles_->Read(*normal) : Error{normal.error()};
+    if (!bytes) {
+      log_.Warning("cannot open font: " + bytes.error() + "; labels are not drawn");
+      fontFailed_ = true;
+      return nullptr;
+    }
+    fontBytes_ = *std::move(bytes);
   }
   TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size())), 1, pixels);
   if (!f) {

@@ -37,14 +37,14 @@ ScriptCommand Command(ScriptKind kind, int number = 0) {
 class CampaignFlow : public ::testing::Test {
  protected:
   void Start(uint64_t seed = 1) {
-    CampaignList list;
+    const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
+    ASSERT_TRUE(list) << list.error();
     std::string error;
-    ASSERT_TRUE(ParseCampaignList(kTwoLevels, "test.json", list, error)) << error;
     ASSERT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt, file, error))
         << error;
     SessionOptions options;
     options.seed = seed;
-    options.campaign = list;
+    options.campaign = *list;
     options.save = &store;
     session = std::make_unique<Session>(file, options);
     ASSERT_TRUE(session->Start(error)) << error;
@@ -106,9 +106,9 @@ class CampaignFlow : public ::testing::Test {
 };
 
 TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
-  CampaignList list;
-  std::string error;
-  ASSERT_TRUE(ParseCampaignList(kTwoLevels, "c.json", list, error)) << error;
+  const Result<CampaignList> parsed = ParseCampaignList(kTwoLevels, "c.json");
+  ASSERT_TRUE(parsed) << parsed.error();
+  const CampaignList& list = *parsed;
   EXPECT_EQ(list.title, "Test Campaign");
   EXPECT_EQ(list.map, "campaign/map.json");
   ASSERT_EQ(list.levels.size(), 2u);
@@ -125,8 +125,7 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
       {R"({"map": "m.json", "levels": [)", "c.json: line 1"},
   };
   for (const auto& [text, message] : bad) {
-    error.clear();
-    EXPECT_FALSE(ParseCampaignList(text, "c.json", list, error)) << text;
+    const std::string error = ParseCampaignList(text, "c.json").error();
     EXPECT_EQ(error.rfind(message, 0), 0u) << text << "\n  gave: " << error;
   }
 }
@@ -284,35 +283,36 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
 
   Button* first = FindLevelControl(session.engine(), 1);
-  Vec2 at;
-  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
+  Result<Vec2> at = ControlPoint(session.engine(), first, "level 1");
+  ASSERT_TRUE(at) << at.error();
   Input& input = session.engine().input();
-  input.Push({PointerType::Down, at.x, at.y});
+  input.Push({PointerType::Down, at->x, at->y});
   session.Frame();
   for (int step = 1; step <= 10; ++step) {
-    input.Push({PointerType::Move, at.x, at.y - 20.0f * static_cast<float>(step)});
+    input.Push({PointerType::Move, at->x, at->y - 20.0f * static_cast<float>(step)});
     session.Frame();
   }
   EXPECT_GT(map2->scroll(), 0) << "the path follows the finger up";
-  ASSERT_TRUE(ControlPoint(session.engine(), first, "level 1", at, error)) << error;
-  input.Push({PointerType::Up, at.x, at.y});
+  at = ControlPoint(session.engine(), first, "level 1");
+  ASSERT_TRUE(at) << at.error();
+  input.Push({PointerType::Up, at->x, at->y});
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "Map") << "a drag that ends on a level plays nothing";
 
-  input.Push({PointerType::Down, at.x, at.y + 10});
+  input.Push({PointerType::Down, at->x, at->y + 10});
   session.Frame();
-  input.Push({PointerType::Move, at.x, at.y + 10 - 5000});
+  input.Push({PointerType::Move, at->x, at->y + 10 - 5000});
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), map2->MaxScroll()) << "and stops at the end";
-  input.Push({PointerType::Up, at.x, at.y});
+  input.Push({PointerType::Up, at->x, at->y});
   session.Frame();
   EXPECT_EQ(session.engine().activeSceneName(), "Map");
   // Level 1 is now under the title bar, which takes the press: back to the top.
-  input.Push({PointerType::Down, at.x, 600});
+  input.Push({PointerType::Down, at->x, 600});
   session.Frame();
-  input.Push({PointerType::Move, at.x, 5600});
+  input.Push({PointerType::Move, at->x, 5600});
   session.Frame();
-  input.Push({PointerType::Up, at.x, 5600});
+  input.Push({PointerType::Up, at->x, 5600});
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 

@@ -45,7 +45,7 @@ T* Add(Engine& e, const std::string& name, GameObject* parent = nullptr) {
   return e.CreateObject(name, parent)->AddComponent<T>();
 }
 
-inline bool BuildLevel(Engine& e, const LevelOptions& o) {
+inline void BuildLevel(Engine& e, const LevelOptions& o) {
   GameObject* gm = e.CreateObject("GameManager");
   // The game manager comes first on its object, so that only the execution
   // order lets the level goal's activation step run before its own.
@@ -77,7 +77,7 @@ inline bool BuildLevel(Engine& e, const LevelOptions& o) {
   sound->loseClips = {TestClip("lose")};
   auto* score = Add<ScoreManager>(e, "ScoreManager");
   if (o.board) Add<Board>(e, "Board");
-  if (!o.hud) return true;
+  if (!o.hud) return;
 
   GameObject* canvas = e.CreateObject("Canvas");
   canvas->AddComponent<Canvas>();
@@ -144,7 +144,6 @@ inline bool BuildLevel(Engine& e, const LevelOptions& o) {
   GameObject* cover = e.CreateObject("Fader", canvas);
   cover->AddComponent<Graphic>();
   ui->screenFader = cover->AddComponent<ScreenFader>();
-  return true;
 }
 
 // Remembers every label change and every sound, in order.
@@ -169,8 +168,11 @@ class Trace {
 // An engine with a level loaded under the name "level".
 struct Level : HeadlessGame {
   explicit Level(const LevelOptions& o = {}) {
-    engine.RegisterScene("level", [o](Engine& e, std::string&) { return BuildLevel(e, o); });
-    engine.LoadSceneNow("level");
+    engine.RegisterScene("level", [o](Engine& e) -> Result<> {
+      BuildLevel(e, o);
+      return {};
+    });
+    (void)engine.LoadSceneNow("level");
   }
   GameManager* game() { return GameManager::Instance(); }
   LevelGoal* goal() { return game()->GetLevelGoal(); }

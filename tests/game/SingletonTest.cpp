@@ -14,13 +14,13 @@ class Marker : public Component {};
 
 // Two managers of one type in one scene; the second sits on an object that
 // carries other components and a child.
-bool BuildTwoManagers(Engine& engine, std::string&) {
+Result<> BuildTwoManagers(Engine& engine) {
   engine.CreateObject("first")->AddComponent<ScoreManager>();
   GameObject* second = engine.CreateObject("second");
   second->AddComponent<Marker>();
   second->AddComponent<ScoreManager>();
   engine.CreateObject("child", second)->AddComponent<Marker>();
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -52,9 +52,9 @@ TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  engine.RegisterScene("level", [](Engine& e, std::string&) {
+  engine.RegisterScene("level", [](Engine& e) -> Result<> {
     e.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("level"));
   run.Frame();

@@ -146,7 +146,7 @@ TEST_F(LayoutFixture, RefreshShowsCurrentNumbersOfActivePanels) {
 TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  engine.RegisterScene("hud", [](Engine& e, std::string&) {
+  engine.RegisterScene("hud", [](Engine& e) -> Result<> {
     GameObject* window = e.CreateObject("MessageWindow");
     auto* messages = window->AddComponent<MessageWindow>();
     window->SetActive(false);
@@ -156,7 +156,7 @@ TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
     auto* ui = e.CreateObject("UIManager")->AddComponent<UIManager>();
     ui->messageWindow = messages;
     ui->screenFader = fader;
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("hud"));
   EXPECT_TRUE(engine.FindByName("MessageWindow")->activeSelf());

@@ -23,10 +23,9 @@ namespace {
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
 
 sim::CampaignFile ReadList() {
-  sim::CampaignFile list;
-  std::string error;
-  if (!sim::ReadCampaignList(kLevels + "/campaign/campaign.json", kLevels, list, error)) ADD_FAILURE() << error;
-  return list;
+  Result<sim::CampaignFile> list = sim::ReadCampaignList(kLevels + "/campaign/campaign.json", kLevels);
+  if (!list) ADD_FAILURE() << list.error();
+  return list.value_or(sim::CampaignFile{});
 }
 
 int LevelCount() { return static_cast<int>(ReadList().levels.size()); }

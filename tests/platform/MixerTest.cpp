@@ -109,7 +109,7 @@ TEST(Mixer, TheSameMusicAgainGoesOnAcrossReloads) {
   clip->path = "assets/sounds/music.wav";
   auto same = std::make_shared<AudioClip>(*clip);
   engine.PlayMusic(clip, 0.5f, true, 1);
-  engine.RegisterScene("level", [](Engine&, std::string&) { return true; });
+  engine.RegisterScene("level", [](Engine&) -> Result<> { return {}; });
   ASSERT_TRUE(engine.LoadSceneNow("level"));
   engine.PlayMusic(same, 0.5f, true, 1);  // The reloaded level's sound manager.
   EXPECT_EQ(output.started, 1);

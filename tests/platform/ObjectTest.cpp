@@ -59,7 +59,7 @@ struct ObjectFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
-  engine.RegisterScene("two", [](Engine& e, std::string&) {
+  engine.RegisterScene("two", [](Engine& e) -> Result<> {
     for (const char* name : {"a", "b"}) {
       auto p = std::make_unique<Probe>();
       p->label = name;
@@ -68,7 +68,7 @@ TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
     auto early = std::make_unique<Early>();
     early->label = "early";
     e.CreateObject("c")->AddComponent(std::move(early));
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("two"));
   EXPECT_EQ(g_steps, (std::vector<std::string>{"create a", "create b", "create early"}));
@@ -175,9 +175,9 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
       for (;;) co_await NextFrame();
     }
   };
-  engine.RegisterScene("level", [](Engine& e, std::string&) {
+  engine.RegisterScene("level", [](Engine& e) -> Result<> {
     e.CreateObject("looper")->AddComponent<Looper>();
-    return true;
+    return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("level"));
   engine.Frame(0.1f);
@@ -193,14 +193,11 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
 }
 
 TEST_F(ObjectFixture, FailedSceneBuildLeavesNothingBehind) {
-  engine.RegisterScene("broken", [](Engine& e, std::string& error) {
+  engine.RegisterScene("broken", [](Engine& e) -> Result<> {
     e.CreateObject("half");
-    error = "broken.json: objects[1]: missing";
-    return false;
+    return Error{"broken.json: objects[1]: missing"};
   });
-  std::string error;
-  EXPECT_FALSE(engine.LoadSceneNow("broken", &error));
-  EXPECT_EQ(error, "broken.json: objects[1]: missing");
+  EXPECT_EQ(engine.LoadSceneNow("broken").error(), "broken.json: objects[1]: missing");
   EXPECT_EQ(engine.ObjectCount(), 0u);
 }
 

@@ -157,7 +157,7 @@ TEST_F(PauseFixture, ListenersHearEachChangeOnceAndAReloadResumes) {
   engine.SetPaused(false);
   engine.SetPaused(true);
   engine.RemovePauseListener(&listener);
-  engine.RegisterScene("empty", [](Engine&, std::string&) { return true; });
+  engine.RegisterScene("empty", [](Engine&) -> Result<> { return {}; });
   ASSERT_TRUE(engine.LoadSceneNow("empty"));
   EXPECT_EQ(listener.heard, (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(engine.paused()) << "a new scene starts running";

@@ -123,6 +123,8 @@ std::string OneProbe(const std::string& fields, const std::string& more = "") {
 
 struct LoadFixture : ::testing::Test {
   TempLevels levels;
+  // Reads the folder only when asked for a file; made before the engine, which it outlives.
+  LevelLibrary library{FolderSource::Open(levels.root), TestTypes()};
   Engine engine;
   LoadFixture() {
     g_events.clear();
@@ -297,7 +299,6 @@ TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
   const BadScene& c = GetParam();
   for (auto& [path, text] : c.files) levels.Write(path, text);
   if (c.setup) c.setup(levels);
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   error = library.Load(engine, "bad.json").error();
   EXPECT_NE(error, "");
@@ -313,7 +314,6 @@ INSTANTIATE_TEST_SUITE_P(SceneLoader, BadSceneTest, ::testing::ValuesIn(BadScene
 TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
   levels.Write("good.json", R"({"objects": [{"id": "a", "components": [{"type": "Ticker"}]}]})");
   levels.Write("bad.json", OneProbe(R"("target": "#nobody")", R"(, {"id": "b"}, {"id": "c"})"));
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   HeadlessRunner run(engine);
   run.Frame();
@@ -328,7 +328,6 @@ TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
 }
 
 TEST_F(LoadFixture, FileOutsideTheFolderIsRefusedAsTheSceneItself) {
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   std::string error;
   error = library.Load(engine, "../x.json", "x.json").error();
   EXPECT_EQ(error, "x.json: the path \"../x.json\" leaves the levels folder");
@@ -352,12 +351,10 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
          {}
        ]}
     ]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   const Result<std::string> name = library.Register(engine, "good.json");
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "proving ground");
-  std::string error;
-  ASSERT_TRUE(engine.LoadSceneNow(*name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(*name).error(), "");
 
   GameObject* root = engine.FindByName("root");
   ASSERT_NE(root, nullptr);
@@ -398,7 +395,6 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
 
 TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
   levels.Write("test/plain.json", R"({"objects": []})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   const Result<std::string> name = library.Register(engine, "test/plain.json");
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "plain");
@@ -408,7 +404,6 @@ TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
 TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {
   levels.Write("a.json", R"({"name": "same"})");
   levels.Write("b.json", R"({"name": "same"})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Register(engine, "a.json").error(), "");
   EXPECT_EQ(library.Register(engine, "b.json").error(), "b.json: the scene name \"same\" is already taken by a.json");
 }
@@ -423,7 +418,6 @@ TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
       {"id": "Other"}
     ],
     "objects": [{"id": "spawner", "components": [{"type": "Probe", "prefab": "@Pair"}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   EXPECT_EQ(engine.FindByName("Pair"), nullptr) << "templates stay out of the scene";
 
@@ -463,7 +457,6 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
      "overrides": {
        "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
                "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   GameObject* level = engine.FindByName("level");
   ASSERT_NE(level, nullptr);
@@ -498,7 +491,6 @@ TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {
                                       "templates": [{"id": "B", "components": [{"type": "Probe", "prefab": "@Common"}]}]})");
   levels.Write("good.json", R"({"include": ["templates/a.json", "templates/b.json"],
     "objects": [{"components": [{"type": "Probe", "prefabs": ["@A", "@B", "@Common"]}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   auto* p = engine.FindObjectOfType<Probe>();
   ASSERT_EQ(p->prefabs.size(), 3u);
@@ -515,12 +507,10 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   levels.Write("good.json", R"({"objects": [
     {"components": [{"type": "Probe", "sprite": "assets/a.png", "material": "assets/a.png", "sound": "assets/beep.wav"}]},
     {"components": [{"type": "Probe", "sprite": "assets/./a.png", "sound": "assets/../assets/beep.wav"}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   const Result<std::string> registered = library.Register(engine, "good.json");
   ASSERT_TRUE(registered) << registered.error();
   const std::string name = *registered;
-  std::string error;
-  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
   auto probes = [&] {
     std::vector<Probe*> out;
     for (GameObject* o : engine.roots()) out.push_back(o->GetComponent<Probe>());
@@ -535,7 +525,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   EXPECT_EQ(first[0]->sound->name, "beep");
   EXPECT_EQ(first[0]->material->path, "assets/a.png");
 
-  ASSERT_TRUE(engine.LoadSceneNow(name, &error)) << error;
+  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
   EXPECT_EQ(probes()[0]->sprite, sprite);
   EXPECT_EQ(library.assets().loadedCount(), 3u);  // One sprite, one material, one sound.
 }
@@ -545,12 +535,10 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   levels.Write("t.json", R"({"templates": [{"id": "T"}]})");
   levels.Write("good.json", R"({"include": ["t.json"], "objects": [{"id": "x", "components": [
     {"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow("good", &error)) << error;
+      ASSERT_EQ(engine.LoadSceneNow("good").error(), "");
     ASSERT_NE(engine.FindByName("x"), nullptr);
     EXPECT_TRUE(engine.FindByName("x")->GetComponent<Probe>()->prefab);
   }
@@ -561,7 +549,6 @@ TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
   levels.Write("good.json", R"({"objects": [
     {"id": "a", "components": [{"type": "Probe"}], "children": [{"id": "b", "components": [{"type": "Probe"}]}]},
     {"id": "c", "components": [{"type": "Probe"}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   EXPECT_THAT(g_events, ::testing::ElementsAre("create a", "create b", "create c"));
   HeadlessRunner run(engine);
@@ -573,7 +560,6 @@ TEST_F(LoadFixture, EveryCreationStepOfTheSceneRunsBeforeAnyActivationStep) {
 TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   levels.Write("good.json", R"({"name": "ticking", "objects": [
     {"components": [{"type": "Ticker"}]}, {"components": [{"type": "Ticker"}]}]})");
-  LevelLibrary library(FolderSource::Open(levels.root), TestTypes());
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   HeadlessRunner run(engine);
   run.Frames(3);
@@ -601,16 +587,16 @@ TEST_F(LoadFixture, LoadsFromFilesHeldInMemoryUnderTheSamePathRules) {
   files->Add("test/good.json", R"({"include": ["templates/./t.json"],
     "objects": [{"components": [{"type": "Probe", "prefab": "@T", "sprite": "assets/a.png"}]}]})");
   files->Add("test/bad.json", R"({"include": ["../t.json"]})");
-  LevelLibrary library(files, TestTypes());
+  LevelLibrary inMemory(files, TestTypes());
   std::string error;
-  ASSERT_EQ(library.Load(engine, "test/good.json").error(), "");
+  ASSERT_EQ(inMemory.Load(engine, "test/good.json").error(), "");
   auto* p = engine.FindObjectOfType<Probe>();
   EXPECT_EQ(p->prefab->name, "T");
   EXPECT_EQ(p->sprite->path, "assets/a.png");
-  error = library.Load(engine, "test/bad.json").error();
+  error = inMemory.Load(engine, "test/bad.json").error();
   EXPECT_THAT(error, HasSubstr("leaves the levels folder"));
-  error = library.Load(engine, "/test/good.json").error();
+  error = inMemory.Load(engine, "/test/good.json").error();
   EXPECT_THAT(error, HasSubstr("is absolute"));
-  error = library.Load(engine, "missing.json").error();
+  error = inMemory.Load(engine, "missing.json").error();
   EXPECT_THAT(error, HasSubstr("cannot find the file \"missing.json\""));
 }

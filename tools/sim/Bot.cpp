@@ -4,6 +4,8 @@
 
 #include "board/Board.h"
 #include "board/ColourGrid.h"
+#include "game/CollectionGoal.h"
+#include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
 #include "tools/sim/BoardText.h"
@@ -15,10 +17,17 @@ namespace {
 
 constexpr double kGameLimit = 3600;  // Game seconds before a game counts as stuck.
 
-// The score of the first clearing pass a swap would start: its lines (or a
-// colour bomb's pick), widened by two levels of blasts, each piece at
-// multiplier 1 plus the bonus of a clear of four or more.
-int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceList& lines) {
+// What a greedy player who reads the goal panel trades for the goals, in
+// points: a piece a goal still wants is worth a line of three elsewhere; a
+// collectible brought a row nearer the bottom the same; one that leaves the
+// board (at the bottom, or blasted where it may be) ten times that.
+constexpr int kGoalPiece = 60;
+constexpr int kCollectibleRow = 60;
+constexpr int kCollectibleOut = 600;
+
+// The pieces of the first clearing pass a swap would start: its lines (or a
+// colour bomb's pick), widened by two levels of blasts.
+PieceList FirstClear(Board& board, int x1, int y1, int x2, int y2, const PieceList& lines) {
   GamePiece* a = board.allGamePieces.at(x1, y1).get();
   GamePiece* b = board.allGamePieces.at(x2, y2).get();
   PieceList list = lines;
@@ -34,6 +43,11 @@ int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceLis
   }
   list = ListUnion(list, board.GetBombedPieces(list));
   list = ListUnion(list, board.GetBombedPieces(list));
+  return list;
+}
+
+// Each piece at multiplier 1 plus the bonus of a clear of four or more.
+int ClearScore(const PieceList& list) {
   const int bonus = list.size() >= 4 ? 20 : 0;
   int score = 0;
   for (const auto& p : list)
@@ -41,9 +55,46 @@ int FirstClearScore(Board& board, int x1, int y1, int x2, int y2, const PieceLis
   return score;
 }
 
+// The goal's own test of a piece (CollectionGoal::CollectPiece), without
+// counting it.
+bool Counts(const CollectionGoal& goal, const GamePiece& piece) {
+  const auto* want = goal.prefabToCollect ? goal.prefabToCollect->GetComponent<SpriteRenderer>() : nullptr;
+  const auto* shown = piece.GetComponent<SpriteRenderer>();
+  return want && shown && want->sprite == shown->sprite && goal.prefabToCollect->matchValue == piece.matchValue;
+}
+
+int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalCollected& goals) {
+  int value = 0;
+  for (const Ref<CollectionGoal>& goal : goals.collectionGoals) {
+    if (!goal || goal->numberToCollect <= 0) continue;
+    int collected = 0;
+    for (const auto& p : cleared)
+      if (p && Counts(*goal, *p)) ++collected;
+    value += kGoalPiece * std::min(collected, goal->numberToCollect);
+    for (const auto& entry : board.FindAllCollectibles()) {
+      const GamePiece* c = entry.get();
+      if (!c || !Counts(*goal, *c) || ListContains(cleared, entry)) continue;
+      // Blasted, it counted above; else it falls by the cleared cells under it.
+      int below = 0;
+      for (const auto& p : cleared)
+        if (p && p->xIndex == c->xIndex && p->yIndex < c->yIndex) ++below;
+      value += below >= c->yIndex ? kCollectibleOut : kCollectibleRow * below;
+    }
+  }
+  for (const auto& p : cleared)
+    if (p && ComponentCast<const Collectible>(p.get())) {
+      for (const Ref<CollectionGoal>& goal : goals.collectionGoals)
+        if (goal && goal->numberToCollect > 0 && Counts(*goal, *p)) {
+          value += kCollectibleOut - kGoalPiece;
+          break;
+        }
+    }
+  return value;
+}
+
 }  // namespace
 
-std::vector<SwapChoice> FindSwaps(Board& board) {
+std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals) {
   std::vector<SwapChoice> out;
   // Most swaps make nothing; they are told apart on a copy of the colours, and
   // only those that make a line or set off a colour bomb are looked at on the
@@ -79,12 +130,16 @@ std::vector<SwapChoice> FindSwaps(Board& board) {
         std::swap(a->yIndex, b->yIndex);
         const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
         const bool setsOffColorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
-        int score = 0;
-        if (!lines.empty() || setsOffColorBomb) score = FirstClearScore(board, x, y, x2, y2, lines);
+        int score = 0, goalValue = 0;
+        if (!lines.empty() || setsOffColorBomb) {
+          const PieceList cleared = FirstClear(board, x, y, x2, y2, lines);
+          score = ClearScore(cleared);
+          if (goals) goalValue = GoalValue(board, cleared, *goals);
+        }
         std::swap(ca, cb);
         std::swap(a->xIndex, b->xIndex);
         std::swap(a->yIndex, b->yIndex);
-        if (!lines.empty() || setsOffColorBomb) out.push_back({x, y, x2, y2, score});
+        if (!lines.empty() || setsOffColorBomb) out.push_back({x, y, x2, y2, score, goalValue});
       }
     }
   }
@@ -108,6 +163,10 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   // The bot's own choices draw from a generator of their own, so the game's
   // sequence is the same whichever policy plays.
   Random choices(seed ^ 0x9e3779b97f4a7c15ULL);
+  // The greedy bot reads the level's collection goals, as a player reads the
+  // goal panel; on a level without them it plays for the score alone.
+  const LevelGoalCollected* goals =
+      options.policy == Policy::Greedy ? session.engine().FindObjectOfType<LevelGoalCollected>() : nullptr;
   if (!session.PressControl("GameManager.BeginGame", error)) {
     result.failure = error;
     return result;
@@ -124,14 +183,14 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
       if (readySince < 0) readySince = now;
       if (now - readySince + 1e-9 >= options.think) {
         readySince = -1;
-        std::vector<SwapChoice> swaps = FindSwaps(*session.board());
+        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), goals);
         if (!swaps.empty()) {
           SwapChoice pick = swaps.front();
           if (options.policy == Policy::Random) {
             pick = swaps[static_cast<size_t>(choices.Range(0, static_cast<int>(swaps.size())))];
           } else {
             for (const SwapChoice& s : swaps)
-              if (s.firstClearScore > pick.firstClearScore) pick = s;
+              if (s.firstClearScore + s.goalValue > pick.firstClearScore + pick.goalValue) pick = s;
           }
           session.PointerOnCell(PointerType::Down, pick.x1, pick.y1);
           session.Frame();

@@ -10,6 +10,7 @@
 
 namespace m3 {
 class Board;
+class LevelGoalCollected;
 class Random;
 }  // namespace m3
 
@@ -20,11 +21,17 @@ enum class Policy { Random, Greedy };
 struct SwapChoice {
   int x1, y1, x2, y2;
   int firstClearScore = 0;  // What the first clearing pass of this swap scores.
+  // What that pass does for the level's collection goals still open, in
+  // points (see FindSwaps); 0 on a level without them.
+  int goalValue = 0;
 };
 
 // Every swap of two neighbours that makes a line or sets off a colour bomb,
 // columns left to right, each bottom to top, right neighbour before the upper.
-std::vector<SwapChoice> FindSwaps(Board& board);
+// With the level's collection goals, each swap's goalValue counts what its
+// first clearing pass would collect and how far it would bring the goals'
+// collectibles down.
+std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals = nullptr);
 
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.

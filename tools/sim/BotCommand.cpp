@@ -38,7 +38,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   AddLevel(cli, o.run);
   AddBotRunOptions(cli, o,
                    {{"random", "greedy"}, "random",
-                    "random: any such swap; greedy: the one whose first clear scores most (default random)",
+                    "random: any such swap; greedy: the one whose first clear scores most, counting on a collection "
+                    "level what it does for the goals still open (default random)",
                     "games to play (default 100)", "seed of the first game (default 1)",
                     "where includes and assets are found (default: the nearest folder named \"levels\" above the level "
                     "file)"});

@@ -143,11 +143,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   const std::optional<std::string>& jsonFile = given.json;
   const std::string listFile = run.level().value_or("levels/campaign/campaign.json");
 
-  CampaignFile list;
+  Result<CampaignFile> read =
+      ReadCampaignList(listFile, run.levelsDir ? std::filesystem::path(*run.levelsDir) : std::filesystem::path());
+  if (!read) return Fail(read.error());
+  const CampaignFile list = *std::move(read);
   std::string error;
-  if (!ReadCampaignList(listFile, run.levelsDir ? std::filesystem::path(*run.levelsDir) : std::filesystem::path(), list,
-                        error))
-    return Fail(error);
   for (long n : only)
     if (n > static_cast<long>(list.levels.size()))
       return Fail("--only: the campaign has " + std::to_string(list.levels.size()) + " levels, not " +

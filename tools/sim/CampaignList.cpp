@@ -7,14 +7,11 @@ namespace m3::sim {
 
 namespace fs = std::filesystem;
 
-bool ReadCampaignList(const std::string& typed, const fs::path& levelsDir, CampaignFile& out, std::string& error) {
+Result<CampaignFile> ReadCampaignList(const std::string& typed, const fs::path& levelsDir) {
   std::error_code ec;
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
   std::ifstream in(file, std::ios::binary);
-  if (ec || !in) {
-    error = typed + ": cannot read the file";
-    return false;
-  }
+  if (ec || !in) return Within(typed, "cannot read the file");
   CampaignFile list;
   if (!levelsDir.empty()) {
     list.levelsDir = fs::absolute(levelsDir, ec).lexically_normal();
@@ -24,15 +21,14 @@ bool ReadCampaignList(const std::string& typed, const fs::path& levelsDir, Campa
         list.levelsDir = dir;
         break;
       }
-    if (list.levelsDir.empty()) {
-      error = typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR";
-      return false;
-    }
+    if (list.levelsDir.empty())
+      return Within(typed, "no folder named \"levels\" holds this file; name the levels folder with --levels DIR");
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!ParseCampaignList(text, typed, list, error)) return false;
-  out = std::move(list);
-  return true;
+  Result<CampaignList> parsed = ParseCampaignList(text, typed);
+  if (!parsed) return Error{parsed.error()};
+  static_cast<CampaignList&>(list) = *std::move(parsed);
+  return list;
 }
 
 }  // namespace m3::sim

@@ -18,7 +18,6 @@ struct CampaignFile : m3::CampaignList {
 // Reads the list; on failure, one line naming the file, the JSON path and what
 // was expected. `levelsDir` empty: the nearest folder named "levels" that holds
 // the list.
-bool ReadCampaignList(const std::string& typed, const std::filesystem::path& levelsDir, CampaignFile& out,
-                      std::string& error);
+Result<CampaignFile> ReadCampaignList(const std::string& typed, const std::filesystem::path& levelsDir);
 
 }  // namespace m3::sim

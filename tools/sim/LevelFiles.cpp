@@ -20,25 +20,23 @@ class OutsideFileSource : public FileSource {
   OutsideFileSource(std::shared_ptr<const FileSource> folder, std::string name, fs::path file)
       : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)) {}
 
-  bool Resolve(std::string_view relative, std::string& normal, std::string& error) const override {
-    if (!NormalPath(relative, normal, error)) return false;
-    return normal == name_ || folder_->Resolve(relative, normal, error);
+  Result<std::string> Resolve(std::string_view relative) const override {
+    Result<std::string> normal = NormalPath(relative);
+    if (!normal || *normal == name_) return normal;
+    return folder_->Resolve(relative);
   }
 
-  bool Read(const std::string& normal, std::string& bytes, std::string& error, size_t limit) const override {
-    if (normal != name_) return folder_->Read(normal, bytes, error, limit);
+  Result<std::string> Read(const std::string& normal, size_t limit) const override {
+    if (normal != name_) return folder_->Read(normal, limit);
     std::ifstream in(file_, std::ios::binary);
-    bytes.clear();
+    std::string bytes;
     char buffer[16384];
     while (in && bytes.size() < limit) {
       in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
       bytes.append(buffer, static_cast<size_t>(in.gcount()));
     }
-    if (!in && !in.eof()) {
-      error = "cannot read the file " + QuotedName(file_.string());
-      return false;
-    }
-    return true;
+    if (!in && !in.eof()) return Error{"cannot read the file " + QuotedName(file_.string())};
+    return bytes;
   }
 
   std::string Describe() const override { return folder_->Describe(); }

@@ -209,9 +209,7 @@ class Monkey {
     const char* action = ControlAction(kind);
     const Button* control = FindControl(session_.engine(), action);
     if (!control || IsSliding(*control)) return false;
-    Vec2 at;
-    std::string error;
-    return ControlPoint(session_.engine(), control, action, at, error);
+    return ControlPoint(session_.engine(), control, action).has_value();
   }
 
   Session& session_;

@@ -119,9 +119,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   std::unique_ptr<SaveStore> save;
   if (campaignFile) {
     if (!ReadFileText(*campaignFile, text)) return Fail("cannot read the campaign " + *campaignFile);
-    CampaignList list;
-    if (!ParseCampaignList(text, *campaignFile, list, error)) return Fail(error);
-    options.campaign = std::move(list);
+    Result<CampaignList> list = ParseCampaignList(text, *campaignFile);
+    if (!list) return Fail(list.error());
+    options.campaign = *std::move(list);
     save = saveFile ? std::unique_ptr<SaveStore>(std::make_unique<FileSaveStore>(*saveFile))
                     : std::make_unique<MemorySaveStore>();
     options.save = save.get();

@@ -91,7 +91,10 @@ bool Session::Start(std::string& error) {
     }
     campaign_->UseStore(options_.save);
     campaign_->KeepSettings();
-    if (!engine_->LoadSceneNow(campaign_->mapScene(), &error)) return false;
+    if (const auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) {
+      error = loaded.error();
+      return false;
+    }
   } else if (const auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
     error = loaded.error();
     return false;
@@ -232,10 +235,13 @@ bool Session::PressControl(const std::string& action, std::string& error) {
     Frame();
     found = FindControl(*engine_, action);
   }
-  Vec2 at;
-  if (!ControlPoint(*engine_, found, action, at, error)) return false;
-  engine_->input().Push({PointerType::Down, at.x, at.y});
-  engine_->input().Push({PointerType::Up, at.x, at.y});
+  const auto at = ControlPoint(*engine_, found, action);
+  if (!at) {
+    error = at.error();
+    return false;
+  }
+  engine_->input().Push({PointerType::Down, at->x, at->y});
+  engine_->input().Push({PointerType::Up, at->x, at->y});
   return true;
 }
 

@@ -194,19 +194,20 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   sim::Session session(file, {});
   ASSERT_TRUE(session.Start(error)) << error;
   const char* begin = "GameManager.BeginGame";
-  Vec2 at;
-  for (int frame = 0; frame < 120 && !script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin, at, error); ++frame)
+  Result<Vec2> at = Error{"not looked for yet"};
+  for (int frame = 0; frame < 120 && !(at = script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin)); ++frame)
     session.Frame();
+  ASSERT_TRUE(at) << at.error();
   const Button* start = script::FindControl(session.engine(), begin);
   ASSERT_TRUE(start && script::IsSliding(*start)) << "the control is on the screen while its window still slides in";
-  session.engine().input().Push({PointerType::Down, at.x, at.y});
-  session.engine().input().Push({PointerType::Up, at.x, at.y});
+  session.engine().input().Push({PointerType::Down, at->x, at->y});
+  session.engine().input().Push({PointerType::Up, at->x, at->y});
   session.Wait(3);
   EXPECT_EQ(session.stage(), Stage::Opening) << "the tap during the slide did nothing";
 
   ASSERT_TRUE(session.PressControl(begin, error)) << error;
   session.Wait(2);
   EXPECT_EQ(session.stage(), Stage::Play);
-  EXPECT_FALSE(script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin, at, error))
+  EXPECT_FALSE(script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin))
       << "the window slid off the board";
 }
