@@ -24,8 +24,9 @@ struct ScoredBoard {
   Board* board = nullptr;
 
   // A size other than the level's gives a board of that size with no
-  // starting tiles or pieces.
-  explicit ScoredBoard(int width = 0, int height = 0) {
+  // starting tiles or pieces. Headless: as the simulator runs it, undrawn.
+  explicit ScoredBoard(int width = 0, int height = 0, bool headless = false) {
+    engine.SetHeadless(headless);
     engine.SetTypes(&GameTypes());
     run.audio().keep = false;
     engine.log().SetKeepLines(false);
@@ -45,7 +46,7 @@ struct ScoredBoard {
   bool Moving() const {
     for (int x = 0; x < board->width; ++x)
       for (int y = 0; y < board->height; ++y)
-        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving) return true;
+        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving()) return true;
     return false;
   }
   void Settle() {
@@ -140,9 +141,10 @@ void BM_ResolveOneSwap(benchmark::State& state) {
 BENCHMARK(BM_ResolveOneSwap)->Unit(benchmark::kMillisecond);
 
 // One move of the playtesting bot: its search over every swap, the swap with
-// the best first clear, and the whole resolution at 1/60 s a frame.
+// the best first clear, and the whole resolution at 1/60 s a frame, on an
+// engine that is never drawn, as in the simulator.
 void BM_BotMove(benchmark::State& state) {
-  ScoredBoard level;
+  ScoredBoard level(0, 0, true);
   uint64_t frames = 0;
   for (auto _ : state) {
     const uint64_t before = level.engine.clock().frameCount;

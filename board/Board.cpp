@@ -240,7 +240,16 @@ bool Board::IsSetUp() const {
 
 bool Board::AnyMoving(const PieceList& gamePieces) const {
   for (const auto& piece : gamePieces)
-    if (piece && piece->isMoving) return true;
+    if (piece && piece->isMoving()) return true;
+  return false;
+}
+
+bool Board::AnyPieceMoving() const {
+  // Asked every frame by the hint and the simulator; at rest nothing at all moves.
+  if (!GamePiece::AnyMoving()) return false;
+  for (int x = 0; x < allGamePieces.width(); ++x)
+    for (int y = 0; y < allGamePieces.height(); ++y)
+      if (const GamePiece* p = allGamePieces.at(x, y).get(); p && p->isMoving()) return true;
   return false;
 }
 

@@ -173,6 +173,9 @@ class Board : public Component, public PauseListener, public BombTemplates {
   std::vector<int> GetColumns(const PieceList& gamePieces) const;
   // No present piece lies above or to the right of its recorded cell.
   bool IsCollapsed(const PieceList& gamePieces) const;
+  // A piece of the grid is moving. Every moving piece enters the grid before
+  // it moves (a fill, a collapse, a swap and a shuffle all place it first).
+  bool AnyPieceMoving() const;
   // One clearing pass of a resolution: widens gamePieces by two levels of
   // blasts and the collectibles that are due, clears and scores them, hits the
   // tiles under them and puts the swap's bombs into the grid. Answers the

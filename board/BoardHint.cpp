@@ -22,10 +22,7 @@ bool BoardHint::TakesSwap() const {
     return false;
   const GameManager* game = GameManager::Instance();
   if (!game || game->IsGameOver()) return false;
-  for (int x = 0; x < b->allGamePieces.width(); ++x)
-    for (int y = 0; y < b->allGamePieces.height(); ++y)
-      if (const GamePiece* p = b->allGamePieces.at(x, y).get(); p && p->isMoving) return false;
-  return true;
+  return !b->AnyPieceMoving();
 }
 
 // Game time: the idle clock stands still while paused, like everything else.

@@ -69,7 +69,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   const int cx = clicked->xIndex, cy = clicked->yIndex, tx = target->xIndex, ty = target->yIndex;
   Ref<GamePiece> clickedPiece = allGamePieces.at(cx, cy);
   Ref<GamePiece> targetPiece = allGamePieces.at(tx, ty);
-  if (!clickedPiece || !targetPiece || clickedPiece->isMoving || targetPiece->isMoving) {
+  if (!clickedPiece || !targetPiece || clickedPiece->isMoving() || targetPiece->isMoving()) {
     isSwapping = false;
     co_return;
   }

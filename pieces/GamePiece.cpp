@@ -13,6 +13,7 @@ namespace m3 {
 
 namespace {
 constexpr float kArrivalDistance = 0.01f;
+thread_local long t_flagsUp = 0;
 
 float Shape(GamePiece::InterpolationType type, float t) {
   using I = GamePiece::InterpolationType;
@@ -26,6 +27,14 @@ float Shape(GamePiece::InterpolationType type, float t) {
   return t;
 }
 }  // namespace
+
+void CountedFlag::Set(bool up) {
+  if (up == up_) return;
+  up_ = up;
+  t_flagsUp += up ? 1 : -1;
+}
+
+long CountedFlag::Count() { return t_flagsUp; }
 
 float GamePiece::TravelledFraction(InterpolationType type, float t) {
   t = Shape(type, Clamp01(t));
@@ -43,7 +52,7 @@ void GamePiece::SetCoordinates(int x, int y) {
 void GamePiece::Move(int destinationX, int destinationY, float timeToMove) {
   // An ignored order would let the piece land in a cell that the board has
   // since given to another piece, and leave the one it was given empty.
-  if (isMoving) engine().StopRoutine(moveRoutine_);
+  if (isMoving()) engine().StopRoutine(moveRoutine_);
   moveRoutine_ =
       StartRoutine(*this, MoveRoutine({static_cast<float>(destinationX), static_cast<float>(destinationY), 0}, timeToMove));
 }
@@ -51,13 +60,13 @@ void GamePiece::Move(int destinationX, int destinationY, float timeToMove) {
 Routine GamePiece::MoveRoutine(Vec3 destination, float timeToMove) {
   const Vec3 startPosition = gameObject().position();
   float elapsedTime = 0;
-  isMoving = true;
+  moving_.Set(true);
   for (;;) {
     if (Distance(gameObject().position(), destination) < kArrivalDistance) {
       // A piece already cleared must not enter the grid again.
       if (board && !gameObject().isDestroying())
         board->PlaceGamePiece(this, static_cast<int>(destination.x), static_cast<int>(destination.y));
-      isMoving = false;
+      moving_.Set(false);
       co_return;
     }
     elapsedTime += engine().clock().deltaTime;

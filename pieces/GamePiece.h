@@ -8,6 +8,27 @@ namespace m3 {
 
 class Board;
 
+// A flag that keeps count of how many such flags are up on this thread, so
+// that "is any up?" needs no search. Copies and destruction keep the count.
+class CountedFlag {
+ public:
+  CountedFlag() = default;
+  CountedFlag(const CountedFlag& other) { Set(other.up_); }
+  CountedFlag& operator=(const CountedFlag& other) {
+    Set(other.up_);
+    return *this;
+  }
+  ~CountedFlag() { Set(false); }
+  void Set(bool up);
+  bool up() const { return up_; }
+  // Nonzero while some flag is up (a flag taken down on another thread than
+  // it went up on leaves the count off zero, which only costs a search).
+  static long Count();
+
+ private:
+  bool up_ = false;
+};
+
 // One coloured token on the board: its cell, its colour, its worth, and its
 // eased slide from one place to another.
 class GamePiece : public Component {
@@ -19,7 +40,6 @@ class GamePiece : public Component {
   InterpolationType interpolation = InterpolationType::SmootherStep;
   MatchValue matchValue = MatchValue::Blue;
   int scoreValue = 20;
-  bool isMoving = false;
   Ref<Board> board;
   AudioClipRef clearSound;
 
@@ -30,6 +50,10 @@ class GamePiece : public Component {
   // has recorded for it.
   void Move(int destinationX, int destinationY, float timeToMove);
   void ChangeColor(GamePiece* pieceToMatch);
+  bool isMoving() const { return moving_.up(); }
+  // Some piece on this thread is moving, in any engine; while none is, no
+  // board needs searching to know that nothing on it moves.
+  static bool AnyMoving() { return CountedFlag::Count() != 0; }
 
   // The share of the way covered at time fraction t of a move.
   static float TravelledFraction(InterpolationType type, float t);
@@ -37,6 +61,7 @@ class GamePiece : public Component {
  private:
   Routine MoveRoutine(Vec3 destination, float timeToMove);
   RoutineHandle moveRoutine_;
+  CountedFlag moving_;
 };
 
 template <>

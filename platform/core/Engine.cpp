@@ -19,17 +19,16 @@ thread_local Engine* t_running = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 
 // Every live engine of the process under a small number, which object ids
-// carry: a Ref finds its object's own engine, and reads an empty slot once
+// carry: a Ref finds its own engine's serials there, and reads an empty slot once
 // that engine has gone. Object serials are unique in the process, so an
 // engine that takes over a freed number never matches an old id.
-constexpr uint32_t kMaxEngines = 4096;
-std::atomic<Engine*> g_engines[kMaxEngines];
+using detail::kMaxEngines;
 std::mutex g_enginesMutex;
 std::vector<uint32_t> g_freeEngineNumbers;
 uint32_t g_nextEngineNumber = 1;  // 0 names no engine.
 std::atomic<uint64_t> g_serial{0};
 
-uint32_t TakeEngineNumber(Engine* engine) {
+uint32_t TakeEngineNumber(const detail::Liveness* liveness) {
   std::lock_guard<std::mutex> lock(g_enginesMutex);
   uint32_t n = 0;
   if (!g_freeEngineNumbers.empty()) {
@@ -38,14 +37,14 @@ uint32_t TakeEngineNumber(Engine* engine) {
   } else if (g_nextEngineNumber < kMaxEngines) {
     n = g_nextEngineNumber++;
   }
-  if (n) g_engines[n].store(engine, std::memory_order_release);
+  if (n) detail::g_liveness[n].store(liveness, std::memory_order_release);
   return n;
 }
 
 void ReturnEngineNumber(uint32_t n) {
   if (!n) return;
   std::lock_guard<std::mutex> lock(g_enginesMutex);
-  g_engines[n].store(nullptr, std::memory_order_release);
+  detail::g_liveness[n].store(nullptr, std::memory_order_release);
   g_freeEngineNumbers.push_back(n);
 }
 
@@ -63,10 +62,7 @@ class Running {
 }  // namespace
 
 namespace detail {
-bool IsAlive(const ObjectId& id) {
-  const Engine* engine = id.engine < kMaxEngines ? g_engines[id.engine].load(std::memory_order_relaxed) : nullptr;
-  return engine && engine->IsAlive(id);
-}
+std::atomic<const Liveness*> g_liveness[kMaxEngines];
 ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
 // A component that was never added to an object has no owner; a reference to
 // it stays empty rather than reading through a null object.
@@ -82,6 +78,10 @@ size_t NextInstanceKind() {
 Engine& Component::engine() const { return object_->engine(); }
 
 // --- GameObject ----------------------------------------------------------
+
+namespace {
+bool ShapesTargetsBelow(const GameObject& o);
+}  // namespace
 
 GameObject::~GameObject() = default;
 
@@ -104,6 +104,9 @@ void GameObject::SetParent(GameObject* parent) {
   auto& to = parent_ ? parent_->children_ : (template_ ? engine_->templateRoots_ : engine_->roots_);
   to.push_back(this);
   ++engine_->structureVersion_;
+  // A piece goes under the board as it comes: a subtree without any target
+  // (or canvas) leaves every target where it was.
+  if (ShapesTargetsBelow(*this)) ++engine_->targetsVersion_;
   SetPosition(world);
 }
 
@@ -112,6 +115,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   c->object_ = this;
   components_.push_back(std::move(component));
   ++engine_->structureVersion_;
+  engine_->NoteComponent(*this, *c);
   if (!template_ && !engine_->building_) {
     c->OnCreate();
     engine_->QueueActivation(c);
@@ -123,7 +127,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
   t_engines.push_back(this);
-  number_ = TakeEngineNumber(this);
+  number_ = TakeEngineNumber(&liveness_);
   if (!number_) log_.Error("Too many engines at once: references to this one's objects always read as empty");
   input_ = std::make_unique<Input>(*this);
   scheduler_.SetLogger(&log_);
@@ -144,11 +148,6 @@ Engine* Engine::Current() {
   return t_engines.empty() ? nullptr : t_engines.back();
 }
 
-Ref<Component>& Engine::InstanceSlot(size_t kind) {
-  if (kind >= instances_.size()) instances_.resize(kind + 1);
-  return instances_[kind];
-}
-
 void Engine::SetScreenSize(int w, int h) {
   config_.screenWidth = w;
   config_.screenHeight = h;
@@ -162,6 +161,7 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    liveness_.serials.push_back(0);
   }
   auto object = std::unique_ptr<GameObject>(new GameObject(this));
   GameObject* o = object.get();
@@ -171,7 +171,7 @@ GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool is
   o->template_ = isTemplate || (parent && parent->template_);
   o->inScene_ = !o->template_;
   slots_[index].object = std::move(object);
-  slots_[index].serial = o->id_.serial;
+  liveness_.serials[index] = o->id_.serial;
   if (parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
@@ -188,7 +188,7 @@ GameObject* Engine::CreateObject(std::string_view name, GameObject* parent) { re
 GameObject* Engine::CreateTemplate(std::string_view name, GameObject* parent) { return NewObject(name, parent, true); }
 
 bool Engine::IsAlive(const ObjectId& id) const {
-  return id.serial != 0 && id.slot < slots_.size() && slots_[id.slot].serial == id.serial;
+  return id.serial != 0 && id.slot < liveness_.serials.size() && liveness_.serials[id.slot] == id.serial;
 }
 
 GameObject* Engine::Resolve(const ObjectId& id) const { return IsAlive(id) ? slots_[id.slot].object.get() : nullptr; }
@@ -210,6 +210,7 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
     auto clone = info->clone(*c);
     clone->object_ = copy;
     made.push_back(clone.get());
+    NoteComponent(*copy, *clone);
     copy->components_.push_back(std::move(clone));
     ++structureVersion_;
   }
@@ -257,10 +258,27 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
   destroyQueue_.push_back(object->id_);
 }
 
+namespace {
+bool ShapesTargetsBelow(const GameObject& o) {
+  if (o.shapesTargets()) return true;
+  for (const GameObject* child : o.children())
+    if (ShapesTargetsBelow(*child)) return true;
+  return false;
+}
+}  // namespace
+
+void Engine::NoteComponent(GameObject& object, const Component& c) {
+  if (!Input::ShapesTargets(c)) return;
+  object.shapesTargets_ = true;
+  ++targetsVersion_;
+}
+
 void Engine::DestroyNow(GameObject* object) {
   const std::vector<GameObject*> children = object->children_;
   for (GameObject* child : children) DestroyNow(child);
-  scheduler_.StopAllOf(object->id_);
+  // Looking through every routine is worth it only for an owner of some.
+  if (object->startedRoutines_) scheduler_.StopAllOf(object->id_);
+  if (object->shapesTargets_) ++targetsVersion_;
   if (object->parent_) {
     auto& siblings = object->parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
@@ -269,7 +287,7 @@ void Engine::DestroyNow(GameObject* object) {
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
   }
   const uint32_t index = object->id_.slot;
-  slots_[index].serial = 0;
+  liveness_.serials[index] = 0;
   slots_[index].object.reset();
   freeSlots_.push_back(index);
   --liveObjects_;
@@ -454,6 +472,7 @@ double Engine::SecondsUntilDue() const {
 }
 
 RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {
+  owner.gameObject().startedRoutines_ = true;
   return scheduler_.Start(std::move(routine), owner.gameObject().id());
 }
 

@@ -135,7 +135,10 @@ class Engine {
   // scene on this thread, otherwise the newest live engine of this thread.
   static Engine* Current();
   // The single-instance manager of a kind (Singleton.h), one per engine.
-  Ref<Component>& InstanceSlot(size_t kind);
+  Ref<Component>& InstanceSlot(size_t kind) {
+    if (kind >= instances_.size()) instances_.resize(kind + 1);
+    return instances_[kind];
+  }
 
   // --- Objects -------------------------------------------------------------
   GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
@@ -176,6 +179,11 @@ class Engine {
   // Changes whenever scene objects come or go, move in the hierarchy or gain
   // components, so that lists derived from the hierarchy know to rebuild.
   uint64_t structureVersion() const { return structureVersion_; }
+  // The same for the pointer's targets alone (Input::ShapesTargets): changes
+  // when an object with such a component comes or goes, when an object gains
+  // one, and when objects move in the hierarchy. Pieces come and go all game
+  // long without a target among them.
+  uint64_t targetsVersion() const { return targetsVersion_; }
 
   // --- Routines -------------------------------------------------------------
   RoutineHandle StartRoutine(const Component& owner, Routine routine);
@@ -225,6 +233,10 @@ class Engine {
   void SetScreenSize(int w, int h);
   const TypeRegistry* types() const { return types_; }
   void SetTypes(const TypeRegistry* types) { types_ = types; }
+  // Nothing of this engine is ever drawn (the simulator): work whose only
+  // outcome is the picture is left out, such as the particles of emitters.
+  void SetHeadless(bool headless) { headless_ = headless; }
+  bool headless() const { return headless_; }
 
   // The player's settings, applied at once and kept in the store (if any).
   const Settings& settings() const { return settings_; }
@@ -257,7 +269,6 @@ class Engine {
   friend class GameObject;
   struct Slot {
     std::unique_ptr<GameObject> object;
-    uint64_t serial = 0;
   };
   struct DelayedDestroy {
     double due;
@@ -269,17 +280,20 @@ class Engine {
                         std::vector<Component*>& made, bool asTemplate = false);
   void RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made);
   void QueueActivation(Component* c);
+  void NoteComponent(GameObject& object, const Component& c);
   void RunActivations();
   void Sweep();
   void DestroyNow(GameObject* object);
 
   EngineConfig config_;
   std::vector<Slot> slots_;
+  detail::Liveness liveness_;  // Beside slots_, one serial for each.
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
   uint64_t structureVersion_ = 1;
+  uint64_t targetsVersion_ = 1;
   std::vector<Ref<Component>> pendingActivation_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;
@@ -299,6 +313,7 @@ class Engine {
   AudioClipRef music_;
 
   bool paused_ = false;
+  bool headless_ = false;
   bool quitRequested_ = false;
   Ref<GameObject> pauseLayer_;
   std::vector<PauseListener*> pauseListeners_;

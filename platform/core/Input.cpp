@@ -21,9 +21,14 @@ bool PointerAccepted(const GameObject& object) {
   return true;
 }
 
+bool Input::ShapesTargets(const Component& c) {
+  return ComponentCast<const PointerHandler>(&c) || ComponentCast<const RectTransform>(&c) ||
+         ComponentCast<const Canvas>(&c) || ComponentCast<const BoxCollider2D>(&c);
+}
+
 void Input::RefreshTargets() const {
-  if (targetsVersion_ == engine_.structureVersion()) return;
-  targetsVersion_ = engine_.structureVersion();
+  if (targetsVersion_ == engine_.targetsVersion()) return;
+  targetsVersion_ = engine_.targetsVersion();
   uiTargets_.clear();
   worldTargets_.clear();
   engine_.VisitScene([&](GameObject& o) {

@@ -67,6 +67,10 @@ class Input {
   // waits for the player to stop touching.
   uint64_t presses() const { return presses_; }
 
+  // The component may make its object a target, or be the canvas above one:
+  // a pointer handler, a rectangle, a canvas or a box collider.
+  static bool ShapesTargets(const Component& component);
+
   // The object that a pointer at this screen point would reach, or null.
   GameObject* HitTest(float x, float y) const;
   GameObject* HitTestUi(float x, float y) const;

@@ -8,6 +8,7 @@
 // compares equal to an empty Ref, even after its engine has gone. A Ref asks
 // its object's own engine, so engines live side by side, on one thread or on
 // several (each engine and its Refs used by one thread at a time).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,19 @@ struct ObjectId {
 };
 
 namespace detail {
-bool IsAlive(const ObjectId& id);
+// The serial of the object in each slot of an engine (0: a free slot), which
+// every Ref reads on every use: kept apart from the objects, and read inline,
+// since the board's grid alone asks it dozens of times a frame.
+struct Liveness {
+  std::vector<uint64_t> serials;
+};
+constexpr uint32_t kMaxEngines = 4096;
+// Indexed by the engine's number; null where no engine has the number.
+extern std::atomic<const Liveness*> g_liveness[kMaxEngines];
+inline bool IsAlive(const ObjectId& id) {
+  const Liveness* live = id.engine < kMaxEngines ? g_liveness[id.engine].load(std::memory_order_relaxed) : nullptr;
+  return live && id.serial != 0 && id.slot < live->serials.size() && live->serials[id.slot] == id.serial;
+}
 ObjectId IdOf(const GameObject* object);
 ObjectId IdOf(const Component* component);
 }  // namespace detail
@@ -197,6 +210,8 @@ class GameObject {
   bool isTemplate() const { return template_; }
   // Destruction has been requested; the object is still readable.
   bool isDestroying() const { return destroying_; }
+  // Some component of it may make it a pointer target (Input::ShapesTargets).
+  bool shapesTargets() const { return shapesTargets_; }
 
   // Positions are world positions; the local one is relative to the parent.
   Vec3 position() const;
@@ -254,6 +269,8 @@ class GameObject {
   bool template_ = false;
   bool destroying_ = false;
   bool inScene_ = false;
+  bool shapesTargets_ = false;   // A component may make it a pointer target (see Engine::targetsVersion).
+  bool startedRoutines_ = false;  // Some routine was started with it as owner.
 };
 
 template <class T>

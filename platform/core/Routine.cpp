@@ -180,6 +180,18 @@ void Scheduler::DestroyRoot(uint32_t index) {
 void Scheduler::ResumeSlot(uint32_t index) {
   // Slots may be reallocated while the routine runs (it may start others), so
   // nothing below holds a reference into slots_ across the resume.
+  if (slots_[index].rootSlot == index) {
+    // A routine without a parent, most of them: one slot to look at.
+    const uint32_t generation = slots_[index].generation;
+    coro::coroutine_handle<> handle = slots_[index].handle;
+    slots_[index].running = true;
+    handle.resume();
+    Slot& s = slots_[index];
+    if (s.generation != generation) return;
+    s.running = false;
+    if (s.stopRequested || handle.done()) DestroyRoot(index);
+    return;
+  }
   const uint32_t root = slots_[index].rootSlot;
   const uint32_t rootGeneration = slots_[root].generation;
   const coro::coroutine_handle<> rootHandle = slots_[root].handle;

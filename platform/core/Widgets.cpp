@@ -198,6 +198,10 @@ void ParticleEmitter::Play() {
   playing_ = true;
   ++playCount_;
   particles_.clear();
+  // The particles of an engine that is never drawn are seen by no one and
+  // change nothing else (their generator is their own): none are made, and
+  // the emitter takes no time from the frames.
+  if (engine().headless()) return;
   Burst();
   engine().AddAnimated(this);
 }

@@ -216,6 +216,7 @@ class ParticleEmitter : public Component, public Animated {
     float age = 0;
   };
   void OnActivate() override;
+  // On a headless engine, playing makes no particles (see Engine::SetHeadless).
   void Play();
   void Stop();
   bool isPlaying() const { return playing_; }

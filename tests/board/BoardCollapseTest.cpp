@@ -59,11 +59,11 @@ TEST(Collapse, PiecesFallThroughAnObstacleAndKeepTheirOrder) {
   // 0.1 s per row: three rows for the green, two for the blue.
   scene.run.Seconds(0.2);
   scene.run.Frames(2);
-  EXPECT_FALSE(blue->isMoving);
-  EXPECT_TRUE(green->isMoving);
+  EXPECT_FALSE(blue->isMoving());
+  EXPECT_TRUE(green->isMoving());
   scene.run.Seconds(0.1);
   scene.run.Frame();
-  EXPECT_FALSE(green->isMoving);
+  EXPECT_FALSE(green->isMoving());
   EXPECT_TRUE(scene.board->IsCollapsed(moved));
   EXPECT_EQ(green->gameObject().position(), (Vec3{0, 0, 0}));
 }

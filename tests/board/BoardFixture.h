@@ -92,7 +92,7 @@ inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
       const Vec3 pos = p->gameObject().position();
       if (!(pos == Vec3{static_cast<float>(x), static_cast<float>(y), 0}))
         return ::testing::AssertionFailure() << "piece" << where << " stands at " << pos.x << "," << pos.y;
-      if (p->isMoving) return ::testing::AssertionFailure() << "piece" << where << " still moving";
+      if (p->isMoving()) return ::testing::AssertionFailure() << "piece" << where << " still moving";
       if (const Tile* t = board.allTiles.at(x, y).get(); t && t->tileType == TileType::Obstacle)
         return ::testing::AssertionFailure() << "piece on the obstacle" << where;
     }
@@ -117,7 +117,7 @@ inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxS
     bool any = false;
     for (int x = 0; x < board.width; ++x)
       for (int y = 0; y < board.height; ++y)
-        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving;
+        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving();
     return any;
   };
   const double end = run.engine().clock().time + maxSeconds;
@@ -273,7 +273,7 @@ struct BoardScene : HeadlessGame {
 
   bool AnyPieceMoving() const {
     for (GamePiece* p : ScenePieces())
-      if (p->isMoving) return true;
+      if (p->isMoving()) return true;
     return false;
   }
 

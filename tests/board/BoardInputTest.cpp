@@ -91,7 +91,7 @@ TEST_F(Swapping, PointerOnTilesReachesTheBoard) {
   scene.engine.input().Push({PointerType::Up, over.x, over.y});
   GamePiece* green = scene.At(2, 0);
   scene.run.Frame();
-  EXPECT_TRUE(green->isMoving);
+  EXPECT_TRUE(green->isMoving());
   EXPECT_TRUE(scene.board->IsSwapping());
   // A tile without a board ignores the pointer.
   scene.TileAt(0, 0)->board = nullptr;
@@ -129,7 +129,7 @@ TEST_F(Swapping, RefusedWhileAResolutionRuns) {
   scene.board->playerInputEnabled = false;
   Swap(2, 0, 3, 0);
   EXPECT_FALSE(scene.board->clickedTile);
-  EXPECT_FALSE(scene.At(2, 0)->isMoving);
+  EXPECT_FALSE(scene.At(2, 0)->isMoving());
 }
 
 TEST_F(Swapping, HorizontalSwapCompletingAColumnOfFourMakesARowBombInItsColour) {
@@ -261,7 +261,7 @@ TEST_F(Swapping, ASecondReleaseBeforeTheFirstSwapsResolutionOnlyResetsTheSelecti
   GamePiece* orange = scene.At(1, 1);
   Swap(1, 1, 1, 2);
   EXPECT_FALSE(scene.board->clickedTile);
-  EXPECT_FALSE(orange->isMoving);
+  EXPECT_FALSE(orange->isMoving());
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_TRUE(scene.Consistent());
 }
@@ -275,7 +275,7 @@ TEST_F(Swapping, AReleaseWhileAResolutionRunsOnlyResetsTheSelection) {
   Swap(0, 4, 1, 4);
   EXPECT_FALSE(scene.board->clickedTile);
   scene.run.Frame();
-  EXPECT_FALSE(piece->isMoving);
+  EXPECT_FALSE(piece->isMoving());
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_TRUE(scene.Consistent());
 }
@@ -290,7 +290,7 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
   int fx = -1, fy = -1;
   for (int x = 0; x < 4 && fx < 0; ++x)
     for (int y = 0; y < 5; ++y)
-      if (scene.At(x, y)->isMoving && !scene.At(x + 1, y)->isMoving) {
+      if (scene.At(x, y)->isMoving() && !scene.At(x + 1, y)->isMoving()) {
         fx = x;
         fy = y;
         break;
@@ -300,7 +300,7 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
   Swap(fx + 1, fy, fx, fy);
   EXPECT_FALSE(scene.board->IsSwapping());
   EXPECT_FALSE(scene.board->clickedTile);
-  EXPECT_FALSE(still->isMoving);
+  EXPECT_FALSE(still->isMoving());
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_TRUE(scene.Consistent());
 }
@@ -330,6 +330,6 @@ TEST_F(Swapping, RefusedOnceTheGameIsOver) {
   GameManager::Instance()->SetIsGameOver(true);
   GamePiece* green = scene.At(2, 0);
   Swap(2, 0, 3, 0);
-  EXPECT_FALSE(green->isMoving);
+  EXPECT_FALSE(green->isMoving());
   EXPECT_FALSE(scene.board->clickedTile);
 }

@@ -255,11 +255,11 @@ TEST(BoardFill, NewPiecesFallFromTheOffsetAndLand) {
   scene.board->FillBoard(10, 0.5f);
   GamePiece* piece = scene.At(1, 2);
   EXPECT_GT(piece->gameObject().position().y, 11.9f);
-  EXPECT_TRUE(piece->isMoving);
+  EXPECT_TRUE(piece->isMoving());
   EXPECT_EQ(piece->yIndex, 2);
   scene.run.Seconds(0.5);
   scene.run.Frames(2);
-  EXPECT_FALSE(piece->isMoving);
+  EXPECT_FALSE(piece->isMoving());
   EXPECT_EQ(piece->gameObject().position(), (Vec3{1, 2, 0}));
   EXPECT_EQ(scene.At(1, 2), piece);
 }

@@ -52,10 +52,10 @@ TEST(GamePieceMove, EntersTheGridOnlyInThePassAfterReachingItsDestination) {
     ++frames;
   }
   EXPECT_LE(frames, 30);
-  EXPECT_TRUE(piece->isMoving);
+  EXPECT_TRUE(piece->isMoving());
   EXPECT_EQ(scene.At(2, 0), nullptr);
   scene.run.Frame();
-  EXPECT_FALSE(piece->isMoving);
+  EXPECT_FALSE(piece->isMoving());
   EXPECT_EQ(scene.At(2, 0), piece);
   EXPECT_EQ(piece->xIndex, 2);
   EXPECT_EQ(piece->gameObject().position(), (Vec3{2, 0, 0}));  // Snapped onto the cell.
@@ -77,7 +77,7 @@ TEST(GamePieceMove, AMoveOrderWhileMovingTakesOverFromWhereThePieceIs) {
   EXPECT_LT(Distance(piece->gameObject().position(), from), 0.05f) << "no jump back to where the first move began";
   scene.run.Frames(11);  // Past the end of the first move: it no longer runs.
   EXPECT_EQ(scene.At(2, 0), nullptr);
-  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving; }, 2));
+  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving(); }, 2));
   EXPECT_EQ(piece->gameObject().position(), (Vec3{0, 2, 0}));
   EXPECT_EQ(scene.At(0, 2), piece);
   EXPECT_EQ(scene.At(2, 0), nullptr);
@@ -90,7 +90,7 @@ TEST(GamePieceMove, MoveToItsOwnCellEndsInsideTheCall) {
   GamePiece* piece = scene.Put("R", 1, 1);
   scene.board->allGamePieces.at(1, 1) = nullptr;
   piece->Move(1, 1, 0.5f);
-  EXPECT_FALSE(piece->isMoving);
+  EXPECT_FALSE(piece->isMoving());
   EXPECT_EQ(scene.At(1, 1), piece);
 }
 
@@ -100,9 +100,9 @@ TEST(GamePieceMove, ZeroDurationJumpsInTheFirstPassAndEndsInTheNext) {
   GamePiece* piece = scene.Put("R", 0, 0);
   piece->Move(0, 2, 0);
   EXPECT_EQ(piece->gameObject().position(), (Vec3{0, 2, 0}));
-  EXPECT_TRUE(piece->isMoving);
+  EXPECT_TRUE(piece->isMoving());
   scene.run.Frame();
-  EXPECT_FALSE(piece->isMoving);
+  EXPECT_FALSE(piece->isMoving());
   EXPECT_EQ(scene.At(0, 2), piece);
 }
 
@@ -111,9 +111,34 @@ TEST(GamePieceMove, WithoutABoardCompletesWithoutRegistering) {
   GameObject* loose = scene.engine.Instantiate(*scene.templates["R"], {0, 0, 0});
   auto* piece = loose->GetComponent<GamePiece>();
   piece->Move(1, 0, 0.1f);
-  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving; }, 1));
+  ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving(); }, 1));
   EXPECT_NEAR(loose->position().x, 1, 0.01);
   EXPECT_EQ(scene.At(1, 0), nullptr);
+}
+
+// The board answers "nothing moves" without a search while no piece moves at
+// all; the count behind that must come back to zero however moves end.
+TEST(GamePieceMove, AnyMovingCountsEveryWayAMoveEnds) {
+  BoardScene scene(3, 3);
+  scene.Layout(". . .\n. . .\n. . .\n");
+  GamePiece* landing = scene.Put("R", 0, 0);
+  GamePiece* doomed = scene.Put("G", 1, 0);
+  GamePiece* redirected = scene.Put("B", 2, 0);
+  EXPECT_FALSE(GamePiece::AnyMoving());
+  landing->Move(0, 2, 0.1f);
+  doomed->Move(1, 2, 0.5f);
+  redirected->Move(2, 2, 0.5f);
+  EXPECT_TRUE(GamePiece::AnyMoving());
+  redirected->Move(2, 1, 0.1f);
+  // A copy of a moving piece counts as moving for as long as it lives.
+  GameObject* copy = scene.engine.Instantiate(doomed->gameObject(), {1, 1, 0});
+  scene.board->allGamePieces.at(1, 0) = nullptr;
+  scene.engine.Destroy(&doomed->gameObject());
+  scene.engine.Destroy(copy);
+  ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->AnyPieceMoving(); }, 1));
+  EXPECT_FALSE(GamePiece::AnyMoving());
+  EXPECT_EQ(scene.At(0, 2), landing);
+  EXPECT_EQ(scene.At(2, 1), redirected);
 }
 
 TEST(GamePieceColor, ChangeColorTakesSpriteColourAndMatchValue) {

@@ -94,7 +94,7 @@ int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalColle
 
 }  // namespace
 
-std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals) {
+std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals, bool scores) {
   std::vector<SwapChoice> out;
   // Most swaps make nothing; they are told apart on a copy of the colours, and
   // only those that make a line or set off a colour bomb are looked at on the
@@ -131,7 +131,7 @@ std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals)
         const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
         const bool setsOffColorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
         int score = 0, goalValue = 0;
-        if (!lines.empty() || setsOffColorBomb) {
+        if (scores && (!lines.empty() || setsOffColorBomb)) {
           const PieceList cleared = FirstClear(board, x, y, x2, y2, lines);
           score = ClearScore(cleared);
           if (goals) goalValue = GoalValue(board, cleared, *goals);
@@ -183,7 +183,7 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
       if (readySince < 0) readySince = now;
       if (now - readySince + 1e-9 >= options.think) {
         readySince = -1;
-        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), goals);
+        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), goals, options.policy == Policy::Greedy);
         if (!swaps.empty()) {
           SwapChoice pick = swaps.front();
           if (options.policy == Policy::Random) {

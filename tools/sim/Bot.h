@@ -31,7 +31,9 @@ struct SwapChoice {
 // With the level's collection goals, each swap's goalValue counts what its
 // first clearing pass would collect and how far it would bring the goals'
 // collectibles down.
-std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals = nullptr);
+// Without `scores` every firstClearScore and goalValue is left 0 (a random
+// pick needs neither).
+std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals = nullptr, bool scores = true);
 
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.

@@ -12,6 +12,7 @@
 #include "game/Types.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/BotRunner.h"
+#include "tools/sim/BotSummary.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
 #include "tools/sim/Session.h"
@@ -28,7 +29,9 @@ const char* kDescription =
 const char* kNotes =
     "Progress goes to standard error. The summary gives the win rate with its 95 %\n"
     "confidence interval, the stars, and the mean and spread of score, moves used\n"
-    "and game time, and how many game seconds ran per wall second.\n\n"
+    "and game time, and how many game seconds ran per wall second. The JSON also\n"
+    "holds the frame step and every game, so that match3-sim merge can sum up runs\n"
+    "over neighbouring seeds as one run.\n\n"
     "Exit status: 0 done, 2 bad arguments or files, 3 a check failed or a game\n"
     "did not end (the board and the seed are printed).\n";
 
@@ -84,60 +87,18 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       return kExitInvariant;
     }
 
-  const long n = static_cast<long>(results.size());
-  long wins = 0;
-  std::map<int, long> stars;
-  Spread score, moves, time;
-  double gameSeconds = 0;
-  for (const GameResult& r : results) {
-    wins += r.winner;
-    ++stars[r.stars];
-    score.Add(r.score);
-    moves.Add(r.movesUsed);
-    time.Add(r.gameTime);
-    gameSeconds += r.gameTime;
-  }
-  const WinRate rate = Wilson(wins, n);
-  const double p = rate.rate, low = rate.low, high = rate.high;
-  const double speed = wall > 0 ? gameSeconds / wall : 0;
-
-  nlohmann::ordered_json summary;
-  summary["level"] = level;
-  summary["plays"] = n;
-  summary["seed"] = options.seed;
-  summary["policy"] = options.policy == Policy::Random ? "random" : "greedy";
-  summary["think"] = options.think;
-  summary["wins"] = wins;
-  summary["winRate"] = p;
-  summary["winRate95"] = {low, high};
-  nlohmann::ordered_json starCounts = nlohmann::ordered_json::object();
-  for (auto& [s, count] : stars) starCounts[std::to_string(s)] = count;
-  summary["stars"] = starCounts;
-  summary["score"] = {{"mean", score.Mean()}, {"sd", score.Deviation()}};
-  summary["movesUsed"] = {{"mean", moves.Mean()}, {"sd", moves.Deviation()}};
-  summary["gameTime"] = {{"mean", time.Mean()}, {"sd", time.Deviation()}};
-  summary["gameSecondsPerWallSecond"] = speed;
-  summary["wallSeconds"] = wall;
-
+  const BotRun summary{level, options.policy, options.think, options.dt, std::move(results), wall};
   // With the JSON on standard output, the text goes to standard error, so
   // that standard output parses as JSON alone.
-  std::ostream& text = jsonFile && *jsonFile == "-" ? err : out;
-  text << std::fixed << std::setprecision(1);
-  text << level << ": " << n << " games, " << (options.policy == Policy::Random ? "random" : "greedy")
-      << " policy, think " << options.think << " s\n";
-  text << "  wins       " << wins << " (" << 100 * p << " %, 95 % interval " << 100 * low << " to " << 100 * high
-      << " %)\n";
-  text << "  stars     ";
-  for (auto& [s, count] : stars) text << " " << s << ": " << count;
-  text << "\n";
-  text << "  score      mean " << score.Mean() << ", sd " << score.Deviation() << "\n";
-  text << "  moves used mean " << moves.Mean() << ", sd " << moves.Deviation() << "\n";
-  text << "  game time  mean " << time.Mean() << " s, sd " << time.Deviation() << " s\n";
-  text << "  speed      " << std::setprecision(0) << speed << " game seconds per wall second (" << std::setprecision(1)
-      << wall << " s)\n";
-  text.unsetf(std::ios::floatfield);
-
-  if (jsonFile && !WriteJson(summary, *jsonFile, out)) return Fail("cannot write " + *jsonFile);
+  WriteBotText(summary, jsonFile && *jsonFile == "-" ? err : out);
+  if (jsonFile) {
+    if (*jsonFile == "-") {
+      out << BotJson(summary, true) << "\n";
+    } else {
+      std::ofstream j(*jsonFile);
+      if (!(j << BotJson(summary, false) << "\n")) return Fail("cannot write " + *jsonFile);
+    }
+  }
   return kExitOk;
 }
 

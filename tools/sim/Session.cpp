@@ -29,14 +29,6 @@ Prefab FindByColor(const std::vector<Prefab>& prefabs, MatchValue color) {
 
 std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-// Every moving piece is registered in the grid (a fill, a collapse, a swap
-// and a shuffle all enter it before it moves), so the grid is enough to look at.
-bool AnyPieceMoving(const Board& board) {
-  for (int x = 0; x < board.allGamePieces.width(); ++x)
-    for (int y = 0; y < board.allGamePieces.height(); ++y)
-      if (const GamePiece* p = board.allGamePieces.at(x, y).get(); p && p->isMoving) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -55,6 +47,7 @@ bool Session::Start(std::string& error) {
   EngineConfig config;
   config.seed = options_.seed;
   engine_ = std::make_unique<Engine>(config);
+  engine_->SetHeadless(true);
   engine_->SetTypes(&GameTypes());
   engine_->log().SetKeepLines(options_.keepLog);
   runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
@@ -214,7 +207,7 @@ void Session::AfterFrame() {
   if (!b) return;
   if (wasRefilling_ && !b->isRefilling) checkPending_ = true;
   wasRefilling_ = b->isRefilling;
-  if (checkPending_ && !b->isRefilling && !AnyPieceMoving(*b)) {
+  if (checkPending_ && !b->isRefilling && !b->AnyPieceMoving()) {
     checkPending_ = false;
     failure_ = CheckInvariants();
   }
@@ -307,7 +300,7 @@ bool Session::Settled() const {
   Board* b = board();
   if (!b) return true;
   return !b->isRefilling && b->playerInputEnabled && !b->IsSwapping() && !b->IsShuffling() &&
-         b->RunningResolutions() == 0 && !AnyPieceMoving(*b);
+         b->RunningResolutions() == 0 && !b->AnyPieceMoving();
 }
 
 bool Session::AcceptsSwap() const {

@@ -27,6 +27,7 @@ Command SchemaCommand();
 Command ReferenceCommand();
 Command PlayCommand();
 Command BotCommand();
+Command MergeCommand();
 Command CampaignCommand();
 Command MonkeyCommand();
 

@@ -62,8 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTrace,
                          });
 
 TEST(GoldenBot, FiftyGameSummaryIsUnchangedForAnyNumberOfJobs) {
-  auto want = nlohmann::json::parse(ReadFile(kGolden + "bot-scored-50.json"));
-  for (auto key : {"level", "gameSecondsPerWallSecond", "wallSeconds"}) want.erase(key);
+  // The frame step and the games came into the JSON after the summary was
+  // recorded (for merges); the summary is what must not change.
+  const auto compared = [](nlohmann::json j) {
+    for (auto key : {"level", "gameSecondsPerWallSecond", "wallSeconds", "dt", "games"}) j.erase(key);
+    return j.dump(2);
+  };
+  const std::string want = compared(nlohmann::json::parse(ReadFile(kGolden + "bot-scored-50.json")));
   for (const char* jobs : {"1", "4"}) {
     std::ostringstream out, err;
     ASSERT_EQ(sim::RunSim({"bot", kRoot + "levels/test/scored.json", "--plays", "50", "--seed", "1", "--jobs", jobs,
@@ -73,9 +78,7 @@ TEST(GoldenBot, FiftyGameSummaryIsUnchangedForAnyNumberOfJobs) {
         << err.str();
     // The summary may be preceded by the text report on the same stream.
     const std::string text = out.str();
-    auto got = nlohmann::json::parse(text.substr(text.find('{')));
-    for (auto key : {"level", "gameSecondsPerWallSecond", "wallSeconds"}) got.erase(key);
-    EXPECT_EQ(got.dump(2), want.dump(2)) << "--jobs " << jobs;
+    EXPECT_EQ(compared(nlohmann::json::parse(text.substr(text.find('{')))), want) << "--jobs " << jobs;
   }
 }
 
