@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures the browser build (run scripts/web.sh first): what a first visit
-# downloads (raw and gzip), the time from navigation to the first drawn frame
-# in headless Chromium as a phone, and the tab's CPU while idle on the
-# opening screen. With --lighthouse also Lighthouse's mobile scores.
+# downloads (raw and gzip), in headless Chromium as a phone the time from
+# navigation to the game ready to play and from the tap on "Play" to the
+# first drawn frame, and the tab's CPU while idle on the opening screen. With --lighthouse also Lighthouse's mobile scores.
 #   bench/web.sh [--lighthouse]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -6,9 +6,24 @@ namespace m3 {
 
 void RectXformMover::OnCreate() { rectXform = GetComponent<RectTransform>(); }
 
-void RectXformMover::MoveOn() { Move(startPosition, onscreenPosition, timeToMove); }
+float RectXformMover::OffscreenStretch() const {
+  for (const GameObject* p = &gameObject(); p; p = p->parent())
+    if (const auto* canvas = p->GetComponent<Canvas>())
+      return std::max(1.0f, canvas->CanvasRect().h / std::max(1.0f, canvas->referenceResolution.y));
+  return 1;
+}
 
-void RectXformMover::MoveOff() { Move(onscreenPosition, endPosition, timeToMove); }
+void RectXformMover::MoveOn() {
+  Vec3 from = startPosition;
+  from.y *= OffscreenStretch();
+  Move(from, onscreenPosition, timeToMove);
+}
+
+void RectXformMover::MoveOff() {
+  Vec3 to = endPosition;
+  to.y *= OffscreenStretch();
+  Move(onscreenPosition, to, timeToMove);
+}
 
 void RectXformMover::Move(Vec3 startPos, Vec3 endPos, float time) {
   if (isMoving) return;

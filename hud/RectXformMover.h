@@ -23,6 +23,11 @@ class RectXformMover : public Component, public PointerGate {
   void MoveOff();
   void Move(Vec3 startPos, Vec3 endPos, float time);
   bool AcceptsPointer() const override { return !isMoving; }
+  // The start and end positions are laid out for the canvas's reference
+  // height. A canvas that shows more than that (one keeping a minimum width,
+  // on a tall narrow screen) stretches their heights as far, or a window
+  // parked off the screen would show at its edge. 1 on every other screen.
+  float OffscreenStretch() const;
 
  private:
   Routine MoveRoutine(Vec3 startPos, Vec3 endPos, float time);

@@ -5,6 +5,7 @@
 // page plays the campaign from its map, with the progress kept in the
 // browser's storage.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <chrono>
 #include <cstdio>
@@ -149,10 +150,36 @@ struct Game {
 };
 Game* g_game = nullptr;
 
+// The loop sleeps as the desktop window's does: when nothing is due for
+// longer than a couple of screen refreshes, the browser's frame callback
+// stops and a timer brings it back at the due moment, or any event SDL takes
+// in (a touch, a key, a resize) brings it back at once. A hidden page stays
+// asleep until it is shown.
+constexpr double kSleepAfter = 2.0 / 60.0;
+bool g_isHidden = false;
+bool g_isAsleep = false;
+long g_wakeTimer = 0;
+
+void Wake(void* = nullptr) {
+  if (!g_isAsleep) return;
+  g_isAsleep = false;
+  if (g_wakeTimer) emscripten_clear_timeout(g_wakeTimer);
+  g_wakeTimer = 0;
+  if (!g_isHidden) emscripten_resume_main_loop();
+}
+
 void Frame(void*) {
   std::string error;
   const SdlApp::TickResult result = g_game->app->Tick(error);
-  if (result == SdlApp::TickResult::Running) return;
+  if (result == SdlApp::TickResult::Running) {
+    const double wait = g_game->app->PlanSleep();
+    if (wait > kSleepAfter) {
+      emscripten_pause_main_loop();
+      g_isAsleep = true;
+      g_wakeTimer = emscripten_set_timeout([](void*) { g_wakeTimer = 0; Wake(); }, wait * 1000.0, nullptr);
+    }
+    return;
+  }
   emscripten_cancel_main_loop();
   if (result == SdlApp::TickResult::Failed) ShowError(error);
 }
@@ -246,10 +273,15 @@ EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>
 // comes back to it open, as after the desktop window loses its focus.
 EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
   if (!g_game) return;
+  g_isHidden = !visible;
   if (visible) {
     g_game->app->RestartClock();
     g_game->app->ComeBack();
-    emscripten_resume_main_loop();
+    if (g_isAsleep) {
+      Wake();
+    } else {
+      emscripten_resume_main_loop();
+    }
   } else {
     g_game->app->GoAway();
     emscripten_pause_main_loop();
@@ -338,6 +370,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_game = game;
+  game->app->SetWakeCallback(Wake, nullptr);
   PageReady(page.trace ? 1 : 0);
   // The browser calls Frame once per screen refresh; main returns at once.
   emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);

@@ -1,6 +1,6 @@
 // The browser build's figures; see bench/web.sh.
 import { spawn, execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { join } from "node:path";
 import { createRequire } from "node:module";
@@ -36,15 +36,21 @@ const origin = await new Promise((resolve) => server.stdout.on("data", (d) => {
 }));
 try {
   const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
-  const firsts = [], cpus = [];
+  const readies = [], firsts = [], cpus = [];
   for (let run = 0; run < 3; ++run) {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
       serviceWorkers: "block" });
     const page = await context.newPage();
-    await page.goto(`${origin}/?trace=1`);
+    await page.goto(`${origin}/?level=test/scored&trace=1`);
+    // Downloaded and compiled: the page's "Play" button comes on.
+    await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+    readies.push(await page.evaluate(() => performance.now()));
+    const tapAt = page.evaluate(() => new Promise((resolve) =>
+      document.getElementById("play").addEventListener("click", () => resolve(performance.now()), { once: true })));
+    await page.tap("#play");
     // The first frame is drawn once the engine has run frame 1.
     await page.waitForFunction(() => window.match3 && window.match3.frame() >= 1, null, { timeout: 60000, polling: "raf" });
-    firsts.push(await page.evaluate(() => performance.now()));
+    firsts.push(await page.evaluate(() => performance.now()) - await tapAt);
     // Idle on the opening screen once its window has slid in.
     await page.waitForTimeout(3000);
     const cdp = await context.newCDPSession(page);
@@ -58,19 +64,33 @@ try {
   }
   await browser.close();
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
-  console.log(`Navigation to first drawn frame: ${median(firsts).toFixed(0)} ms (median of 3; ${firsts.map((f) => f.toFixed(0)).join(", ")})`);
+  console.log(`Navigation to the game ready to play: ${median(readies).toFixed(0)} ms (median of 3; ${readies.map((f) => f.toFixed(0)).join(", ")})`);
+  console.log(`"Play" to the first drawn frame: ${median(firsts).toFixed(0)} ms (median of 3; ${firsts.map((f) => f.toFixed(0)).join(", ")})`);
   console.log(`Main-thread CPU idle on the opening screen: ${(median(cpus) * 100).toFixed(1)} % (median of 3)`);
 
   if (process.argv.includes("--lighthouse")) {
+    // Its score moves with the machine's load (it scales the CPU time it
+    // sees), so the median of three runs, each given.
     const lighthouse = join(root, "bench/web/node_modules/.bin/lighthouse");
-    const out = execFileSync(lighthouse, [`${origin}/`, "--quiet", "--output=json", "--only-categories=performance,accessibility,best-practices",
-      `--chrome-path=${chromiumPath}`, "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
-      { maxBuffer: 256 << 20 });
-    const report = JSON.parse(out);
-    const score = (k) => Math.round(report.categories[k].score * 100);
-    console.log(`Lighthouse (mobile): performance ${score("performance")}, accessibility ${score("accessibility")}, best practices ${score("best-practices")}`);
-    for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index"])
-      console.log(`  ${report.audits[id].title}: ${report.audits[id].displayValue}`);
+    mkdirSync(join(root, "build/web-bench"), { recursive: true });
+    const reports = [];
+    for (let run = 0; run < 3; ++run) {
+      const out = execFileSync(lighthouse, [`${origin}/`, "--quiet", "--output=json", "--only-categories=performance,accessibility,best-practices",
+        `--chrome-path=${chromiumPath}`, "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
+        { maxBuffer: 256 << 20 });
+      const report = JSON.parse(out);
+      if (report.runtimeError) console.log(`Lighthouse failed: ${report.runtimeError.code} ${report.runtimeError.message}`);
+      writeFileSync(join(root, `build/web-bench/lighthouse-${run + 1}.json`), out);
+      reports.push(report);
+    }
+    const score = (report, k) => Math.round(report.categories[k].score * 100);
+    reports.sort((a, b) => score(a, "performance") - score(b, "performance"));
+    const report = reports[1];
+    console.log(`Lighthouse (mobile, median of 3): performance ${score(report, "performance")} ` +
+      `(${reports.map((r) => score(r, "performance")).join(", ")}), accessibility ${score(report, "accessibility")}, ` +
+      `best practices ${score(report, "best-practices")}`);
+    for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index", "cumulative-layout-shift"])
+      console.log(`  ${report.audits[id].title}: ${reports.map((r) => r.audits[id].displayValue || r.audits[id].errorMessage).join(", ")}`);
   }
 } finally {
   server.kill();

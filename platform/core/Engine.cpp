@@ -311,7 +311,9 @@ void Engine::NoteComponent(GameObject& object, const Component& c) {
 }
 
 void Engine::DestroyNow(GameObject* object) {
-  const std::vector<GameObject*> children = object->children_;
+  // Taken out whole: each child would otherwise look for itself in the list.
+  const std::vector<GameObject*> children = std::move(object->children_);
+  object->children_.clear();
   for (GameObject* child : children) DestroyNow(child);
   // Looking through every routine is worth it only for an owner of some.
   if (object->startedRoutines_) scheduler_.StopAllOf(object->id_);
@@ -353,13 +355,16 @@ void Engine::QueueActivation(Component* c) { pendingActivation_.emplace_back(c);
 
 void Engine::RunActivations() {
   std::vector<Ref<Component>> batch;
+  auto earlier = [](const Ref<Component>& a, const Ref<Component>& b) {
+    const int oa = a ? a->ExecutionOrder() : 0, ob = b ? b->ExecutionOrder() : 0;
+    return oa < ob;
+  };
   while (!pendingActivation_.empty()) {
     batch.swap(pendingActivation_);
     pendingActivation_.clear();
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-      const int oa = a ? a->ExecutionOrder() : 0, ob = b ? b->ExecutionOrder() : 0;
-      return oa < ob;
-    });
+    // Mostly all of one order (a refill's pieces): nothing to sort, and a
+    // stable sort would still take a buffer.
+    if (!std::is_sorted(batch.begin(), batch.end(), earlier)) std::stable_sort(batch.begin(), batch.end(), earlier);
     for (auto& ref : batch) {
       Component* c = ref.get();
       if (!c || c->activated_) continue;
@@ -370,6 +375,8 @@ void Engine::RunActivations() {
       c->OnActivate();
     }
     batch.clear();
+    // The buffer serves the next frame's activations too.
+    if (pendingActivation_.empty()) pendingActivation_.swap(batch);
   }
 }
 

@@ -23,6 +23,7 @@ constexpr double kLongestSleep = 0.5;
 SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(std::move(options)) {}
 
 SdlApp::~SdlApp() {
+  SetWakeCallback(nullptr, nullptr);
   if (engine_.audio() == audio_.get()) engine_.SetAudioOutput(nullptr);
   engine_.SetHaptics(nullptr);
   audio_.reset();
@@ -252,8 +253,8 @@ SdlApp::TickResult SdlApp::Tick(std::string& error) {
   return TickResult::Running;
 }
 
-void SdlApp::WaitForNextFrame() {
-  if (!options_.screenshot.empty() || (options_.feed && !options_.feed->Finished())) return;
+double SdlApp::PlanSleep() {
+  if (!options_.screenshot.empty() || (options_.feed && !options_.feed->Finished())) return 0;
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTicks_) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
   // A frame a 60th of a second after the last at the soonest (a present
@@ -261,12 +262,28 @@ void SdlApp::WaitForNextFrame() {
   // is due before; input ends the wait at once.
   const double until = std::min(std::max(kFrameTime, engine_.SecondsUntilDue()), kLongestSleep);
   const double wait = until - spent;
-  if (wait <= 0) return;
+  if (wait <= 0) return 0;
   // Whole milliseconds, rounded up: waking before the due moment would only
   // cost a frame that finds nothing to do.
-  const int ms = static_cast<int>(std::ceil(wait * 1000.0));
-  SDL_WaitEventTimeout(nullptr, ms);
-  slept_ = ms / 1000.0;
+  slept_ = std::ceil(wait * 1000.0) / 1000.0;
+  return slept_;
+}
+
+void SdlApp::WaitForNextFrame() {
+  const double wait = PlanSleep();
+  if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::lround(wait * 1000.0)));
+}
+
+void SdlApp::SetWakeCallback(void (*wake)(void*), void* data) {
+  auto watch = [](void* self, SDL_Event*) -> int {
+    auto* app = static_cast<SdlApp*>(self);
+    if (app->wake_) app->wake_(app->wakeData_);
+    return 0;
+  };
+  SDL_DelEventWatch(watch, this);
+  wake_ = wake;
+  wakeData_ = data;
+  if (wake) SDL_AddEventWatch(watch, this);
 }
 
 std::string SdlApp::rendererName() const {
@@ -296,14 +313,18 @@ bool SdlApp::SaveScreenshot(std::string& error) {
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// Browsers without the call (or that refuse it) simply do not vibrate.
+EM_JS(void, BrowserVibrate, (int milliseconds), {
+  if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 #endif
 
 namespace m3 {
 
 void SdlHaptics::Vibrate(int milliseconds) {
 #ifdef __EMSCRIPTEN__
-  // Browsers without the call (or that refuse it) simply do not vibrate.
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+  BrowserVibrate(milliseconds);
 #else
   (void)milliseconds;
 #endif

@@ -84,6 +84,13 @@ class SdlApp {
   // event or the next moment the game has something due, at most a 60th of
   // a second while anything moves. No wait for a screenshot or a feed.
   void WaitForNextFrame();
+  // The same wait for a loop that sleeps outside SDL (the browser's): the
+  // seconds until the next frame, 0 for none, counted as slept so that the
+  // next frame makes the time up in full as after WaitForNextFrame.
+  double PlanSleep();
+  // Calls wake from inside the handler of every event SDL takes in (input,
+  // a resize), so such a loop wakes at once; null stops it.
+  void SetWakeCallback(void (*wake)(void*), void* data);
   // Pictures presented and frames run so far (the benchmarks read them).
   uint64_t presentCount() const { return presents_; }
   // The renderer SDL gave ("software", "opengl", ...).
@@ -115,6 +122,8 @@ class SdlApp {
   bool mustDraw_ = true;     // The screen lost its picture (exposed, resized).
   bool isSoftware_ = false;
   double slept_ = 0;         // Seconds the last wait meant to sleep.
+  void (*wake_)(void*) = nullptr;
+  void* wakeData_ = nullptr;
   uint64_t presents_ = 0;
   SdlHaptics haptics_;
   bool isQuitting_ = false;

@@ -40,14 +40,15 @@ class CampaignFlow : public ::testing::Test {
     const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
     ASSERT_TRUE(list) << list.error();
     std::string error;
-    ASSERT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt, file, error))
-        << error;
+    auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt);
+    ASSERT_TRUE(found) << found.error();
+    file = found.value_or(sim::LevelFile{});
     SessionOptions options;
     options.seed = seed;
     options.campaign = *list;
     options.save = &store;
     session = std::make_unique<Session>(file, options);
-    ASSERT_TRUE(session->Start(error)) << error;
+    ASSERT_EQ(session->Start().error(), "");
   }
 
   void Press(ScriptKind kind, int number = 0) {
@@ -272,11 +273,13 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   LevelFiles files(GameTypes());
   LevelFile file;
   std::string error;
-  ASSERT_TRUE(files.Find((dir / "map.json").string(), std::nullopt, file, error)) << error;
+  auto found = files.Find((dir / "map.json").string(), std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   SessionOptions options;
   options.campaign = list;
   Session session(file, options);
-  ASSERT_TRUE(session.Start(error)) << error;
+  ASSERT_EQ(session.Start().error(), "");
   session.Frame();
   LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);

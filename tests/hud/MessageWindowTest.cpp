@@ -223,3 +223,28 @@ TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
   run.Seconds(1);
   EXPECT_FLOAT_EQ(cover->alpha, 1.0f);
 }
+
+// On a tall narrow screen a canvas with a minimum width shows more than its
+// reference height: the window must still start and end its slides off it.
+TEST(SlideOnATallScreen, StartsAndEndsOffTheScreen) {
+  test::HeadlessGame game;
+  game.engine.SetScreenSize(300, 860);
+  GameObject* canvas = game.engine.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>()->minWidth = 880;
+  GameObject* o = game.engine.CreateObject("Window", canvas);
+  auto* rect = o->AddComponent<RectTransform>();
+  rect->sizeDelta = {820, 1100};
+  auto* mover = o->AddComponent<RectXformMover>();
+  mover->startPosition = {0, 1700, 0};
+  mover->endPosition = {0, -1700, 0};
+  game.run.Frame();
+  const float halfHeight = canvas->GetComponent<Canvas>()->CanvasRect().h / 2;
+  ASSERT_GT(halfHeight, 1700 - 550) << "the reference positions alone would leave the window showing";
+  mover->MoveOn();
+  EXPECT_GE(rect->anchoredPosition.y - 550, halfHeight) << "starts above the top";
+  game.run.Seconds(1.1);
+  EXPECT_NEAR(rect->anchoredPosition.y, 0, 0.01f);
+  mover->MoveOff();
+  game.run.Seconds(1.1);
+  EXPECT_LE(rect->anchoredPosition.y + 550, -halfHeight) << "ends below the bottom";
+}

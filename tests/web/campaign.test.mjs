@@ -6,7 +6,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Finger, launch, phone, ready, serve, shots } from "./finger.mjs";
+import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 const key = "match3.progress";
@@ -25,6 +25,7 @@ after(async () => {
 });
 
 async function openMap(finger) {
+  await play(finger.page);
   await finger.page.waitForFunction(() => window.match3 && window.match3.scene().scene === "Map", null, { timeout: 30000 });
   // The buttons are laid out on the map's first frame.
   await finger.page.waitForFunction(() => window.match3.scene().levels.length > 0, null, { timeout: 5000 });

@@ -36,6 +36,13 @@ export function phone(browser) {
     isMobile: true });
 }
 
+// The page's own "Play" button, tapped once the game has downloaded: the
+// game starts at the player's first touch.
+export async function play(page) {
+  await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+  await page.tap("#play");
+}
+
 // A finger on `page`, with what the page said on its console.
 export class Finger {
   constructor(page, cdp) {

@@ -5,10 +5,11 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
+import { play } from "./finger.mjs";
 
 const page_dir = join(root, "build/web");
 const shots = join(root, "build/web-test");
@@ -106,6 +107,42 @@ async function whereControl(action, timeout = 10000) {
   }
 }
 
+// Records what the page sends to its speakers: every node that plays to the
+// output also plays into a tap that keeps the samples (mono) in
+// window.soundHeard. Runs before the page's own scripts.
+function recordSound() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode && !this.isTap) {
+      const audio = this.context;
+      if (!audio.tap) {
+        audio.tap = audio.createScriptProcessor(4096, 1, 1);
+        const mute = audio.createGain();
+        mute.gain.value = 0;
+        audio.tap.isTap = mute.isTap = true;
+        window.soundHeard = { rate: audio.sampleRate, chunks: [] };
+        audio.tap.onaudioprocess = (e) => window.soundHeard.chunks.push(Array.from(e.inputBuffer.getChannelData(0)));
+        connect.call(audio.tap, mute);
+        connect.call(mute, audio.destination);
+      }
+      connect.call(this, audio.tap);
+    }
+    return result;
+  };
+}
+
+// 16-bit mono WAV of the recorded samples, to listen to.
+function wav(rate, samples) {
+  const out = Buffer.alloc(44 + samples.length * 2);
+  out.write("RIFF", 0); out.writeUInt32LE(36 + samples.length * 2, 4); out.write("WAVEfmt ", 8);
+  out.writeUInt32LE(16, 16); out.writeUInt16LE(1, 20); out.writeUInt16LE(1, 22); out.writeUInt32LE(rate, 24);
+  out.writeUInt32LE(rate * 2, 28); out.writeUInt16LE(2, 32); out.writeUInt16LE(16, 34); out.write("data", 36);
+  out.writeUInt32LE(samples.length * 2, 40);
+  samples.forEach((v, i) => out.writeInt16LE(Math.round(Math.max(-1, Math.min(1, v)) * 32767), 44 + i * 2));
+  return out;
+}
+
 before(async () => {
   if (!ready) return;
   mkdirSync(shots, { recursive: true });
@@ -122,6 +159,7 @@ before(async () => {
   context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
   page = await context.newPage();
+  await page.addInitScript(recordSound);
   page.on("console", (m) => {
     lines.push(m.text());
     // Chromium's own notice about SDL's audio node is not the game's fault.
@@ -138,6 +176,11 @@ after(async () => {
 
 test("the page plays a level by touch, pauses while hidden and starts offline", { skip: !ready && "no build/web or no chromium" }, async (t) => {
   await page.goto(`${origin}/?level=test/scored&seed=1&trace=1`);
+  await shot("0-loading.png");
+  assert.equal(await page.evaluate(() => window.match3), undefined, "the game waits for the first touch");
+  await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+  await shot("0b-ready.png");
+  await play(page);
   await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
   await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
   await page.waitForTimeout(700);
@@ -148,6 +191,14 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   assert.deepEqual([sizes[0].width, sizes[0].height], [sizes[1], sizes[2]]);
   assert.deepEqual([sizes[1], sizes[2]], [390 * 2, 844 * 2]);
   const cdp = await context.newCDPSession(page);
+
+  await t.test("a still screen runs frames only when something is due", async () => {
+    // Every refresh would be some 180 frames in 3 s; a busy machine only ever runs fewer.
+    const [f0, t0] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
+    await page.waitForTimeout(3000);
+    const [f1, t1] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
+    assert.ok(f1 - f0 < (t1 - t0) / (1000 / 60) / 2, `${f1 - f0} frames in ${Math.round(t1 - t0)} ms`);
+  });
 
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {
     await tap(cdp, await whereControl("GameManager.BeginGame"));
@@ -168,6 +219,13 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     assert.equal(traces().filter((e) => e.event === "moves")[0].movesLeft, 30);
     await page.waitForTimeout(400);
     await shot("3-scored.png");
+    // The line's clearing was heard: the page's output is not silence.
+    const heard = await page.evaluate(() => window.soundHeard);
+    assert.ok(heard, "nothing was played to the speakers");
+    const samples = heard.chunks.flat();
+    writeFileSync(join(shots, "3-sound.wav"), wav(heard.rate, samples));
+    const peak = samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+    assert.ok(peak > 0.05, `the loudest sample after the first touch was ${peak} of ${samples.length}`);
   });
 
   await t.test("a hidden page runs no frames and no game time", async () => {
@@ -236,6 +294,7 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     await context.setOffline(true);
     lines.length = 0;
     await page.reload();
+    await play(page);
     await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
     await waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening offline");
     await page.waitForTimeout(700);
@@ -252,6 +311,7 @@ test("a bad parameter or a missing level is a message on the page, not a blank o
     for (const [query, words] of [["level=no/such/level", /no\/such\/level\.json/], ["seed=12ab", /seed="12ab" is not a whole number/],
                                   ["level=../secret", /\.\./]]) {
       await fresh.goto(`${origin}/?${query}`);
+      await play(fresh);
       await fresh.waitForFunction(() => document.getElementById("loading").classList.contains("failed"), null, { timeout: 30000 });
       const text = await fresh.evaluate(() => document.getElementById("status").textContent);
       assert.match(text, words, `?${query} showed "${text}"`);

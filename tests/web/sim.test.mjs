@@ -47,7 +47,8 @@ test("bot summary matches the native one but for the clock", { skip: !existsSync
   try {
     const file = join(dir, "bot.json");
     run(["bot", "levels/test/scored.json", "--plays", "50", "--seed", "1", "--json", file]);
-    const drop = (j) => { for (const k of ["level", "gameSecondsPerWallSecond", "wallSeconds"]) delete j[k]; return j; };
+    // The frame step and the games came into the JSON after the summary was recorded (for merges).
+    const drop = (j) => { for (const k of ["level", "gameSecondsPerWallSecond", "wallSeconds", "dt", "games"]) delete j[k]; return j; };
     assert.deepEqual(drop(JSON.parse(readFileSync(file, "utf8"))),
       drop(JSON.parse(readFileSync(join(golden, "bot-scored-50.json"), "utf8"))));
   } finally {
