@@ -194,7 +194,8 @@ void SdlAudio::Update() {
     silentSince_ = now;
     if (isBrowserSoundStopped_) SetBrowserSoundRunning(1);
     isBrowserSoundStopped_ = false;
-  } else if (!isBrowserSoundStopped_ && now - silentSince_ > std::chrono::seconds(2)) {
+  } else if (now - silentSince_ > std::chrono::seconds(2)) {
+    // Every time: a touch lets SDL start the page's sound again by itself.
     SetBrowserSoundRunning(0);
     isBrowserSoundStopped_ = true;
   }
