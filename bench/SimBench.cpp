@@ -14,12 +14,12 @@ namespace {
 
 void BM_BotGame(benchmark::State& state, const char* file, double think) {
   sim::LevelFiles levels(GameTypes());
-  sim::LevelFile level;
-  std::string error;
-  if (!levels.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/test/" + file, std::nullopt, level, error)) {
-    state.SkipWithError(error.c_str());
+  const Result<sim::LevelFile> found = levels.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/test/" + file, std::nullopt);
+  if (!found) {
+    state.SkipWithError(found.error().c_str());
     return;
   }
+  const sim::LevelFile& level = *found;
   sim::BotOptions options;
   options.think = think;
   double gameSeconds = 0;

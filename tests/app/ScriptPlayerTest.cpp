@@ -37,9 +37,11 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   std::string error;
   sim::LevelFiles levels(GameTypes());
   sim::LevelFile file;
-  ASSERT_TRUE(levels.Find(level, std::nullopt, file, error)) << error;
+  auto found = levels.Find(level, std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   sim::Session session(file, {});
-  ASSERT_TRUE(session.Start(error)) << error;
+  ASSERT_EQ(session.Start().error(), "");
   script::ScriptPlayer player(session.engine(), *script);
   while (!player.Finished()) {
     ASSERT_EQ(player.BeforeFrame().error(), "");

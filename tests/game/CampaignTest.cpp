@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,15 @@ class CampaignFlow : public ::testing::Test {
     const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
     ASSERT_TRUE(list) << list.error();
     std::string error;
-    ASSERT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt, file, error))
-        << error;
+    auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt);
+    ASSERT_TRUE(found) << found.error();
+    file = found.value_or(sim::LevelFile{});
     SessionOptions options;
     options.seed = seed;
     options.campaign = *list;
     options.save = &store;
     session = std::make_unique<Session>(file, options);
-    ASSERT_TRUE(session->Start(error)) << error;
+    ASSERT_EQ(session->Start().error(), "");
   }
 
   void Press(ScriptKind kind, int number = 0) {
@@ -230,6 +232,37 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   EXPECT_EQ(text("GoalLine"), nullptr);
 }
 
+// Two copies of the game on one save (a browser tab and the home-screen
+// app): a game won in one survives the other's next save, and a newer game's
+// save that came in meanwhile is not written over.
+TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
+  Start();
+  Progress other;
+  other.Record("campaign/level02.json", true, 2, 900);
+  store.text = other.ToText();
+  store.has = true;
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  Progress saved;
+  std::string problem;
+  ASSERT_EQ(saved.FromText(store.text, problem), Progress::ReadResult::Ok) << problem;
+  ASSERT_NE(saved.Find("campaign/level02.json"), nullptr) << "the other copy's level was lost";
+  EXPECT_EQ(*saved.Find("campaign/level02.json"), (LevelRecord{true, 2, 900}));
+  EXPECT_EQ(*saved.Find("campaign/level01.json"), (LevelRecord{true, 1, 700}));
+
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/tests/game/saves/newer.json", std::ios::binary);
+  const std::string newer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(newer.empty());
+  store.text = newer;
+  const int writes = store.writes;
+  session->campaign()->RecordResult("Level 1", true, 1500, 3);
+  session->campaign()->RecordResult("Level 1", true, 1800, 3);
+  EXPECT_EQ(store.text, newer);
+  EXPECT_EQ(store.writes, writes);
+  int warnings = 0;
+  for (const LogLine& line : session->engine().log().Lines()) warnings += line.level == LogLevel::Warning;
+  EXPECT_EQ(warnings, 1);
+}
+
 // A player who gives a level up from the pause menu lands on the map, running.
 TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
   Start();
@@ -272,11 +305,13 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   LevelFiles files(GameTypes());
   LevelFile file;
   std::string error;
-  ASSERT_TRUE(files.Find((dir / "map.json").string(), std::nullopt, file, error)) << error;
+  auto found = files.Find((dir / "map.json").string(), std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   SessionOptions options;
   options.campaign = list;
   Session session(file, options);
-  ASSERT_TRUE(session.Start(error)) << error;
+  ASSERT_EQ(session.Start().error(), "");
   session.Frame();
   LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);

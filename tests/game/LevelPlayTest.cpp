@@ -23,11 +23,13 @@ std::vector<nlohmann::json> PlayThrough(const std::string& level) {
   LevelFiles files(GameTypes());
   LevelFile file;
   std::string error;
-  EXPECT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/test/" + level, std::nullopt, file, error)) << error;
+  auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/test/" + level, std::nullopt);
+  EXPECT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   std::ostringstream out;
   TraceWriter writer(out);
   Session session(file, SessionOptions{}, &writer);
-  EXPECT_TRUE(session.Start(error)) << error;
+  EXPECT_EQ(session.Start().error(), "");
   session.Wait(1);
   EXPECT_TRUE(session.PressControl("GameManager.BeginGame", error)) << error;
   while (!session.closingShown() && session.engine().clock().time < 600) {

@@ -44,10 +44,11 @@ struct PauseMenuFixture : ::testing::Test {
   std::string error;
   std::unique_ptr<Session> session;
   PauseMenuFixture() {
-    EXPECT_TRUE(files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level01.json", std::nullopt, file, error))
-        << error;
+    auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level01.json", std::nullopt);
+    EXPECT_TRUE(found) << found.error();
+    file = found.value_or(sim::LevelFile{});
     session = std::make_unique<Session>(file, SessionOptions{});
-    EXPECT_TRUE(session->Start(error)) << error;
+    EXPECT_EQ(session->Start().error(), "");
   }
   Engine& engine() { return session->engine(); }
   void Press(const std::string& action) {

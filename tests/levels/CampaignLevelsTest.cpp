@@ -70,10 +70,12 @@ TEST_P(CampaignLevel, LoadsKeepsItsInvariantsAndCanBeWonByTheGreedyBot) {
   sim::LevelFiles files(GameTypes());
   sim::LevelFile file;
   std::string error;
-  ASSERT_TRUE(files.Find(kLevels + "/" + entry.file, kLevels, file, error)) << error;
+  auto found = files.Find(kLevels + "/" + entry.file, kLevels);
+  ASSERT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   {
     sim::Session probe(file, sim::SessionOptions{});
-    ASSERT_TRUE(probe.Start(error)) << error;
+    ASSERT_EQ(probe.Start().error(), "");
   }
 
   sim::BotOptions options;

@@ -155,11 +155,11 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   so.check = options.check;
   so.keepLog = false;
   Session session(level, so);
-  std::string error;
-  if (!session.Start(error)) {
-    result.failure = error;
+  if (auto started = session.Start(); !started) {
+    result.failure = started.error();
     return result;
   }
+  std::string error;
   // The bot's own choices draw from a generator of their own, so the game's
   // sequence is the same whichever policy plays.
   Random choices(seed ^ 0x9e3779b97f4a7c15ULL);

@@ -59,17 +59,16 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string level = *run.level();
 
   LevelFiles levels(GameTypes());
-  LevelFile file;
+  const Result<LevelFile> found = levels.Find(level, run.levelsFolder());
+  if (!found) return Fail(found.error());
+  const LevelFile& file = *found;
   std::string error;
-  if (!levels.Find(level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt, file,
-                   error))
-    return Fail(error);
   {
     // Fail early, with the loader's message, when the level does not load,
     // and when it cannot be begun at all: that is the level's fault, not a
     // broken rule of the game.
     Session probe(file, SessionOptions{});
-    if (!probe.Start(error)) return Fail(error);
+    if (auto started = probe.Start(); !started) return Fail(started.error());
     if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(level + ": " + error);
   }
 

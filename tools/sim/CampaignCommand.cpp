@@ -163,10 +163,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     if (!only.empty() && !only.count(static_cast<long>(i + 1))) continue;
     const std::string where = listFile + ": levels[" + std::to_string(i) + "]: ";
     const std::filesystem::path path = list.levelsDir / list.levels[i].file;
-    LevelFile file;
-    if (!levels.Find(path.string(), list.levelsDir, file, error)) return Fail(where + error);
+    const Result<LevelFile> found = levels.Find(path.string(), list.levelsDir);
+    if (!found) return Fail(where + found.error());
+    const LevelFile& file = *found;
     Session probe(file, SessionOptions{});
-    if (!probe.Start(error)) return Fail(where + error);
+    if (auto started = probe.Start(); !started) return Fail(where + started.error());
     LevelInfo info;
     info.name = probe.engine().activeSceneName();
     if (LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>()) {

@@ -36,13 +36,13 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   LevelFiles levels(GameTypes());
   int failed = 0;
   for (const std::string& typed : files) {
-    LevelFile level;
-    std::string error;
-    if (!levels.Find(typed, levelsDir, level, error)) {
-      err << error << "\n";
+    const Result<LevelFile> found = levels.Find(typed, levelsDir);
+    if (!found) {
+      err << found.error() << "\n";
       ++failed;
       continue;
     }
+    const LevelFile& level = *found;
     // Each level in an engine of its own: nothing carries over between them.
     Engine engine;
     engine.SetTypes(&GameTypes());

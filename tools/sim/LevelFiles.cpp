@@ -58,18 +58,12 @@ bool IncludesNothing(const fs::path& file) {
 
 }  // namespace
 
-bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& levelsDir, LevelFile& out,
-                      std::string& error) {
+Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& levelsDir) {
   std::error_code ec;
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
-  if (ec || !fs::exists(file, ec)) {
-    error = typed + ": cannot find the file";
-    return false;
-  }
-  if (fs::file_size(file, ec) > kMaxLevelFileBytes && !ec) {
-    error = typed + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
-    return false;
-  }
+  if (ec || !fs::exists(file, ec)) return Error{typed + ": cannot find the file"};
+  if (fs::file_size(file, ec) > kMaxLevelFileBytes && !ec)
+    return Error{typed + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB"};
   fs::path root;
   if (levelsDir) {
     root = fs::absolute(*levelsDir, ec).lexically_normal();
@@ -84,10 +78,8 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
     if (root.empty()) {
       // A level that includes nothing needs no levels folder: its own folder
       // serves for the assets it names.
-      if (!IncludesNothing(file)) {
-        error = typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR";
-        return false;
-      }
+      if (!IncludesNothing(file))
+        return Error{typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR"};
       root = file.parent_path();
     }
   }
@@ -101,15 +93,11 @@ bool LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& l
     if (!library)
       library = std::make_unique<LevelLibrary>(std::make_shared<OutsideFileSource>(FolderSource::Open(root), name, file),
                                                types_);
-    out.library = library.get();
-    out.relative = name;
-    return true;
+    return LevelFile{library.get(), name};
   }
   auto& library = libraries_[root];
   if (!library) library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
-  out.library = library.get();
-  out.relative = relative.generic_string();
-  return true;
+  return LevelFile{library.get(), relative.generic_string()};
 }
 
 }  // namespace m3::sim

@@ -27,8 +27,7 @@ class LevelFiles {
  public:
   explicit LevelFiles(const TypeRegistry& types) : types_(types) {}
   // `typed` is the path as the user typed it; errors name it so.
-  bool Find(const std::string& typed, const std::optional<std::filesystem::path>& levelsDir, LevelFile& out,
-            std::string& error);
+  Result<LevelFile> Find(const std::string& typed, const std::optional<std::filesystem::path>& levelsDir);
 
  private:
   const TypeRegistry& types_;

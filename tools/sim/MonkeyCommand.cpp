@@ -283,18 +283,16 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   LevelFiles levels(GameTypes());
-  LevelFile file;
-  std::string error;
-  if (!levels.Find(level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
-                   file, error))
-    return Fail(error);
+  const Result<LevelFile> found = levels.Find(level, run.levelsFolder());
+  if (!found) return Fail(found.error());
+  const LevelFile& file = *found;
   SessionOptions options;
   options.seed = run.seed;
   options.dt = run.dt;
   options.check = run.check;
   options.keepLog = false;
   Session session(file, options, writer ? &*writer : nullptr);
-  if (!session.Start(error)) return Fail(error);
+  if (auto started = session.Start(); !started) return Fail(started.error());
 
   // The script so far; its first line is the command that replays it.
   std::ostringstream script;

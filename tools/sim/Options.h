@@ -3,6 +3,7 @@
 // the shared command line (app/cli) so that their names, help and messages
 // are the same in every command.
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct RunOptions {
   bool check = false;
 
   std::optional<std::string> level() const { return arguments.empty() ? std::nullopt : std::optional(arguments[0]); }
+  std::optional<std::filesystem::path> levelsFolder() const {
+    return levelsDir ? std::optional<std::filesystem::path>(*levelsDir) : std::nullopt;
+  }
 };
 
 void AddLevel(cli::CommandLine& cli, RunOptions& run, const std::string& name = "LEVEL");

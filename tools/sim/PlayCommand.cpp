@@ -111,10 +111,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   LevelFiles levels(GameTypes());
-  LevelFile file;
-  if (!levels.Find(*level, run.levelsDir ? std::optional<std::filesystem::path>(*run.levelsDir) : std::nullopt,
-                   file, error))
-    return Fail(error);
+  const Result<LevelFile> found = levels.Find(*level, run.levelsFolder());
+  if (!found) return Fail(found.error());
+  const LevelFile& file = *found;
 
   std::unique_ptr<SaveStore> save;
   if (campaignFile) {
@@ -129,7 +128,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   TraceWriter writer(*trace);
   Session session(file, options, &writer);
-  if (!session.Start(error)) return Fail(error);
+  if (auto started = session.Start(); !started) return Fail(started.error());
 
   for (const ScriptCommand& c : *script) {
     switch (c.kind) {

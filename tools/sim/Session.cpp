@@ -43,7 +43,7 @@ Session::~Session() {
   engine_.reset();
 }
 
-bool Session::Start(std::string& error) {
+m3::Result<> Session::Start() {
   EngineConfig config;
   config.seed = options_.seed;
   engine_ = std::make_unique<Engine>(config);
@@ -78,28 +78,18 @@ bool Session::Start(std::string& error) {
   }));
   if (options_.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
-    if (const auto registered = campaign_->Register(*level_.library); !registered) {
-      error = registered.error();
-      return false;
-    }
+    if (auto registered = campaign_->Register(*level_.library); !registered) return registered;
     campaign_->UseStore(options_.save);
     campaign_->KeepSettings();
-    if (const auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) {
-      error = loaded.error();
-      return false;
-    }
-  } else if (const auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
-    error = loaded.error();
-    return false;
+    if (auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) return loaded;
+  } else if (auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
+    return loaded;
   }
-  if (!layoutError_.empty()) {
-    error = layoutError_;
-    return false;
-  }
+  if (!layoutError_.empty()) return Error{layoutError_};
   // The run begins with the level's first frame: its activation steps have
   // run, and the opening message is on its way in.
   Frame();
-  return true;
+  return {};
 }
 
 Board* Session::board() const {

@@ -49,7 +49,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Loads the level and puts the board layout in place. One line on failure.
-  bool Start(std::string& error);
+  m3::Result<> Start();
 
   Engine& engine() { return *engine_; }
   Campaign* campaign() const { return campaign_.get(); }

@@ -190,9 +190,11 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   sim::LevelFiles levels(GameTypes());
   sim::LevelFile file;
   std::string error;
-  ASSERT_TRUE(levels.Find(kLevels + "scored.json", std::nullopt, file, error)) << error;
+  auto found = levels.Find(kLevels + "scored.json", std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  file = found.value_or(sim::LevelFile{});
   sim::Session session(file, {});
-  ASSERT_TRUE(session.Start(error)) << error;
+  ASSERT_EQ(session.Start().error(), "");
   const char* begin = "GameManager.BeginGame";
   Result<Vec2> at = Error{"not looked for yet"};
   for (int frame = 0; frame < 120 && !(at = script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin)); ++frame)

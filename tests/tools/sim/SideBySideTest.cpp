@@ -26,12 +26,14 @@ class Player {
  public:
   explicit Player(uint64_t seed) : levels_(GameTypes()) {
     std::string error;
-    EXPECT_TRUE(levels_.Find(kLevel, std::nullopt, file_, error)) << error;
+    auto found = levels_.Find(kLevel, std::nullopt);
+    EXPECT_TRUE(found) << found.error();
+    file_ = found.value_or(sim::LevelFile{});
     SessionOptions options;
     options.seed = seed;
     options.check = true;
     session_ = std::make_unique<Session>(file_, options, &trace_);
-    EXPECT_TRUE(session_->Start(error)) << error;
+    EXPECT_EQ(session_->Start().error(), "");
   }
 
   bool Done() const { return session_->closingShown() || steps_ >= 4000; }
