@@ -208,10 +208,35 @@ void Campaign::RecordResult(const std::string& scene, bool won, int score, int s
 
 bool Campaign::Save() {
   if (!store_ || !isStoreWritable_) return false;
+  if (!TakeInStored()) return false;
   const Result<> written = store_->Write(progress_.ToText());
   if (written) return true;
   engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + written.error());
   return false;
+}
+
+// Another copy of the game may have saved since this one read the save: a
+// second browser tab, the home-screen app beside the browser, a second
+// window. Its levels are kept (the best of both records), or a save would
+// wipe out what was won there; a save from a newer game that came in
+// meanwhile is left alone, as at the start.
+bool Campaign::TakeInStored() {
+  const auto kept = store_->Read();
+  if (!kept || !*kept) return true;
+  Progress stored;
+  std::string problem;
+  switch (stored.FromText(**kept, problem)) {
+    case Progress::ReadResult::Ok:
+      for (const auto& [level, record] : stored.levels()) progress_.Record(level, record.won, record.stars, record.score);
+      return true;
+    case Progress::ReadResult::Newer:
+      isStoreWritable_ = false;
+      engine_.log().Warning("The saved progress in " + store_->Name() + " was replaced by a newer game's (" + problem +
+                            "). It is kept as it is, and this game's progress will not be saved.");
+      return false;
+    case Progress::ReadResult::Damaged: break;  // Ours to replace, as before.
+  }
+  return true;
 }
 
 void Campaign::KeepSettings() {

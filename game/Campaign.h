@@ -89,7 +89,8 @@ class Campaign : public SettingsStore {
   const Progress& progress() const { return progress_; }
   Progress& progress() { return progress_; }
   // Writes the progress to the store, unless there is none or it holds a
-  // newer game's save. A failed write is a warning; play goes on.
+  // newer game's save, keeping the levels another copy of the game saved
+  // there meanwhile. A failed write is a warning; play goes on.
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
 
@@ -100,6 +101,9 @@ class Campaign : public SettingsStore {
 
  private:
   void OnSceneLoaded();
+  // Folds into the progress what another copy of the game saved meanwhile;
+  // false when the save now belongs to a newer game.
+  bool TakeInStored();
 
   Engine& engine_;
   CampaignList list_;

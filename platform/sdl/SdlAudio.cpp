@@ -4,6 +4,18 @@
 
 #include "platform/core/Widgets.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A hidden page keeps its sound stopped; the page starts it when shown.
+EM_JS(void, SetBrowserSoundRunning, (int running), {
+  var audio = Module["SDL2"] && Module["SDL2"].audioContext;
+  if (!audio) return;
+  if (running && audio.state === "suspended" && !document.hidden) audio.resume();
+  if (!running && audio.state === "running") audio.suspend();
+});
+#endif
+
 namespace m3 {
 
 SdlAudio::SdlAudio(std::shared_ptr<const FileSource> files, Logger& log) : files_(std::move(files)), log_(log) {}
@@ -173,6 +185,21 @@ void SdlAudio::Update() {
   if (opener_.joinable() || !device_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   mixer_.Update();
+#ifdef __EMSCRIPTEN__
+  // The browser mixes on the page's only thread, silence or not: a moment
+  // after the last sound ends the page's sound stops, and the next sound
+  // (played in this frame) starts it again.
+  const auto now = std::chrono::steady_clock::now();
+  if (mixer_.voiceCount() > 0 || mixer_.musicVoiceCount() > 0) {
+    silentSince_ = now;
+    if (isBrowserSoundStopped_) SetBrowserSoundRunning(1);
+    isBrowserSoundStopped_ = false;
+  } else if (now - silentSince_ > std::chrono::seconds(2)) {
+    // Every time: a touch lets SDL start the page's sound again by itself.
+    SetBrowserSoundRunning(0);
+    isBrowserSoundStopped_ = true;
+  }
+#endif
 }
 
 }  // namespace m3

@@ -63,6 +63,9 @@ class SdlAudio : public AudioOutput {
   int rate_ = 44100;
   Mixer mixer_{44100};
   std::unordered_map<std::string, Samples> clips_;  // Null: failed once, not retried.
+  // The browser's sound stopped while nothing plays, and since when nothing has.
+  bool isBrowserSoundStopped_ = false;
+  std::chrono::steady_clock::time_point silentSince_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace m3

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,37 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Press(ScriptKind::Begin);
   PlayToTheEnd();
   EXPECT_EQ(text("GoalLine"), nullptr);
+}
+
+// Two copies of the game on one save (a browser tab and the home-screen
+// app): a game won in one survives the other's next save, and a newer game's
+// save that came in meanwhile is not written over.
+TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
+  Start();
+  Progress other;
+  other.Record("campaign/level02.json", true, 2, 900);
+  store.text = other.ToText();
+  store.has = true;
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  Progress saved;
+  std::string problem;
+  ASSERT_EQ(saved.FromText(store.text, problem), Progress::ReadResult::Ok) << problem;
+  ASSERT_NE(saved.Find("campaign/level02.json"), nullptr) << "the other copy's level was lost";
+  EXPECT_EQ(*saved.Find("campaign/level02.json"), (LevelRecord{true, 2, 900}));
+  EXPECT_EQ(*saved.Find("campaign/level01.json"), (LevelRecord{true, 1, 700}));
+
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/tests/game/saves/newer.json", std::ios::binary);
+  const std::string newer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(newer.empty());
+  store.text = newer;
+  const int writes = store.writes;
+  session->campaign()->RecordResult("Level 1", true, 1500, 3);
+  session->campaign()->RecordResult("Level 1", true, 1800, 3);
+  EXPECT_EQ(store.text, newer);
+  EXPECT_EQ(store.writes, writes);
+  int warnings = 0;
+  for (const LogLine& line : session->engine().log().Lines()) warnings += line.level == LogLevel::Warning;
+  EXPECT_EQ(warnings, 1);
 }
 
 // A player who gives a level up from the pause menu lands on the map, running.

@@ -198,14 +198,13 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     await page.waitForTimeout(3000);
     const [f1, t1] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
     assert.ok(f1 - f0 < (t1 - t0) / (1000 / 60) / 2, `${f1 - f0} frames in ${Math.round(t1 - t0)} ms`);
+    // Nothing has played since "Play": the sound stops too, until the next one (heard below).
+    assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), "suspended");
   });
 
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {
     await tap(cdp, await whereControl("GameManager.BeginGame"));
     await waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
-    // Browsers let sound start only from a touch; this one was it.
-    assert.equal(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state),
-      "running");
     await page.waitForTimeout(500);
     await shot("2-play.png");
     const swap = findSwap(await board());
@@ -219,7 +218,8 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     assert.equal(traces().filter((e) => e.event === "moves")[0].movesLeft, 30);
     await page.waitForTimeout(400);
     await shot("3-scored.png");
-    // The line's clearing was heard: the page's output is not silence.
+    // The line's clearing was heard: the page's output is not silence. (Browsers
+    // let sound start only from a touch; the first was "Play".)
     const heard = await page.evaluate(() => window.soundHeard);
     assert.ok(heard, "nothing was played to the speakers");
     const samples = heard.chunks.flat();
