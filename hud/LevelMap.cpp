@@ -121,7 +121,9 @@ Routine LevelMap::FollowDrag() {
       }
     }
     wasDown = input.isDown();
-    co_await NextFrame();
+    // Only the finger moves the path, and a frame with input is never left
+    // out: the window and the page may sleep while the map stands still.
+    co_await RecheckNextFrame();
   }
 }
 
