@@ -7,7 +7,7 @@
 #   scripts/web-deps.sh            build if anything changed
 #   scripts/web-deps.sh --force    build again from the sources
 # MATCH3_JOBS sets the number of build jobs (default: the number of cores);
-# MATCH3_WEB_DEPS another folder for the build (CI keeps it outside its clone).
+# MATCH3_WEB_DEPS another folder for the build (one kept between clones).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
