@@ -26,15 +26,14 @@ class Singleton : public Component {
   // a new object named after the type, when the slot is empty.
   static T* Instance(Engine& engine) {
     Ref<Component>& slot = Slot(engine);
-    if (!slot) {
-      T* found = engine.template FindObjectOfType<T>();
-      if (!found) {
-        GameObject* object = engine.CreateObject(TypeName(engine));
-        found = object->template AddComponent<T>();
-      }
-      slot = found;
+    if (Component* registered = slot.get()) return static_cast<T*>(registered);
+    T* found = engine.template FindObjectOfType<T>();
+    if (!found) {
+      GameObject* object = engine.CreateObject(TypeName(engine));
+      found = object->template AddComponent<T>();
     }
-    return static_cast<T*>(slot.get());
+    slot = found;
+    return found;
   }
 
   void OnCreate() override {

@@ -15,7 +15,7 @@ namespace {
 // The engines of this thread, oldest first, and the one running a frame or a
 // scene load, if any.
 thread_local std::vector<Engine*> t_engines;
-thread_local Engine* t_running = nullptr;
+using detail::t_running;
 constexpr double kTimeEpsilon = 1e-6;
 
 // Every live engine of the process under a small number, which object ids
@@ -63,6 +63,8 @@ class Running {
 
 namespace detail {
 std::atomic<const Liveness*> g_liveness[kMaxEngines];
+thread_local constinit Engine* t_running = nullptr;
+thread_local constinit Engine* t_newest = nullptr;
 ObjectId IdOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
 // A component that was never added to an object has no owner; a reference to
 // it stays empty rather than reading through a null object.
@@ -126,7 +128,10 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 // --- Engine ----------------------------------------------------------------
 
 Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
-  t_engines.push_back(this);
+  if (config_.listed) {
+    t_engines.push_back(this);
+    detail::t_newest = this;
+  }
   number_ = TakeEngineNumber(&liveness_);
   if (!number_) log_.Error("Too many engines at once: references to this one's objects always read as empty");
   input_ = std::make_unique<Input>(*this);
@@ -139,13 +144,11 @@ Engine::~Engine() {
     const Running running(this);
     UnloadScene();
   }
-  t_engines.erase(std::remove(t_engines.begin(), t_engines.end(), this), t_engines.end());
+  if (config_.listed) {
+    t_engines.erase(std::remove(t_engines.begin(), t_engines.end(), this), t_engines.end());
+    detail::t_newest = t_engines.empty() ? nullptr : t_engines.back();
+  }
   ReturnEngineNumber(number_);
-}
-
-Engine* Engine::Current() {
-  if (t_running) return t_running;
-  return t_engines.empty() ? nullptr : t_engines.back();
 }
 
 void Engine::SetScreenSize(int w, int h) {
@@ -233,6 +236,40 @@ GameObject* Engine::CopyTemplate(const GameObject& original) {
   return root;
 }
 
+void Engine::CopyObjectsOf(const Engine& source) {
+  // Slots in the order of creation: an engine that only keeps objects to copy
+  // never frees one, so parents come before their children.
+  std::vector<GameObject*> copies(source.slots_.size(), nullptr);
+  std::vector<Component*> made;
+  RefMap map;
+  for (size_t i = 0; i < source.slots_.size(); ++i) {
+    const GameObject* o = source.slots_[i].object.get();
+    if (!o) continue;
+    GameObject* parent = o->parent_ ? copies[o->parent_->id_.slot] : nullptr;
+    GameObject* copy = NewObject(o->name, parent, o->template_);
+    copy->tag = o->tag;
+    copy->active_ = o->active_;
+    copy->local_ = o->local_;
+    for (auto& c : o->components_) {
+      const TypeInfo* info = types_ ? types_->Of(*c) : nullptr;
+      if (!info || !info->clone) {
+        log_.Error("Cannot copy a component of an unregistered type on " + o->name);
+        continue;
+      }
+      auto clone = info->clone(*c);
+      clone->object_ = copy;
+      made.push_back(clone.get());
+      NoteComponent(*copy, *clone);
+      copy->components_.push_back(std::move(clone));
+      ++structureVersion_;
+    }
+    copies[i] = copy;
+    map.objects.emplace_back(o, copy);
+  }
+  if (types_)
+    for (Component* c : made) types_->Remap(*c, map);
+}
+
 GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position, GameObject* parent) {
   std::vector<std::pair<ObjectId, ObjectId>> ids;
   std::vector<Component*> made;
@@ -274,7 +311,9 @@ void Engine::NoteComponent(GameObject& object, const Component& c) {
 }
 
 void Engine::DestroyNow(GameObject* object) {
-  const std::vector<GameObject*> children = object->children_;
+  // Taken out whole: each child would otherwise look for itself in the list.
+  const std::vector<GameObject*> children = std::move(object->children_);
+  object->children_.clear();
   for (GameObject* child : children) DestroyNow(child);
   // Looking through every routine is worth it only for an owner of some.
   if (object->startedRoutines_) scheduler_.StopAllOf(object->id_);
@@ -316,13 +355,16 @@ void Engine::QueueActivation(Component* c) { pendingActivation_.emplace_back(c);
 
 void Engine::RunActivations() {
   std::vector<Ref<Component>> batch;
+  auto earlier = [](const Ref<Component>& a, const Ref<Component>& b) {
+    const int oa = a ? a->ExecutionOrder() : 0, ob = b ? b->ExecutionOrder() : 0;
+    return oa < ob;
+  };
   while (!pendingActivation_.empty()) {
     batch.swap(pendingActivation_);
     pendingActivation_.clear();
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-      const int oa = a ? a->ExecutionOrder() : 0, ob = b ? b->ExecutionOrder() : 0;
-      return oa < ob;
-    });
+    // Mostly all of one order (a refill's pieces): nothing to sort, and a
+    // stable sort would still take a buffer.
+    if (!std::is_sorted(batch.begin(), batch.end(), earlier)) std::stable_sort(batch.begin(), batch.end(), earlier);
     for (auto& ref : batch) {
       Component* c = ref.get();
       if (!c || c->activated_) continue;
@@ -333,6 +375,8 @@ void Engine::RunActivations() {
       c->OnActivate();
     }
     batch.clear();
+    // The buffer serves the next frame's activations too.
+    if (pendingActivation_.empty()) pendingActivation_.swap(batch);
   }
 }
 

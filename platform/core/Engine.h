@@ -105,6 +105,10 @@ class Animated {
 };
 
 namespace detail {
+// The engine running a frame or a scene load on this thread, and the newest
+// live engine of this thread (see Engine::Current).
+extern thread_local constinit Engine* t_running;
+extern thread_local constinit Engine* t_newest;
 size_t NextInstanceKind();
 // A small number for each kind of single-instance manager, the same on every thread.
 template <class T>
@@ -118,6 +122,9 @@ struct EngineConfig {
   uint64_t seed = 1;
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // False for an engine that only holds objects to copy from (a library's
+  // built scenes): it is never Engine::Current() and may go on any thread.
+  bool listed = true;
 };
 
 // Builds a scene into the engine. Answers one line when the scene cannot be
@@ -133,7 +140,7 @@ class Engine {
 
   // The engine that game code talks to: the one running a frame or loading a
   // scene on this thread, otherwise the newest live engine of this thread.
-  static Engine* Current();
+  static Engine* Current() { return detail::t_running ? detail::t_running : detail::t_newest; }
   // The single-instance manager of a kind (Singleton.h), one per engine.
   Ref<Component>& InstanceSlot(size_t kind) {
     if (kind >= instances_.size()) instances_.resize(kind + 1);
@@ -151,6 +158,15 @@ class Engine {
   // A new template made as a deep copy of another (tools derive variants of a
   // level's templates this way). No steps run.
   GameObject* CopyTemplate(const GameObject& original);
+  // Copies every object of another engine, its templates and its scene, in
+  // the order they were made there, with their components and with the
+  // references among them pointed at the copies. No steps run: a scene
+  // builder copies a scene built once into an engine of its own (see
+  // LevelLibrary::CopyBuiltScenes), and the copy is what that build makes.
+  void CopyObjectsOf(const Engine& source);
+  // Creation steps wait, as while a scene builder runs: for building a scene
+  // into an engine that only keeps it to copy from.
+  void SetBuilding(bool building) { building_ = building; }
   // Destroys with every child, at the end of this frame or after a delay.
   void Destroy(GameObject* object, float delaySeconds = 0);
   GameObject* Resolve(const ObjectId& id) const;

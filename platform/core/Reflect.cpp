@@ -1,5 +1,8 @@
 #include "platform/core/ReflectCodecs.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace m3 {
 
 std::string ReadContext::Describe(const Json& value) {
@@ -14,6 +17,21 @@ std::string ReadContext::Describe(const Json& value) {
     case Json::value_t::object: return "an object";
     default: return "a value";
   }
+}
+
+GameObject* RefMap::Map(const GameObject* old) const {
+  if (objects.size() <= 16) {
+    for (auto& [from, to] : objects)
+      if (from == old) return to;
+    return nullptr;
+  }
+  if (sorted_.size() != objects.size()) {
+    sorted_ = objects;
+    std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  }
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), old,
+                             [](const auto& entry, const GameObject* o) { return std::less<>()(entry.first, o); });
+  return it != sorted_.end() && it->first == old ? it->second : nullptr;
 }
 
 Component* RefMap::Map(const Component* old) const {
@@ -98,10 +116,25 @@ bool TypeRegistry::Invoke(const ActionBinding& binding) const {
   return true;
 }
 
+bool TypeRegistry::MayHoldReferences(const FieldType& type) {
+  switch (type.kind) {
+    case FieldKind::Object:
+    case FieldKind::Template:
+    case FieldKind::ComponentRef:
+    case FieldKind::Action: return true;
+    case FieldKind::List: return !type.element || MayHoldReferences(*type.element);
+    case FieldKind::Record:
+      for (const FieldInfo& f : type.recordFields)
+        if (!f.type || MayHoldReferences(*f.type)) return true;
+      return false;
+    default: return false;
+  }
+}
+
 void TypeRegistry::Remap(Component& clone, const RefMap& map) const {
   const TypeInfo* info = Of(clone);
   if (!info) return;
-  for (const FieldInfo& f : info->fields) f.type->remap(f.address(&clone), map);
+  for (const FieldInfo* f : info->referenceFields) f->type->remap(f->address(&clone), map);
 }
 
 }  // namespace m3

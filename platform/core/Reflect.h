@@ -87,13 +87,14 @@ class ReadContext {
 // Old object of a cloned tree -> its copy.
 class RefMap {
  public:
-  std::vector<std::pair<const GameObject*, GameObject*>> objects;
-  GameObject* Map(const GameObject* old) const {
-    for (auto& [from, to] : objects)
-      if (from == old) return to;
-    return nullptr;
-  }
+  std::vector<std::pair<const GameObject*, GameObject*>> objects;  // Each original once.
+  GameObject* Map(const GameObject* old) const;
   Component* Map(const Component* old) const;
+
+ private:
+  // Sorted by original, for maps of a whole scene; made at the first look-up
+  // after `objects` changed size.
+  mutable std::vector<std::pair<const GameObject*, GameObject*>> sorted_;
 };
 
 struct FieldType;
@@ -170,6 +171,10 @@ struct TypeInfo {
   // scene loader before the scene starts.
   std::function<std::optional<FieldProblem>(const Component&)> check;
   bool abstract = false;
+  // The fields whose values may hold a reference (objects, templates,
+  // components, actions, and records and lists of them): all that a clone
+  // needs re-pointed.
+  std::vector<const FieldInfo*> referenceFields;
 
   const FieldInfo* FindField(std::string_view field) const {
     for (auto& f : fields)
@@ -220,7 +225,10 @@ class TypeRegistry {
     info->findOn = [](const GameObject& o) -> Component* { return o.GetComponent<T>(); };
     TypeBuilder<T> builder(*info, *this);
     if (describe) describe(builder);
+    for (const FieldInfo& f : info->fields)
+      if (MayHoldReferences(*f.type)) info->referenceFields.push_back(&f);
     byType_[info->type] = info.get();
+    byAddress_[&typeid(T)] = info.get();
     byName_[name] = info.get();
     order_.push_back(std::move(info));
   }
@@ -233,7 +241,13 @@ class TypeRegistry {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
   }
-  const TypeInfo* Of(const Component& c) const { return Find(std::type_index(typeid(c))); }
+  // By the type_info's address first: comparing type_index values compares
+  // names, and clones ask this for every component.
+  const TypeInfo* Of(const Component& c) const {
+    const std::type_info& type = typeid(c);
+    if (auto it = byAddress_.find(&type); it != byAddress_.end()) return it->second;
+    return Find(std::type_index(type));
+  }
   const std::vector<std::unique_ptr<TypeInfo>>& all() const { return order_; }
 
   // Calls "Type.Operation" on the target's component of that type.
@@ -244,7 +258,9 @@ class TypeRegistry {
   void Remap(Component& clone, const RefMap& map) const;
 
  private:
+  static bool MayHoldReferences(const FieldType& type);
   std::map<std::type_index, const TypeInfo*> byType_;
+  std::unordered_map<const std::type_info*, const TypeInfo*> byAddress_;
   std::map<std::string, const TypeInfo*> byName_;
   std::vector<std::unique_ptr<TypeInfo>> order_;
 };

@@ -39,7 +39,6 @@ bool Routine::StartAsChild(Scheduler* scheduler, uint32_t rootSlot, coro::corout
   p.rootSlot = rootSlot;
   p.continuation = parent;
   p.slot = scheduler->Allocate(h_, scheduler->owners_[rootSlot], false, rootSlot);
-  p.generation = scheduler->slots_[p.slot].generation;
   p.starting = true;
   h_.resume();
   p.starting = false;
@@ -130,7 +129,6 @@ RoutineHandle Scheduler::Start(Routine routine, const ObjectId& owner) {
   auto& p = h.promise();
   p.scheduler = this;
   p.slot = Allocate(h, owner, true, 0);
-  p.generation = slots_[p.slot].generation;
   p.rootSlot = p.slot;
   const RoutineHandle handle{p.slot, slots_[p.slot].generation};
   ResumeSlot(p.slot);
@@ -255,7 +253,21 @@ void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
   nextFrameWork_ = 0;
   for (size_t i = 0; i < resuming_.size(); ++i) {
     const Waiting w = resuming_[i];
-    if (slots_[w.slot].generation == w.generation) ResumeSlot(w.slot);
+    Slot& s = slots_[w.slot];
+    if (s.generation != w.generation) continue;
+    if (s.rootSlot != w.slot) {
+      ResumeSlot(w.slot);
+      continue;
+    }
+    // ResumeSlot's way for a routine without a parent, in place: this loop
+    // may resume thousands a frame.
+    coro::coroutine_handle<> handle = s.handle;
+    s.running = true;
+    handle.resume();
+    Slot& after = slots_[w.slot];
+    if (after.generation != w.generation) continue;
+    after.running = false;
+    if (after.stopRequested || handle.done()) DestroyRoot(w.slot);
   }
   resuming_.clear();
 

@@ -46,12 +46,13 @@ class Routine {
   };
 
   struct promise_type {
+    // Small, so that a routine's frame fits one cache line: a frame with
+    // thousands of routines waiting reads every frame once.
     Scheduler* scheduler = nullptr;
-    uint32_t slot = 0;
-    uint32_t generation = 0;  // Of the slot, kept here so a wait need not look it up.
-    uint32_t rootSlot = 0;
     coro::coroutine_handle<> continuation;  // The parent awaiting this child.
-    bool starting = false;                  // Inside the call that starts it.
+    uint32_t slot = 0;
+    uint32_t rootSlot : 31 = 0;
+    uint32_t starting : 1 = false;  // Inside the call that starts it.
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -155,11 +156,11 @@ class Scheduler {
   struct Slot {
     coro::coroutine_handle<> handle;
     uint32_t generation = 1;
-    uint32_t rootSlot = 0;
-    bool used = false;
-    bool isRoot = false;
-    bool running = false;
-    bool stopRequested = false;
+    uint32_t rootSlot : 28 = 0;  // Far more routines than the game ever runs at once.
+    uint32_t used : 1 = false;
+    uint32_t isRoot : 1 = false;
+    uint32_t running : 1 = false;
+    uint32_t stopRequested : 1 = false;
   };
 
  public:
@@ -198,12 +199,12 @@ class Scheduler {
 
 inline void NextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
-  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+  p.scheduler->nextFrame_.push_back({p.slot, p.scheduler->slots_[p.slot].generation});
   ++p.scheduler->nextFrameWork_;
 }
 inline void RecheckNextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
-  p.scheduler->nextFrame_.push_back({p.slot, p.generation});
+  p.scheduler->nextFrame_.push_back({p.slot, p.scheduler->slots_[p.slot].generation});
 }
 
 }  // namespace m3

@@ -153,6 +153,10 @@ struct LevelLibrary::Impl {
   std::map<std::string, std::shared_ptr<const ScenePlan>> plans;
   std::map<std::string, std::string> sceneFiles;  // Scene name -> normal path.
   size_t parsed = 0;
+  bool copyBuilt = false;
+  // Each scene built once, to copy from (see CopyBuiltScenes). Last, so that
+  // they go before the plans and assets they were built from.
+  std::map<const ScenePlan*, std::unique_ptr<Engine>> built;
 };
 
 std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& normal, const std::string& shown,
@@ -807,8 +811,25 @@ bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::strin
     error = Located(plan.shown, "", "scenes are built only through Engine::LoadSceneNow");
     return false;
   }
-  Builder builder(*this, plan, engine);
-  return builder.Build(error);
+  if (!copyBuilt) {
+    Builder builder(*this, plan, engine);
+    return builder.Build(error);
+  }
+  std::unique_ptr<Engine>& source = built[&plan];
+  if (!source) {
+    EngineConfig config;
+    config.listed = false;
+    auto made = std::make_unique<Engine>(config);
+    made->SetTypes(engine.types() ? engine.types() : &types);
+    made->SetBuilding(true);
+    Builder builder(*this, plan, *made);
+    const bool ok = builder.Build(error);
+    made->SetBuilding(false);
+    if (!ok) return false;
+    source = std::move(made);
+  }
+  engine.CopyObjectsOf(*source);
+  return true;
 }
 
 LevelLibrary::LevelLibrary(std::shared_ptr<const FileSource> files, const TypeRegistry& types)
@@ -821,6 +842,7 @@ std::shared_ptr<const FileSource> LevelLibrary::fileSource() const { return impl
 AssetCache& LevelLibrary::assets() { return impl_->assets; }
 const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
 size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
+void LevelLibrary::CopyBuiltScenes(bool copy) { impl_->copyBuilt = copy; }
 
 Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
   const std::string shown = shownAs.empty() ? file : shownAs;

@@ -107,11 +107,14 @@ TEST(ColourGrid, SearchesAnswerWhatTheWalksAnswerInTheSameOrder) {
               expected += std::to_string(x) + "," + std::to_string(y) + ">" + std::to_string(x2) + "," +
                           std::to_string(y2) + " ";
           }
-      std::string found;
-      for (const sim::SwapChoice& s : sim::FindSwaps(grid))
-        found += std::to_string(s.x1) + "," + std::to_string(s.y1) + ">" + std::to_string(s.x2) + "," +
-                 std::to_string(s.y2) + " ";
-      ASSERT_EQ(found, expected);
+      // With scores, and without (the random bot's way, from the copy alone).
+      for (const bool scores : {true, false}) {
+        std::string found;
+        for (const sim::SwapChoice& s : sim::FindSwaps(grid, nullptr, scores))
+          found += std::to_string(s.x1) + "," + std::to_string(s.y1) + ">" + std::to_string(s.x2) + "," +
+                   std::to_string(s.y2) + " ";
+        ASSERT_EQ(found, expected) << "scores " << scores;
+      }
     }
   // The boards must have tried both answers of each question.
   EXPECT_GT(lines, 20);

@@ -118,6 +118,12 @@ std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals,
           const bool makes = colours.HasLine(x, y, 3, limit) || colours.HasLine(x2, y2, 3, limit);
           std::swap(colours.at(x, y), colours.at(x2, y2));
           if (!makes && !colorBomb[colours.Index(x, y)] && !colorBomb[colours.Index(x2, y2)]) continue;
+          // The copy answers what the board's line search would (see
+          // ColourGrid); only the scores need the board itself.
+          if (!scores) {
+            out.push_back({x, y, x2, y2});
+            continue;
+          }
         }
         Ref<GamePiece>& ca = board.allGamePieces.at(x, y);
         Ref<GamePiece>& cb = board.allGamePieces.at(x2, y2);

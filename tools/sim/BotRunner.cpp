@@ -116,6 +116,7 @@ bool PlayGames(const LevelFile& level, const BotOptions& options, long plays, lo
   // caches that one thread at a time may use.
   auto makePlayer = [&]() -> GamePlayer {
     auto library = std::make_shared<LevelLibrary>(level.library->fileSource(), level.library->types());
+    library->CopyBuiltScenes(true);
     const LevelFile own{library.get(), level.relative};
     return [library, own, options](uint64_t seed) { return PlayGame(own, options, seed); };
   };

@@ -93,10 +93,15 @@ Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional
     if (!library)
       library = std::make_unique<LevelLibrary>(std::make_shared<OutsideFileSource>(FolderSource::Open(root), name, file),
                                                types_);
+    // The simulator loads one level over and over (bot, reload, campaign).
+    library->CopyBuiltScenes(true);
     return LevelFile{library.get(), name};
   }
   auto& library = libraries_[root];
-  if (!library) library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
+  if (!library) {
+    library = std::make_unique<LevelLibrary>(FolderSource::Open(root), types_);
+    library->CopyBuiltScenes(true);
+  }
   return LevelFile{library.get(), relative.generic_string()};
 }
 
