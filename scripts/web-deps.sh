@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the browser versions of SDL2, freetype, SDL2_ttf and SDL2_image
 # (stb back end) from Debian's source packages with emcmake and our own
-# CMakeLists (scripts/web-deps/), into build/web-deps/prefix. Emscripten's own SDL ports download at build time,
-# which our machines cannot do. The build is kept until a source package's
-# version, the compiler or the recipe below changes.
+# CMakeLists (scripts/web-deps/), into build/web-deps/prefix. Emscripten's
+# own SDL ports download at build time, which our machines cannot do. The
+# build is kept until a source package's version, the compiler or the
+# recipe (this script and scripts/web-deps/) changes.
 #   scripts/web-deps.sh            build if anything changed
 #   scripts/web-deps.sh --force    build again from the sources
 # MATCH3_JOBS sets the number of build jobs (default: the number of cores);
-# MATCH3_WEB_DEPS another folder for the build (CI keeps it outside its clone).
+# MATCH3_WEB_DEPS another folder for the build (one kept between clones).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -15,7 +16,7 @@ force=0
 for arg in "$@"; do
   case "$arg" in
     --force) force=1 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web-deps.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
