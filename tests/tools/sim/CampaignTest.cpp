@@ -9,23 +9,14 @@
 #include "tools/sim/Sim.h"
 
 using namespace m3;
+using m3::test::Sim;
+using m3::test::SimResult;
 using ::testing::HasSubstr;
 
 namespace {
 
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
 
-struct SimResult {
-  int status;
-  std::string out, err;
-  nlohmann::json Json() const { return nlohmann::json::parse(out.substr(out.rfind("\n{") + 1)); }
-};
-
-SimResult Sim(const sim::Args& args) {
-  std::ostringstream out, err;
-  const int status = sim::RunSim(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A campaign of two fixture levels, one by moves and one by time.
 const char* kTwoLevels = R"({"title": "T", "map": "campaign/map.json", "levels": [

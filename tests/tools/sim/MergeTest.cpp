@@ -12,22 +12,14 @@
 #include "tools/sim/Sim.h"
 
 using namespace m3;
+using m3::test::Sim;
+using m3::test::SimResult;
 using ::testing::HasSubstr;
 
 namespace {
 
 const std::string kScored = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
 
-struct SimResult {
-  int status;
-  std::string out, err;
-};
-
-SimResult Sim(const sim::Args& args) {
-  std::ostringstream out, err;
-  const int status = sim::RunSim(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The text without its speed line, and the JSON without its wall-clock
 // fields: all that two runs of the same games must agree on.

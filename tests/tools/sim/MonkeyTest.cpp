@@ -12,6 +12,9 @@
 #include "tools/sim/Sim.h"
 
 using namespace m3;
+using m3::test::ReadAll;
+using m3::test::Sim;
+using m3::test::SimResult;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -19,21 +22,7 @@ namespace {
 
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels/test/";
 
-struct SimResult {
-  int status;
-  std::string out, err;
-};
 
-SimResult Sim(const sim::Args& args) {
-  std::ostringstream out, err;
-  const int status = sim::RunSim(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include "tools/sim/Sim.h"
 
 using namespace m3;
+using m3::test::Sim;
+using m3::test::SimResult;
 using ::testing::HasSubstr;
 
 namespace {
@@ -25,25 +27,6 @@ namespace {
 const std::string kScored = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
 const std::string kTimed = std::string(MATCH3_SOURCE_DIR) + "/levels/test/timed.json";
 
-struct SimResult {
-  int status;
-  std::string out, err;
-  std::vector<nlohmann::json> Events(const std::string& kind) const {
-    std::vector<nlohmann::json> found;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j["event"] == kind) found.push_back(j);
-    }
-    return found;
-  }
-};
-
-SimResult Sim(const sim::Args& args) {
-  std::ostringstream out, err;
-  const int status = sim::RunSim(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 }  // namespace
 

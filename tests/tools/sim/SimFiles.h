@@ -1,13 +1,47 @@
 #pragma once
-// Scratch files for simulator tests: a folder of the test's own, removed
-// again when the test ends.
+// What simulator tests share: running a command in process, and scratch files
+// in a folder of the test's own, removed again when the test ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tools/sim/Sim.h"
 
 namespace m3::test {
+
+struct SimResult {
+  int status;
+  std::string out, err;
+  // The trace events of one kind, for a run that printed its trace.
+  std::vector<nlohmann::json> Events(const std::string& kind) const {
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      auto j = nlohmann::json::parse(line);
+      if (j["event"] == kind) found.push_back(j);
+    }
+    return found;
+  }
+  // The JSON object that ends the output, as --json - prints it.
+  nlohmann::json Json() const { return nlohmann::json::parse(out.substr(out.rfind("\n{") + 1)); }
+};
+
+inline SimResult Sim(const sim::Args& args) {
+  std::ostringstream out, err;
+  const int status = sim::RunSim(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Seven top rows of an 8 x 9 board layout that hold no line, for layouts
 // whose bottom rows set up the swap a test is about.

@@ -11,29 +11,22 @@
 
 #include "platform/core/Reflect.h"
 #include "tests/platform/SceneTestSupport.h"
+#include "tests/tools/sim/SimFiles.h"
 
 using namespace m3;
+using m3::test::Sim;
+using m3::test::SimResult;
 using m3::test::TempLevels;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct SimRun {
-  int status;
-  std::string out, err;
-};
-
-SimRun Sim(const sim::Args& args) {
-  std::ostringstream out, err;
-  const int status = sim::RunSim(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(Sim, CheckSaysOkForTheDemoLevel) {
   const std::string demo = std::string(MATCH3_SOURCE_DIR) + "/levels/demo.json";
-  const SimRun r = Sim({"check", demo});
+  const SimResult r = Sim({"check", demo});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ok " + demo + "\n");
 }
@@ -43,7 +36,7 @@ TEST(Sim, CheckOfABrokenLevelExitsTwoWithTheJsonPathOfTheFault) {
   levels.Write("good.json", R"({"objects": [{"components": [{"type": "Text", "text": "hi"}]}]})");
   levels.Write("bad.json", R"({"objects": [{"children": [{"components": [{"type": "Text", "fontSize": "big"}]}]}]})");
   const std::string good = (levels.root / "good.json").string(), bad = (levels.root / "bad.json").string();
-  const SimRun r = Sim({"check", bad, good});
+  const SimResult r = Sim({"check", bad, good});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "ok " + good + "\n") << "a bad level does not stop the others being checked";
   EXPECT_EQ(r.err, bad + ": objects[0].children[0].components[0].fontSize: expected an integer, found the string \"big\"\n");
@@ -56,7 +49,7 @@ TEST(Sim, LevelsFolderIsTheNearestOneNamedLevelsOrTheOneGiven) {
   const std::string a = (levels.root / "test" / "a.json").string();
   EXPECT_EQ(Sim({"check", a}).status, 0);
 
-  const SimRun wrongFolder = Sim({"check", "--levels", (levels.root / "test").string(), a});
+  const SimResult wrongFolder = Sim({"check", "--levels", (levels.root / "test").string(), a});
   EXPECT_EQ(wrongFolder.status, 2);
   EXPECT_THAT(wrongFolder.err, HasSubstr(a + ": include[0]: cannot find the file \"templates/t.json\""));
 
@@ -68,7 +61,7 @@ TEST(Sim, LevelsFolderIsTheNearestOneNamedLevelsOrTheOneGiven) {
   TempLevels::WriteAt(levels.base / "elsewhere" / "b.json", R"({"include": ["templates/t.json"], "objects": []})");
   const std::string b = (levels.base / "elsewhere" / "b.json").string();
   EXPECT_THAT(Sim({"check", b}).err, HasSubstr("no folder named \"levels\" holds this file"));
-  const SimRun named = Sim({"check", "--levels", levels.root.string(), b});
+  const SimResult named = Sim({"check", "--levels", levels.root.string(), b});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, "ok " + b + "\n");
   EXPECT_EQ(Sim({"check", "--levels=" + levels.base.string(), stray}).status, 0);
@@ -79,7 +72,7 @@ TEST(Sim, BadArgumentsGiveOneLineOnErrorAndExitTwo) {
       {}, {"frob"}, {"check"}, {"check", "--bogus", "x.json"}, {"check", "--levels"}, {"check", "missing.json"},
       {"schema", "extra"}, {"reference", "extra"}};
   for (const sim::Args& args : cases) {
-    const SimRun r = Sim(args);
+    const SimResult r = Sim(args);
     const std::string shown = ::testing::PrintToString(args);
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_EQ(Lines(r.err), 1) << shown << r.err;
@@ -88,18 +81,18 @@ TEST(Sim, BadArgumentsGiveOneLineOnErrorAndExitTwo) {
 }
 
 TEST(Sim, HelpExplainsTheProgramAndEachCommand) {
-  const SimRun program = Sim({"--help"});
+  const SimResult program = Sim({"--help"});
   EXPECT_EQ(program.status, 0);
   for (const char* command : {"check", "schema", "reference"}) {
     EXPECT_THAT(program.out, HasSubstr(command));
-    const SimRun r = Sim({command, "--help"});
+    const SimResult r = Sim({command, "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr(std::string("Usage: match3-sim ") + command));
   }
 }
 
 TEST(Sim, SchemaAndReferenceDescribeTheRegisteredTypes) {
-  const SimRun schema = Sim({"schema"});
+  const SimResult schema = Sim({"schema"});
   ASSERT_EQ(schema.status, 0);
   const Json s = Json::parse(schema.out);
   const Json& text = s["definitions"]["component.Text"]["properties"];
@@ -107,7 +100,7 @@ TEST(Sim, SchemaAndReferenceDescribeTheRegisteredTypes) {
   EXPECT_EQ(text["alignment"]["enum"], Json::array({"Left", "Center", "Right"}));
   EXPECT_EQ(text["color"]["default"], Json::array({1.0, 1.0, 1.0, 1.0}));
 
-  const SimRun reference = Sim({"reference"});
+  const SimResult reference = Sim({"reference"});
   ASSERT_EQ(reference.status, 0);
   EXPECT_THAT(reference.out, HasSubstr("## Text"));
   EXPECT_THAT(reference.out, HasSubstr("| `fontSize` | integer | `48` |"));
@@ -122,7 +115,7 @@ TEST(Sim, CommittedSchemaAndReferenceAreUpToDate) {
                              (std::string(command) == "schema" ? "scene.schema.json" : "REFERENCE.md");
     std::ifstream in(file, std::ios::binary);
     const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const SimRun run = Sim({command});
+    const SimResult run = Sim({command});
     ASSERT_EQ(run.status, 0) << command;
     EXPECT_TRUE(run.out == committed) << file << " is stale: run the level-docs target";
   }
@@ -183,7 +176,7 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
   for (const auto& c : cases) {
     levels.Write("level.json", c.file);
     const std::string file = (levels.root / "level.json").string();
-    const SimRun r = Sim({"check", file});
+    const SimResult r = Sim({"check", file});
     EXPECT_EQ(r.status, 2) << c.file;
     EXPECT_EQ(r.err, file + c.message + "\n") << c.file;
   }
@@ -191,7 +184,7 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
   // piece on a cell whose obstacle a later starting tile replaced.
   levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}, {"prefab": "@O", "x": 3, "y": 3}, {"prefab": "@T", "x": 3, "y": 3}],
                                      "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}, {"prefab": "@P", "x": 3, "y": 3}])"));
-  const SimRun edge = Sim({"check", (levels.root / "edge.json").string()});
+  const SimResult edge = Sim({"check", (levels.root / "edge.json").string()});
   EXPECT_EQ(edge.status, 0) << edge.err;
 }
 
@@ -201,13 +194,13 @@ TEST(Sim, CheckRefusesAnOversizedIncludeAndAControlCharacterInAPath) {
   levels.Write("templates/big.json", std::string(16u << 20, ' ') + " {}");
   levels.Write("big.json", R"({"include": ["templates/big.json"], "objects": []})");
   const std::string big = (levels.root / "big.json").string();
-  const SimRun r = Sim({"check", big});
+  const SimResult r = Sim({"check", big});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "templates/big.json: the file is larger than 16 MB\n");
 
   levels.Write("nul.json", R"({"include": ["templates/t.json\u0000.png"], "objects": []})");
   const std::string nul = (levels.root / "nul.json").string();
-  const SimRun n = Sim({"check", nul});
+  const SimResult n = Sim({"check", nul});
   EXPECT_EQ(n.status, 2);
   EXPECT_EQ(n.err, nul + ": include[0]: the path \"templates/t.json\\x00.png\" holds a control character\n");
 }
