@@ -225,8 +225,14 @@ PieceList Board::FindCollectiblesAt(int row, bool clearedAtBottomOnly) const {
 }
 
 PieceList Board::FindAllCollectibles() const {
+  // The union of every row's collectibles, row by row, gathered in one list.
   PieceList found;
-  for (int row = 0; row < height; ++row) found = ListUnion(found, FindCollectiblesAt(row, false));
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      if (auto* collectible = ComponentCast<Collectible>(allGamePieces.at(x, row).get())) {
+        const Ref<GamePiece> entry(collectible);
+        if (!ListContains(found, entry)) found.push_back(entry);
+      }
   return found;
 }
 

@@ -19,8 +19,11 @@ using PieceList = std::vector<Ref<GamePiece>>;
 inline bool IsPresent(const Ref<GamePiece>& entry) { return static_cast<bool>(entry); }
 
 inline bool ListContains(const PieceList& list, const Ref<GamePiece>& entry) {
+  // Absent entries all read as null, so comparing what each names is the
+  // identity above, with one liveness test for the entry instead of one a step.
+  const GamePiece* wanted = entry.get();
   for (const auto& e : list)
-    if (e == entry) return true;
+    if (e.get() == wanted) return true;
   return false;
 }
 

@@ -288,6 +288,7 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
   if (!object) return;
   if (delaySeconds > 0) {
     delayedDestroy_.push_back({clock_.time + delaySeconds, object->id_});
+    firstDelayedDue_ = std::min(firstDelayedDue_, delayedDestroy_.back().due);
     return;
   }
   if (object->destroying_) return;
@@ -334,14 +335,18 @@ void Engine::DestroyNow(GameObject* object) {
 }
 
 void Engine::Sweep() {
-  if (!delayedDestroy_.empty()) {
+  // Every effect waits a second or so to go: look through them only when
+  // the first is due.
+  if (!delayedDestroy_.empty() && firstDelayedDue_ <= clock_.time + kTimeEpsilon) {
     size_t keep = 0;
+    firstDelayedDue_ = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < delayedDestroy_.size(); ++i) {
       const DelayedDestroy d = delayedDestroy_[i];
       if (d.due <= clock_.time + kTimeEpsilon) {
         if (GameObject* o = Resolve(d.id)) Destroy(o);
       } else {
         delayedDestroy_[keep++] = d;
+        firstDelayedDue_ = std::min(firstDelayedDue_, d.due);
       }
     }
     delayedDestroy_.resize(keep);
@@ -569,6 +574,7 @@ void Engine::UnloadScene() {
   pendingActivation_.clear();
   destroyQueue_.clear();
   delayedDestroy_.clear();
+  firstDelayedDue_ = std::numeric_limits<double>::infinity();
   animated_.clear();
   input_->Reset();
   // A new scene starts running; its own pause menu (if any) takes over.

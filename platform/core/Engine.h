@@ -16,6 +16,7 @@
 // resumes (real-time waits are put off by the length of the pause too), and
 // only the objects under the pause layer take pointer input and animate.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -313,6 +314,7 @@ class Engine {
   std::vector<Ref<Component>> pendingActivation_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;
+  double firstDelayedDue_ = std::numeric_limits<double>::infinity();  // Of delayedDestroy_.
   std::vector<Animated*> animated_;
 
   FrameClock clock_;
