@@ -196,14 +196,14 @@ bool Engine::IsAlive(const ObjectId& id) const {
 
 GameObject* Engine::Resolve(const ObjectId& id) const { return IsAlive(id) ? slots_[id.slot].object.get() : nullptr; }
 
-GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
-                              std::vector<std::pair<ObjectId, ObjectId>>& map, std::vector<Component*>& made,
-                              bool asTemplate) {
+// One object and its components, without its children; the components'
+// references still point into the original until they are remapped.
+GameObject* Engine::CopyObject(const GameObject& original, GameObject* parent, bool asTemplate,
+                               std::vector<Component*>& made) {
   GameObject* copy = NewObject(original.name, parent, asTemplate);
   copy->tag = original.tag;
   copy->active_ = original.active_;
   copy->local_ = original.local_;
-  map.emplace_back(original.id_, copy->id_);
   for (auto& c : original.components_) {
     const TypeInfo* info = types_ ? types_->Of(*c) : nullptr;
     if (!info || !info->clone) {
@@ -217,6 +217,14 @@ GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
     copy->components_.push_back(std::move(clone));
     ++structureVersion_;
   }
+  return copy;
+}
+
+GameObject* Engine::CloneTree(const GameObject& original, GameObject* parent,
+                              std::vector<std::pair<ObjectId, ObjectId>>& map, std::vector<Component*>& made,
+                              bool asTemplate) {
+  GameObject* copy = CopyObject(original, parent, asTemplate, made);
+  map.emplace_back(original.id_, copy->id_);
   for (GameObject* child : original.children_) CloneTree(*child, copy, map, made, asTemplate);
   return copy;
 }
@@ -246,23 +254,7 @@ void Engine::CopyObjectsOf(const Engine& source) {
     const GameObject* o = source.slots_[i].object.get();
     if (!o) continue;
     GameObject* parent = o->parent_ ? copies[o->parent_->id_.slot] : nullptr;
-    GameObject* copy = NewObject(o->name, parent, o->template_);
-    copy->tag = o->tag;
-    copy->active_ = o->active_;
-    copy->local_ = o->local_;
-    for (auto& c : o->components_) {
-      const TypeInfo* info = types_ ? types_->Of(*c) : nullptr;
-      if (!info || !info->clone) {
-        log_.Error("Cannot copy a component of an unregistered type on " + o->name);
-        continue;
-      }
-      auto clone = info->clone(*c);
-      clone->object_ = copy;
-      made.push_back(clone.get());
-      NoteComponent(*copy, *clone);
-      copy->components_.push_back(std::move(clone));
-      ++structureVersion_;
-    }
+    GameObject* copy = CopyObject(*o, parent, o->template_, made);
     copies[i] = copy;
     map.objects.emplace_back(o, copy);
   }

@@ -293,6 +293,7 @@ class Engine {
   };
 
   GameObject* NewObject(std::string_view name, GameObject* parent, bool isTemplate);
+  GameObject* CopyObject(const GameObject& original, GameObject* parent, bool asTemplate, std::vector<Component*>& made);
   GameObject* CloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<ObjectId, ObjectId>>& map,
                         std::vector<Component*>& made, bool asTemplate = false);
   void RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made);

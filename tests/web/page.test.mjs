@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
-import { play } from "./finger.mjs";
+import { findSwap, play } from "./finger.mjs";
 
 const page_dir = join(root, "build/web");
 const shots = join(root, "build/web-test");
@@ -65,34 +65,6 @@ async function drag(cdp, from, to, steps = 8) {
 async function board() {
   const text = await page.evaluate(() => window.match3.board());
   return text.trim().split("\n").reverse();
-}
-
-// A swap of neighbours that leaves three of a colour in a line, or none.
-function findSwap(rows) {
-  const h = rows.length, w = rows[0].length;
-  const at = (g, x, y) => (x < 0 || y < 0 || x >= w || y >= h ? "." : g[y][x]);
-  const lineThrough = (g, x, y) => {
-    const c = at(g, x, y);
-    if (c === "." || c === "?") return false;
-    let run = 1;
-    for (let i = x - 1; at(g, i, y) === c; --i) ++run;
-    for (let i = x + 1; at(g, i, y) === c; ++i) ++run;
-    if (run >= 3) return true;
-    run = 1;
-    for (let j = y - 1; at(g, x, j) === c; --j) ++run;
-    for (let j = y + 1; at(g, x, j) === c; ++j) ++run;
-    return run >= 3;
-  };
-  for (let y = 0; y < h; ++y)
-    for (let x = 0; x < w; ++x)
-      for (const [dx, dy] of [[1, 0], [0, 1]]) {
-        const x2 = x + dx, y2 = y + dy;
-        if (x2 >= w || y2 >= h || at(rows, x, y) === "." || at(rows, x2, y2) === ".") continue;
-        const g = rows.map((r) => r.split(""));
-        [g[y][x], g[y2][x2]] = [g[y2][x2], g[y][x]];
-        if (lineThrough(g, x, y) || lineThrough(g, x2, y2)) return { x, y, x2, y2 };
-      }
-  return null;
 }
 
 async function whereControl(action, timeout = 10000) {
