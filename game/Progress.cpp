@@ -14,21 +14,6 @@ namespace {
 
 constexpr const char* kGame = "match3";
 
-// FNV-1a over the compact text of the document without its check. It is no
-// defence against a determined cheat (nothing on the player's own machine
-// is); it catches the flipped bits, the cut-off writes and the casual edits
-// that would otherwise load as silently wrong progress.
-std::string CheckSum(const Json& withoutCheck) {
-  uint64_t h = 14695981039346656037ull;
-  for (const char c : std::string("match3 progress ") + withoutCheck.dump()) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return hex;
-}
-
 // A problem is one line of a warning, whatever the file holds: control
 // characters in its keys or its text show escaped.
 std::string OneLine(const std::string& text) {
@@ -51,6 +36,21 @@ bool IsCount(const Json& j, int max) {
 }
 
 }  // namespace
+
+// FNV-1a over the compact text of the document without its check. It is no
+// defence against a determined cheat (nothing on the player's own machine
+// is); it catches the flipped bits, the cut-off writes and the casual edits
+// that would otherwise load as silently wrong progress.
+std::string Progress::CheckSum(const Json& withoutCheck) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : std::string("match3 progress ") + withoutCheck.dump()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
 
 const LevelRecord* Progress::Find(const std::string& level) const {
   const auto it = levels_.find(level);

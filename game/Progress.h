@@ -46,6 +46,10 @@ class Progress {
   // and `problem` says why, in a few words ("its check sum does not match").
   ReadResult FromText(const std::string& text, std::string& problem);
 
+  // The check a save carries, over the document without its "check" field;
+  // tools that write saves of their own sign them with it.
+  static std::string CheckSum(const nlohmann::json& withoutCheck);
+
  private:
   std::map<std::string, LevelRecord> levels_;
   // Behind a pointer so that the map and the HUD, which include this through

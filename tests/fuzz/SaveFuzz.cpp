@@ -17,14 +17,7 @@ std::string Signed(const std::string& text) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {};
   doc.erase("check");
-  uint64_t h = 14695981039346656037ull;
-  for (const char c : std::string("match3 progress ") + doc.dump()) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  doc["check"] = hex;
+  doc["check"] = m3::Progress::CheckSum(doc);
   return doc.dump(2);
 }
 
