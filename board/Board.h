@@ -18,6 +18,11 @@ class BoardDeadlock;
 class BoardShuffler;
 class ParticleManager;
 
+// What two bombs swapped together make (with the board's bombCombos on).
+enum class ComboKind { None, LineLine, LineAdjacent, AdjacentAdjacent, ColorLine, ColorAdjacent };
+// "line+line", "line+adjacent", "adjacent+adjacent", "color+line", "color+adjacent": the trace's names.
+const char* ComboName(ComboKind kind);
+
 // A grid indexed [x][y]: x the column from the left, y the row from the bottom.
 template <class T>
 class Grid {
@@ -70,6 +75,8 @@ class Board : public Component, public PauseListener, public BombTemplates {
   // bomb went off, where the device can and the player allows; 0: none.
   int clearVibration = 0;
   int bombVibration = 0;
+  // Two bombs swapped together fire as one, without a line (BoardCombos.cpp).
+  bool bombCombos = false;
   Grid<Ref<Tile>> allTiles;
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
@@ -165,6 +172,15 @@ class Board : public Component, public PauseListener, public BombTemplates {
   void ActivateBomb(GameObject* bomb);
   static bool IsColorBomb(const GamePiece* gamePiece);
 
+  // --- Bomb combos (BoardCombos.cpp) ---------------------------------------
+  // None unless bombCombos is on and both are bombs (two colour bombs keep
+  // their whole-board rule).
+  ComboKind ComboOf(const GamePiece* a, const GamePiece* b) const;
+  // Sets up the combo centred on (x, y), the target cell: turns pieces into
+  // bombs for a colour combo, marks the swapped bombs spent for the others,
+  // and answers the list that the resolution starts from.
+  PieceList StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, GamePiece* atClicked);
+
   // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
   // Each empty open cell, bottom up, takes the nearest piece above it, which
   // falls collapseTime per row. Answers the pieces moved.
@@ -215,6 +231,21 @@ class Board : public Component, public PauseListener, public BombTemplates {
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
   bool IsSetUp() const;
   bool AnyMoving(const PieceList& gamePieces) const;
+  // Every ordinary piece of the colour becomes a bomb of that type.
+  void ConvertColour(MatchValue colour, BombType type);
+  bool IsSpentBomb(const GamePiece* piece) const;
+  // In the first clearing pass after a combo: its event and effect, and its
+  // area shown as blasted.
+  void FireCombo(PieceList& bombedPieces);
+
+  struct PendingCombo {
+    ComboKind kind = ComboKind::None;
+    int x = 0, y = 0;
+    PieceList area;
+  };
+  PendingCombo pendingCombo_;
+  // The two bombs of a line or adjacent combo: cleared, but not fired.
+  PieceList spentBombs_;
 
   bool isSwapping = false;
   bool isShuffling = false;

@@ -86,7 +86,7 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
   PieceList bombed;
   for (const auto& entry : gamePieces) {
     const auto* bomb = ComponentCast<const Bomb>(entry.get());
-    if (!bomb) continue;
+    if (!bomb || (!spentBombs_.empty() && IsSpentBomb(bomb))) continue;
     bombed = RemoveCollectibles(ListUnion(bombed, BombArea(*bomb)));
   }
   return bombed;

@@ -77,7 +77,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   // A bomb reached by a matched bomb's blast fires too; one reached only by
   // that second blast is cleared without firing.
   gamePieces = ListUnion(gamePieces, GetBombedPieces(gamePieces));
-  const PieceList bombedPieces = GetBombedPieces(gamePieces);
+  PieceList bombedPieces = GetBombedPieces(gamePieces);
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
   const PieceList collected =
@@ -86,6 +86,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   gamePieces = ListUnion(gamePieces, collected);
 
   const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
+  FireCombo(bombedPieces);
   ClearPieceAt(gamePieces, bombedPieces);
   BreakTileAt(gamePieces);
   if (clickedTileBomb) {
@@ -96,6 +97,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
     ActivateBomb(targetTileBomb.get());
     targetTileBomb = nullptr;
   }
+  spentBombs_.clear();
   return columnsToCollapse;
 }
 

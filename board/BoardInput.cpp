@@ -81,6 +81,16 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     co_return;
   }
 
+  // Two bombs need no line: they go off together, as one move.
+  if (const ComboKind combo = ComboOf(clickedPiece.get(), targetPiece.get()); combo != ComboKind::None) {
+    const PieceList cleared = StartCombo(combo, tx, ty, clickedPiece.get(), targetPiece.get());
+    co_await WaitSeconds(swapTime);
+    co_await ClearAndRefillBoardRoutine(cleared);
+    if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();
+    isSwapping = false;
+    co_return;
+  }
+
   // The pieces stand in their new cells: the clicked cell's match is the one
   // the target piece made there, and the other way round.
   const PieceList clickedPieceMatches = FindMatchesAt(cx, cy, 3);

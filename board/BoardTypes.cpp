@@ -133,6 +133,11 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Milliseconds of vibration for each clearing pass; 0: none.", {.min = 0, .max = 1000});
                      t.Field("bombVibration", &Board::bombVibration,
                              "Milliseconds of vibration for a pass in which a bomb went off; 0: none.", {.min = 0, .max = 1000});
+                     t.Field("bombCombos", &Board::bombCombos,
+                             "Two bombs swapped together go off as one, without a line: line and line clear the "
+                             "row and the column of the target cell, line and adjacent three rows and three "
+                             "columns, adjacent and adjacent the 5 x 5 square; a colour bomb turns every piece of "
+                             "the other bomb's colour into that bomb. Off: bombs swap as pieces.");
                      t.Field("startingTiles", &Board::startingTiles, "Tiles placed first: {prefab, x, y, z}.");
                      t.Field("startingGamePieces", &Board::startingGamePieces,
                              "Pieces placed before the random fill: {prefab, x, y}. Not tested for lines.");

@@ -40,6 +40,8 @@ void RegisterFxTypes(TypeRegistry& types) {
                                        "Effect of a breakable tile hit with two or more hits left.");
                                t.Field("bombFXPrefab", &ParticleManager::bombFXPrefab,
                                        "Effect of a piece cleared by a bomb.");
+                               t.Field("comboFXPrefab", &ParticleManager::comboFXPrefab,
+                                       "Effect where two swapped bombs go off together; may be absent.");
                              });
 }
 

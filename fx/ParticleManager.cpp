@@ -22,6 +22,8 @@ void ParticleManager::ClearPieceFXAt(int x, int y, int z) { PlayAt(engine(), "cl
 
 void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt(engine(), "bomb", bombFXPrefab, x, y, z); }
 
+void ParticleManager::ComboFXAt(int x, int y, int z) { PlayAt(engine(), "combo", comboFXPrefab, x, y, z); }
+
 // breakableValue is the tile's count before this hit.
 void ParticleManager::BreakTileFXAt(int breakableValue, int x, int y, int z) {
   if (breakableValue >= 2)

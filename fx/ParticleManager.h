@@ -11,10 +11,13 @@ class ParticleManager : public Component {
   Prefab clearFXPrefab;
   Prefab doubleBreakFXPrefab;
   Prefab bombFXPrefab;
+  // Where two swapped bombs go off together; may be absent.
+  Prefab comboFXPrefab;
 
   void ClearPieceFXAt(int x, int y, int z = 0);
   void BombFXAt(int x, int y, int z = 0);
   void BreakTileFXAt(int breakableValue, int x, int y, int z = 0);
+  void ComboFXAt(int x, int y, int z = 0);
 };
 
 }  // namespace m3

@@ -29,6 +29,11 @@ struct MovesChanged {
 struct BombMade {
   const Bomb& bomb;
 };
+// Two bombs swapped together went off as one, centred on (x, y).
+struct ComboFired {
+  const char* kind;
+  int x, y;
+};
 // A collection goal counted a piece.
 struct PieceCollected {
   int goalIndex, numberLeft;

@@ -80,6 +80,9 @@ void TraceWriter::Attach(Engine& engine) {
                    {"kind", BombKindName(e.bomb.bombType)},
                    {"matchValue", ColorName(e.bomb.matchValue)}});
   }));
+  subscriptions_.push_back(events.Subscribe<ComboFired>([this](const ComboFired& e) {
+    Write("combo", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}});
+  }));
   subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
     Write("collected", {{"goal", e.goalIndex}, {"left", e.numberLeft}});
   }));
