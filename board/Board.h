@@ -176,10 +176,21 @@ class Board : public Component, public PauseListener, public BombTemplates {
   // None unless bombCombos is on and both are bombs (two colour bombs keep
   // their whole-board rule).
   ComboKind ComboOf(const GamePiece* a, const GamePiece* b) const;
+  // What the combo centred on (x, y) clears, before blasts of other bombs,
+  // without changing the board: for a look ahead.
+  PieceList ComboArea(ComboKind kind, int x, int y, const GamePiece* atTarget, const GamePiece* atClicked) const;
   // Sets up the combo centred on (x, y), the target cell: turns pieces into
   // bombs for a colour combo, marks the swapped bombs spent for the others,
   // and answers the list that the resolution starts from.
   PieceList StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, GamePiece* atClicked);
+
+  // --- The finale (BoardFinale.cpp) ------------------------------------------
+  // Turns a random ordinary piece into a line bomb of its colour (draws the
+  // piece, then row or column); null when there is none or no template.
+  GamePiece* FinaleTurnPiece();
+  // Sets the bomb off: one clearing pass at multiplier 1, the collapse and
+  // the refill.
+  void FinaleFire(GamePiece* bomb);
 
   // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
   // Each empty open cell, bottom up, takes the nearest piece above it, which

@@ -45,7 +45,7 @@ ComboKind Board::ComboOf(const GamePiece* a, const GamePiece* b) const {
   return ComboKind::AdjacentAdjacent;
 }
 
-PieceList Board::StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, GamePiece* atClicked) {
+PieceList Board::ComboArea(ComboKind kind, int x, int y, const GamePiece* atTarget, const GamePiece* atClicked) const {
   PieceList area;
   auto addRows = [&](int from, int to) {
     for (int row = from; row <= to; ++row) area = ListUnion(area, GetRowPieces(row));
@@ -65,19 +65,35 @@ PieceList Board::StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, G
     case ComboKind::AdjacentAdjacent: area = GetAdjacentPieces(x, y, 2); break;
     case ComboKind::ColorLine:
     case ComboKind::ColorAdjacent: {
-      auto* colorBomb = ComponentCast<Bomb>(IsColorBomb(atTarget) ? atTarget : atClicked);
-      const auto* other = ComponentCast<const Bomb>(colorBomb == atTarget ? atClicked : atTarget);
-      const MatchValue colour = other->matchValue;
-      const BombType type = other->bombType;
-      colorBomb->matchValue = colour;
-      ConvertColour(colour, type);
-      area = FindAllMatchValue(colour);
-      break;
+      // What the turned pieces would reach, for a look ahead; the combo
+      // itself turns them and lets the clearing pass find their blasts.
+      const auto* other = ComponentCast<const Bomb>(IsColorBomb(atTarget) ? atClicked : atTarget);
+      area = FindAllMatchValue(other->matchValue);
+      for (const Ref<GamePiece>& piece : PieceList(area)) {
+        if (ComponentCast<const Bomb>(piece.get())) continue;
+        if (other->bombType == BombType::Row) area = ListUnion(area, GetRowPieces(piece->yIndex));
+        else if (other->bombType == BombType::Column) area = ListUnion(area, GetColumnPieces(piece->xIndex));
+        else area = ListUnion(area, GetAdjacentPieces(piece->xIndex, piece->yIndex, 1));
+      }
+      area = ListUnion(area, {Ref<GamePiece>(const_cast<GamePiece*>(IsColorBomb(atTarget) ? atTarget : atClicked))});
+      return area;
     }
     case ComboKind::None: return {};
   }
-  if (kind != ComboKind::ColorLine && kind != ComboKind::ColorAdjacent) {
-    area = RemoveCollectibles(area);
+  return RemoveCollectibles(area);
+}
+
+PieceList Board::StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, GamePiece* atClicked) {
+  PieceList area;
+  if (kind == ComboKind::ColorLine || kind == ComboKind::ColorAdjacent) {
+    auto* colorBomb = ComponentCast<Bomb>(IsColorBomb(atTarget) ? atTarget : atClicked);
+    const auto* other = ComponentCast<const Bomb>(colorBomb == atTarget ? atClicked : atTarget);
+    const MatchValue colour = other->matchValue;
+    colorBomb->matchValue = colour;
+    ConvertColour(colour, other->bombType);
+    area = FindAllMatchValue(colour);
+  } else {
+    area = ComboArea(kind, x, y, atTarget, atClicked);
     spentBombs_ = {Ref<GamePiece>(atTarget), Ref<GamePiece>(atClicked)};
   }
   pendingCombo_ = {kind, x, y, area};

@@ -1,5 +1,6 @@
 #include "board/BoardDeadlock.h"
 
+#include <utility>
 #include <vector>
 
 #include "board/ColourGrid.h"
@@ -140,8 +141,21 @@ bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
         if (HasMoveAt(allPieces, x, y, listLength, true) || HasMoveAt(allPieces, x, y, listLength, false))
           deadlocked = false;
   }
+  if (deadlocked) deadlocked = !HasComboSwap(allPieces);
   if (deadlocked) engine().log().Message("Board is deadlocked!");
   return deadlocked;
+}
+
+bool BoardDeadlock::HasComboSwap(const PieceGrid& allPieces) const {
+  const Board* board = GetComponent<Board>();
+  if (!board || !board->bombCombos) return false;
+  for (int x = 0; x < allPieces.width(); ++x)
+    for (int y = 0; y < allPieces.height(); ++y)
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}})
+        if (Inside(allPieces, x + dx, y + dy) &&
+            board->ComboOf(allPieces.at(x, y).get(), allPieces.at(x + dx, y + dy).get()) != ComboKind::None)
+          return true;
+  return false;
 }
 
 bool BoardDeadlock::FindMove(const PieceGrid& allPieces, Ref<GamePiece>& first, Ref<GamePiece>& second,

@@ -42,6 +42,8 @@ void RegisterFxTypes(TypeRegistry& types) {
                                        "Effect of a piece cleared by a bomb.");
                                t.Field("comboFXPrefab", &ParticleManager::comboFXPrefab,
                                        "Effect where two swapped bombs go off together; may be absent.");
+                               t.Field("finaleFXPrefab", &ParticleManager::finaleFXPrefab,
+                                       "Effect where the finale turns a piece into a bomb; may be absent.");
                              });
 }
 

@@ -24,6 +24,8 @@ void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt(engine(), "bomb", b
 
 void ParticleManager::ComboFXAt(int x, int y, int z) { PlayAt(engine(), "combo", comboFXPrefab, x, y, z); }
 
+void ParticleManager::FinaleFXAt(int x, int y, int z) { PlayAt(engine(), "finale", finaleFXPrefab, x, y, z); }
+
 // breakableValue is the tile's count before this hit.
 void ParticleManager::BreakTileFXAt(int breakableValue, int x, int y, int z) {
   if (breakableValue >= 2)

@@ -13,11 +13,14 @@ class ParticleManager : public Component {
   Prefab bombFXPrefab;
   // Where two swapped bombs go off together; may be absent.
   Prefab comboFXPrefab;
+  // Where the finale turns a piece into a bomb; may be absent.
+  Prefab finaleFXPrefab;
 
   void ClearPieceFXAt(int x, int y, int z = 0);
   void BombFXAt(int x, int y, int z = 0);
   void BreakTileFXAt(int breakableValue, int x, int y, int z = 0);
   void ComboFXAt(int x, int y, int z = 0);
+  void FinaleFXAt(int x, int y, int z = 0);
 };
 
 }  // namespace m3

@@ -2,6 +2,7 @@
 // What the game reports on its engine's event channel (platform/core/Events.h):
 // the simulator's trace and checks, tests and the campaign subscribe to these.
 // A report costs a look at the channel when nobody listens.
+#include "game/SharedTypes.h"
 #include "platform/core/Engine.h"
 
 namespace m3 {
@@ -10,9 +11,9 @@ class GamePiece;
 class Bomb;
 
 // The stages of a level, in the order a game goes through them.
-enum class Stage { Opening, Play, Settling, Closing, Reload };
+enum class Stage { Opening, Play, Settling, Finale, Closing, Reload };
 
-// "opening", "play", "settling", "closing", "reload": the trace's names.
+// "opening", "play", "settling", "finale", "closing", "reload": the trace's names.
 const char* StageName(Stage stage);
 
 struct StageChanged {
@@ -33,6 +34,12 @@ struct BombMade {
 struct ComboFired {
   const char* kind;
   int x, y;
+};
+// The finale of a level won with moves left turned the piece at (x, y)
+// into a line bomb of that kind (Row or Column).
+struct FinalePiece {
+  int x, y;
+  BombType kind;
 };
 // A collection goal counted a piece.
 struct PieceCollected {

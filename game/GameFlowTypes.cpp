@@ -42,6 +42,12 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
       });
   types.Add<GameManager>("GameManager", "Runs the level; needs a level goal on the same object.",
                          [](TypeBuilder<GameManager>& t) {
+                           t.Field("finale", &GameManager::finale,
+                                   "A level counted in moves and won with moves left ends in a finale: each move "
+                                   "left turns a random piece into a line bomb that goes off, scoring as any clear, "
+                                   "before the result; a tap plays the rest at once. Off: the result comes at once.");
+                           t.Field("finaleStepTime", &GameManager::finaleStepTime,
+                                   "Seconds before and after each bomb of the finale goes off.", {.min = 0, .max = 5});
                            t.Action("BeginGame", &GameManager::BeginGame);
                            t.Action("ReloadScene", &GameManager::ReloadScene);
                            t.Action("NextLevel", &GameManager::NextLevel);

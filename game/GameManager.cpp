@@ -30,6 +30,7 @@ const char* StageName(Stage stage) {
     case Stage::Opening: return "opening";
     case Stage::Play: return "play";
     case Stage::Settling: return "settling";
+    case Stage::Finale: return "finale";
     case Stage::Closing: return "closing";
     case Stage::Reload: return "reload";
   }
@@ -130,6 +131,8 @@ Routine GameManager::ExecuteGameLoop() {
   co_await StartGameRoutine();
   co_await PlayGameRoutine();
   co_await WaitForBoardRoutine(0.5f);
+  if (finale && isWinner && levelGoal->levelCounter == LevelCounter::Moves && levelGoal->movesLeft > 0 && board)
+    co_await FinaleRoutine();
   co_await EndGameRoutine();
 }
 
@@ -189,6 +192,28 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
   co_await WaitSeconds(delay);
 }
 
+// Each move left becomes a line bomb on a random piece, which goes off; a
+// tap plays the rest at once, to the same end, because a shot waits only for
+// the look of it: it draws, clears and lets the columns fall within the step.
+Routine GameManager::FinaleRoutine() {
+  ReportStage(engine(), Stage::Finale);
+  movesLeftAtWin_ = levelGoal->movesLeft;
+  const uint64_t presses = engine().input().presses();
+  auto skipped = [&] { return engine().input().presses() != presses; };
+  while (levelGoal->movesLeft > 0 && board) {
+    UpdateMoves();
+    GamePiece* bomb = board->FinaleTurnPiece();
+    if (!bomb) break;
+    const Ref<GamePiece> shot(bomb);
+    if (!skipped()) co_await WaitSeconds(finaleStepTime);
+    if (!board) break;
+    if (shot) board->FinaleFire(shot.get());
+    if (!skipped()) co_await WaitSeconds(finaleStepTime);
+  }
+  while (!skipped() && board && board->AnyPieceMoving()) co_await NextFrame();
+  if (!skipped()) co_await WaitSeconds(0.5f);
+}
+
 Routine GameManager::EndGameRoutine() {
   ReportStage(engine(), Stage::Closing);
   isReadyToReload = false;
@@ -196,7 +221,8 @@ Routine GameManager::EndGameRoutine() {
   const int finalScore = score ? score->CurrentScore() : 0;
   if (engine().events().Heard<LevelResult>())
     engine().events().Publish(
-        LevelResult{isWinner, finalScore, levelGoal->scoreStars, levelGoal->movesLeft, levelGoal->timeLeft});
+        LevelResult{isWinner, finalScore, levelGoal->scoreStars, movesLeftAtWin_ >= 0 ? movesLeftAtWin_ : levelGoal->movesLeft,
+                    levelGoal->timeLeft});
   Campaign* campaign = Campaign::Of(engine());
   if (campaign) campaign->RecordResult(engine().activeSceneName(), isWinner, finalScore, levelGoal->scoreStars);
   if (isWinner)

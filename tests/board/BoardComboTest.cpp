@@ -215,3 +215,22 @@ TEST_F(Combo, ScoresEveryClearedPieceAsOneClearAndCountsOneMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// No line can be made, but two bombs side by side go off together: with
+// combos on, that is a move and the board is not shuffled.
+TEST(ComboDeadlock, TwoNeighbouringBombsAreAMoveOnlyWithCombosOn) {
+  BoardScene scene{4, 4};
+  scene.Layout(
+      "G B Y G\n"
+      "B Y G B\n"
+      "Y G- B| Y\n"
+      "G B Y G\n");
+  auto* deadlock = scene.board->GetComponent<BoardDeadlock>();
+  EXPECT_TRUE(deadlock->IsDeadlocked(scene.board->allGamePieces));
+  scene.board->bombCombos = true;
+  EXPECT_FALSE(deadlock->IsDeadlocked(scene.board->allGamePieces));
+}
+
+}  // namespace

@@ -83,6 +83,9 @@ void TraceWriter::Attach(Engine& engine) {
   subscriptions_.push_back(events.Subscribe<ComboFired>([this](const ComboFired& e) {
     Write("combo", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}});
   }));
+  subscriptions_.push_back(events.Subscribe<FinalePiece>([this](const FinalePiece& e) {
+    Write("finale", {{"x", e.x}, {"y", e.y}, {"kind", BombKindName(e.kind)}});
+  }));
   subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
     Write("collected", {{"goal", e.goalIndex}, {"left", e.numberLeft}});
   }));
