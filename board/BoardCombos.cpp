@@ -9,7 +9,7 @@
 // kind of bomb first, and all of them fire together in the first clear.
 #include "board/Board.h"
 #include "fx/ParticleManager.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 

@@ -6,7 +6,7 @@
 // same way. Lines that a collapse makes are left where they fall.
 #include "board/Board.h"
 #include "fx/ParticleManager.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 

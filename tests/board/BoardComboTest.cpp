@@ -21,10 +21,10 @@ struct Combo : ::testing::Test {
   std::vector<Subscription> subscriptions;
 
   Combo() {
-    subscriptions.push_back(scene.engine.events().Subscribe<PieceScored>([this](const PieceScored& e) {
+    subscriptions.push_back(scene.engine.events().Subscribe<PieceCleared>([this](const PieceCleared& e) {
       if (e.multiplier != 1) return;
       firstClear.insert({e.piece.xIndex, e.piece.yIndex});
-      firstClearPoints += e.points;
+      firstClearPoints += e.piece.scoreValue * e.multiplier + e.bonus;
     }));
     subscriptions.push_back(scene.engine.events().Subscribe<ComboFired>([this](const ComboFired& e) {
       combos.push_back(std::string(e.kind) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
