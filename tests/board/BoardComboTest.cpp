@@ -42,7 +42,7 @@ struct Combo : ::testing::Test {
     scene.board->ClickTile(scene.TileAt(x0, y0));
     scene.board->DragToTile(scene.TileAt(x1, y1));
     scene.board->ReleaseTile();
-    ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->IsSwapping() && !scene.AnyPieceMoving(); }));
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().AtRest(); }));
   }
 
   // The cells of the first clear as a mask, top row first: x cleared.
