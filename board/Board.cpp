@@ -28,6 +28,7 @@ void Board::OnActivate() {
   engine().AddPauseListener(this);
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
+  allCages = Grid<Ref<Cage>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
   if (GameObject* tagged = engine().FindWithTag("ParticleManager"))
     particleManager = tagged->GetComponent<ParticleManager>();
@@ -38,6 +39,7 @@ void Board::OnActivate() {
 void Board::SetupBoard() {
   SetupTiles();
   SetupGamePieces();
+  SetupCages();
   collectibleCount = static_cast<int>(FindAllCollectibles().size());
   SetupCamera();
   FillBoard(fillYOffset, fillMoveTime);

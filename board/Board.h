@@ -8,6 +8,7 @@
 
 #include "board/PieceList.h"
 #include "shared/SharedTypes.h"
+#include "pieces/Cage.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Engine.h"
@@ -54,6 +55,11 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
     int z = 0;
     static void Describe(RecordBuilder<StartingObject>& r);  // In BoardTypes.cpp.
   };
+  struct Cell {
+    int x = 0;
+    int y = 0;
+    static void Describe(RecordBuilder<Cell>& r);  // In BoardTypes.cpp.
+  };
 
   int width = 0;
   int height = 0;
@@ -78,6 +84,10 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   int bombVibration = 0;
   // Two bombs swapped together fire as one, without a line (BoardCombos.cpp).
   bool bombCombos = false;
+  // Cells whose piece starts locked in a cage, and the cage's look.
+  std::vector<Cell> startingCages;
+  Prefab cagePrefab;
+  Grid<Ref<Cage>> allCages;
   Grid<Ref<Tile>> allTiles;
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
@@ -148,6 +158,21 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
   void SetupTiles();
   void SetupGamePieces();
+  // Cages go on before the fill: a cage locks whatever piece its cell gets.
+  void SetupCages();
+  void MakeCage(int x, int y);
+  // The cage over the cell's piece goes; the piece stays, free.
+  void BreakCageAt(int x, int y);
+  bool IsCagedAt(int x, int y) const {
+    return cages_ > 0 && IsWithinBounds(x, y) && static_cast<bool>(allCages.at(x, y));
+  }
+  bool HasCages() const { return cages_ > 0; }
+  // What the level starts with, before the board is set up: for goals that
+  // ask for every breakable tile or every cage, and for their pictures.
+  int StartingBreakableTiles() const;
+  int StartingCages() const;
+  SpriteRef BreakableTileSprite() const;
+  SpriteRef CageSprite() const;
   void SetupCamera();
   Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
   Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
@@ -283,6 +308,7 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
 
   bool playerInputEnabled = true;
   bool isRefilling = false;
+  int cages_ = 0;
   bool isSwapping = false;
   bool isShuffling = false;
   int runningResolutions = 0;

@@ -34,7 +34,8 @@ PieceList Board::CollapseColumn(int column, float collapseTime) {
     if (allGamePieces.at(column, y) || IsObstacleAt(column, y)) continue;
     for (int above = y + 1; above < height; ++above) {
       GamePiece* piece = allGamePieces.at(column, above).get();
-      if (!piece) continue;
+      // A caged piece stays put; the pieces above fall past it.
+      if (!piece || IsCagedAt(column, above)) continue;
       // The grid and the piece's cell change now; the piece follows.
       allGamePieces.at(column, y) = piece;
       allGamePieces.at(column, above) = nullptr;
@@ -80,8 +81,18 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   PieceList bombedPieces = GetBombedPieces(gamePieces);
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
-  const PieceList collected =
+  PieceList collected =
       ListUnion(FindCollectiblesAt(0, true), ListIntersection(gamePieces, FindAllCollectibles()));
+  // A caged piece stays, and its cage breaks instead.
+  PieceList caged;
+  if (HasCages()) {
+    for (const auto& entry : ListUnion(gamePieces, collected))
+      if (entry && IsCagedAt(entry->xIndex, entry->yIndex)) caged.push_back(entry);
+    if (!caged.empty()) {
+      gamePieces = ListDifference(gamePieces, caged);
+      collected = ListDifference(collected, caged);
+    }
+  }
   collectibleCount -= static_cast<int>(collected.size());
   gamePieces = ListUnion(gamePieces, collected);
 
@@ -98,6 +109,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
     targetTileBomb = nullptr;
   }
   spentBombs_.clear();
+  for (const auto& piece : caged) BreakCageAt(piece->xIndex, piece->yIndex);
   return columnsToCollapse;
 }
 

@@ -106,7 +106,8 @@ void Board::ConvertColour(MatchValue colour, BombType type) {
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) {
       GamePiece* piece = allGamePieces.at(x, y).get();
-      if (!piece || piece->matchValue != colour || ComponentCast<Bomb>(piece) || ComponentCast<Collectible>(piece))
+      if (!piece || piece->matchValue != colour || ComponentCast<Bomb>(piece) || ComponentCast<Collectible>(piece) ||
+          IsCagedAt(x, y))
         continue;
       ClearPieceAt(x, y);
       GameObject* made = MakeBomb(prefab, x, y);

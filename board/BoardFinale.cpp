@@ -15,7 +15,7 @@ GamePiece* Board::FinaleTurnPiece() {
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) {
       const Ref<GamePiece>& piece = allGamePieces.at(x, y);
-      if (piece && !ComponentCast<Bomb>(piece.get()) && !ComponentCast<Collectible>(piece.get()))
+      if (piece && !ComponentCast<Bomb>(piece.get()) && !ComponentCast<Collectible>(piece.get()) && !IsCagedAt(x, y))
         candidates.push_back(piece);
     }
   if (candidates.empty()) return nullptr;

@@ -71,6 +71,11 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     isSwapping = false;
     co_return;
   }
+  if (IsCagedAt(cx, cy) || IsCagedAt(tx, ty)) {
+    PlaySwapBackSound();
+    isSwapping = false;
+    co_return;
+  }
   clickedPiece->Move(tx, ty, swapTime);
   targetPiece->Move(cx, cy, swapTime);
   co_await WaitSeconds(swapTime);

@@ -44,6 +44,8 @@ void RegisterFxTypes(TypeRegistry& types) {
                                        "Effect where two swapped bombs go off together; may be absent.");
                                t.Field("finaleFXPrefab", &ParticleManager::finaleFXPrefab,
                                        "Effect where the finale turns a piece into a bomb; may be absent.");
+                               t.Field("cageFXPrefab", &ParticleManager::cageFXPrefab,
+                                       "Effect where a cage breaks; may be absent.");
                              });
 }
 

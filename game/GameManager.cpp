@@ -38,6 +38,12 @@ void GameManager::OnCreate() {
   heard_.Add(events.Subscribe<PieceCleared>(
       [this](const PieceCleared& e) { CountClearedPiece(e.piece, e.multiplier, e.bonus); }));
   heard_.Add(events.Subscribe<MoveFinished>([this](const MoveFinished&) { UpdateMoves(); }));
+  heard_.Add(events.Subscribe<TileBroken>([this](const TileBroken&) {
+    if (levelGoalCollected) levelGoalCollected->CountBroken(CollectKind::BreakableTiles);
+  }));
+  heard_.Add(events.Subscribe<CageBroken>([this](const CageBroken&) {
+    if (levelGoalCollected) levelGoalCollected->CountBroken(CollectKind::Cages);
+  }));
   heard_.Add(events.Subscribe<BoardGaveUp>([this](const BoardGaveUp&) { BoardOutOfMoves(); }));
   heard_.Add(events.Subscribe<TimeBonusDealt>([this](const TimeBonusDealt& e) {
     if (levelGoal && levelGoal->levelCounter == LevelCounter::Moves) e.bonus.bonusValue = 0;
@@ -59,6 +65,7 @@ void GameManager::CountClearedPiece(GamePiece& piece, int multiplier, int bonus)
 // then answers the board's calls and does nothing else.
 void GameManager::OnActivate() {
   if (!levelGoal) return;
+  if (levelGoalCollected) SetUpBreakGoals();
   const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
   if (UIManager* ui = UIManager::Instance()) {
     if (ui->scoreMeter) ui->scoreMeter->SetupStars(&levelGoal->scoreGoals);
@@ -77,6 +84,25 @@ void GameManager::OnActivate() {
   ++levelGoal->movesLeft;
   UpdateMoves();
   StartRoutine(*this, ExecuteGameLoop());
+}
+
+// Goals of breakable tiles and cages learn from the board's starting layout
+// how many there are and what they look like, before any panel shows them.
+void GameManager::SetUpBreakGoals() {
+  for (size_t i = 0; i < levelGoalCollected->collectionGoals.size(); ++i) {
+    CollectionGoal* goal = levelGoalCollected->collectionGoals[i].get();
+    if (!goal || goal->collects == CollectKind::Pieces) continue;
+    const bool tiles = goal->collects == CollectKind::BreakableTiles;
+    const int onBoard = !board ? 0 : tiles ? board->StartingBreakableTiles() : board->StartingCages();
+    if (goal->everyOne) goal->numberToCollect = onBoard;
+    if (goal->numberToCollect > onBoard) {
+      engine().log().Warning("Collection goal " + std::to_string(i) + " asks for " +
+                             std::to_string(goal->numberToCollect) + (tiles ? " breakable tiles" : " cages") +
+                             ", and the board starts with " + std::to_string(onBoard) + "!");
+      goal->numberToCollect = onBoard;
+    }
+    if (!goal->picture && board) goal->picture = tiles ? board->BreakableTileSprite() : board->CageSprite();
+  }
 }
 
 LevelGoal* GameManager::GetLevelGoal() const { return levelGoal.get(); }

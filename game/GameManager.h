@@ -57,6 +57,7 @@ class GameManager : public Singleton<GameManager> {
   Routine PlayGameRoutine();
   Routine WaitForBoardRoutine(float delay);
   Routine FinaleRoutine();
+  void SetUpBreakGoals();
   Routine EndGameRoutine();
   void ShowWinScreen();
   void ShowLoseScreen();

@@ -42,6 +42,14 @@ struct FinalePiece {
   int x, y;
   BombType kind;
 };
+// A cage broke and left its piece at (x, y).
+struct CageBroken {
+  int x, y;
+};
+// A hit broke the breakable tile at (x, y) for good.
+struct TileBroken {
+  int x, y;
+};
 // A collection goal counted a piece.
 struct PieceCollected {
   int goalIndex, numberLeft;

@@ -73,6 +73,20 @@ int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalColle
   int value = 0;
   for (const Ref<CollectionGoal>& goal : goals.collectionGoals) {
     if (!goal || goal->numberToCollect <= 0) continue;
+    // A hit on a breakable tile, or a cage opened, is a step to such a goal.
+    if (goal->collects != CollectKind::Pieces) {
+      int steps = 0;
+      for (const auto& p : cleared) {
+        if (!p) continue;
+        if (goal->collects == CollectKind::Cages) {
+          steps += board.IsCagedAt(p->xIndex, p->yIndex);
+        } else if (const Tile* t = board.allTiles.at(p->xIndex, p->yIndex).get()) {
+          steps += t->tileType == TileType::Breakable && !board.IsCagedAt(p->xIndex, p->yIndex);
+        }
+      }
+      value += kGoalPiece * steps;
+      continue;
+    }
     int collected = 0;
     for (const auto& p : cleared)
       if (p && Counts(*goal, *p)) ++collected;
@@ -124,7 +138,8 @@ std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals,
     for (int y = 0; y < board.height; ++y) {
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
         const int x2 = x + dx, y2 = y + dy;
-        if (!board.IsWithinBounds(x2, y2)) continue;
+        // A caged piece cannot be swapped.
+        if (!board.IsWithinBounds(x2, y2) || board.IsCagedAt(x, y) || board.IsCagedAt(x2, y2)) continue;
         if (quick) {
           if (colours.at(x, y) == ColourGrid::kEmpty || colours.at(x2, y2) == ColourGrid::kEmpty) continue;
           std::swap(colours.at(x, y), colours.at(x2, y2));

@@ -114,11 +114,19 @@ bool Session::ApplyBoard(const BoardText& text, std::string& error) {
     if (s.prefab)
       if (auto* t = s.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Breakable) breakable = s.prefab;
   std::vector<Board::StartingObject> tiles, pieces;
+  std::vector<Board::Cell> cages;
   std::vector<std::pair<int, Prefab>> breakables;  // Hits -> template with that many.
   for (int y = text.height - 1; y >= 0; --y) {
     for (int x = 0; x < text.width; ++x) {
       const CellText& c = text.at(x, y);
       const std::string where = "--board: cell " + Cell(x, y) + " \"" + FormatCell(c) + "\": ";
+      if (c.caged) {
+        if (!b->cagePrefab) {
+          error = where + "the level has no cage template";
+          return false;
+        }
+        cages.push_back({x, y});
+      }
       if (c.kind == CellText::Kind::Obstacle) {
         if (!b->tileObstaclePrefab) {
           error = where + "the level has no obstacle tile template";
@@ -171,6 +179,7 @@ bool Session::ApplyBoard(const BoardText& text, std::string& error) {
   }
   b->startingTiles = std::move(tiles);
   b->startingGamePieces = std::move(pieces);
+  b->startingCages = std::move(cages);
   return true;
 }
 
@@ -312,6 +321,7 @@ BoardText Session::CurrentBoard() const {
         if (t->tileType == TileType::Obstacle) c.kind = CellText::Kind::Obstacle;
         if (t->tileType == TileType::Breakable) c.breakable = t->breakableValue;
       }
+      c.caged = b->IsCagedAt(x, y);
       GamePiece* p = b->allGamePieces.at(x, y).get();
       if (!p) continue;
       c.color = p->matchValue;
@@ -360,6 +370,26 @@ std::optional<std::string> Session::CheckInvariants() const {
       s << "a piece at (" << o.position().x << ", " << o.position().y << ") is in no cell of the grid";
       stray = s.str();
     }
+    return !stray;
+  });
+  if (stray) return stray;
+  // A cage stands on its cell, over a piece that the grid holds there.
+  std::set<const Cage*> cagesInGrid;
+  for (int x = 0; x < b->width; ++x)
+    for (int y = 0; y < b->height; ++y) {
+      const Cage* c = b->allCages.empty() ? nullptr : b->allCages.at(x, y).get();
+      if (!c) continue;
+      cagesInGrid.insert(c);
+      if (c->xIndex != x || c->yIndex != y) return "the cage of cell " + Cell(x, y) + " records cell " + Cell(c->xIndex, c->yIndex);
+      const Vec3 pos = c->gameObject().position();
+      if (std::fabs(pos.x - static_cast<float>(x)) > 1e-3f || std::fabs(pos.y - static_cast<float>(y)) > 1e-3f)
+        return "the cage of cell " + Cell(x, y) + " stands elsewhere";
+      if (!b->allGamePieces.at(x, y)) return "the cage of cell " + Cell(x, y) + " holds no piece";
+    }
+  engine_->VisitScene([&](GameObject& o) {
+    if (auto* c = o.GetComponent<Cage>(); c && !cagesInGrid.count(c) && o.parent() == &b->gameObject())
+      stray = "a cage at " + Cell(static_cast<int>(o.position().x), static_cast<int>(o.position().y)) +
+              " is in no cell of the grid";
     return !stray;
   });
   if (stray) return stray;

@@ -86,6 +86,8 @@ void TraceWriter::Attach(Engine& engine) {
   subscriptions_.push_back(events.Subscribe<FinalePiece>([this](const FinalePiece& e) {
     Write("finale", {{"x", e.x}, {"y", e.y}, {"kind", BombKindName(e.kind)}});
   }));
+  subscriptions_.push_back(
+      events.Subscribe<CageBroken>([this](const CageBroken& e) { Write("cage", {{"x", e.x}, {"y", e.y}}); }));
   subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
     Write("collected", {{"goal", e.goalIndex}, {"left", e.numberLeft}});
   }));
