@@ -256,7 +256,9 @@ std::string Board::Activity::Describe() const {
 
 // The moving pieces are looked for last: the other answers cost nothing.
 bool Board::TakesSwap() const {
-  if (allTiles.empty() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
+  // The grids are made at activation, empty: set up means every cell has
+  // its tile.
+  if (!IsSetUp() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
       runningResolutions != 0)
     return false;
   return !AnyPieceMoving();

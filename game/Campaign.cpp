@@ -94,6 +94,7 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
   // The subscription ends with the campaign; the engine may outlive it.
   sceneLoaded_ = engine_.events().Subscribe<SceneLoaded>([this](const SceneLoaded&) { OnSceneLoaded(); });
   mapAsked_ = engine_.events().Subscribe<MapAsked>([this](const MapAsked&) { OpenMap(); });
+  tipsReset_ = engine_.events().Subscribe<TipsReset>([this](const TipsReset&) { ForgetTips(); });
 }
 
 Campaign::~Campaign() {
@@ -239,6 +240,37 @@ bool Campaign::TakeInStored() {
     case Progress::ReadResult::Damaged: break;  // Ours to replace, as before.
   }
   return true;
+}
+
+// The tips seen live beside the settings, under a key of their own.
+namespace {
+constexpr const char* kTipsSeen = "tipsSeen";
+}
+
+bool Campaign::TipSeen(const std::string& tip) const {
+  const nlohmann::json& settings = progress_.settings();
+  const auto it = settings.find(kTipsSeen);
+  if (it == settings.end() || !it->is_array()) return false;
+  for (const nlohmann::json& seen : *it)
+    if (seen.is_string() && seen.get<std::string>() == tip) return true;
+  return false;
+}
+
+void Campaign::MarkTipSeen(const std::string& tip) {
+  if (TipSeen(tip)) return;
+  nlohmann::json settings = progress_.settings();
+  if (!settings.contains(kTipsSeen) || !settings[kTipsSeen].is_array()) settings[kTipsSeen] = nlohmann::json::array();
+  settings[kTipsSeen].push_back(tip);
+  progress_.SetSettings(std::move(settings));
+  Save();
+}
+
+void Campaign::ForgetTips() {
+  nlohmann::json settings = progress_.settings();
+  if (!settings.contains(kTipsSeen)) return;
+  settings.erase(kTipsSeen);
+  progress_.SetSettings(std::move(settings));
+  Save();
 }
 
 void Campaign::KeepSettings() {

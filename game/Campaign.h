@@ -86,6 +86,12 @@ class Campaign : public SettingsStore {
   // is ignored. Saved at once.
   void RecordResult(const std::string& scene, bool won, int score, int stars);
 
+  // First-time tips: whether this save has shown the tip, and keeping that
+  // it has (saved at once). The player's "show tips again" forgets them all.
+  bool TipSeen(const std::string& tip) const;
+  void MarkTipSeen(const std::string& tip);
+  void ForgetTips();
+
   const Progress& progress() const { return progress_; }
   Progress& progress() { return progress_; }
   // Writes the progress to the store, unless there is none or it holds a
@@ -117,6 +123,7 @@ class Campaign : public SettingsStore {
   bool isStoreWritable_ = false;
   Subscription sceneLoaded_;
   Subscription mapAsked_;
+  Subscription tipsReset_;
   bool keepsSettings_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 #include "game/LevelMap.h"
 #include "game/LevelGoal.h"
+#include "game/LevelTip.h"
 #include "game/Types.h"
 #include "platform/core/ReflectCodecs.h"
 #include "pieces/GamePiece.h"
@@ -56,6 +57,23 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
       [](TypeBuilder<LevelGoalCollected>& t) {
         t.template Base<LevelGoal>();
         t.Field("collectionGoals", &LevelGoalCollected::collectionGoals, "Objects carrying a CollectionGoal each.");
+      });
+  types.Add<LevelTip>(
+      "LevelTip",
+      "A first-time tip: a card and a hand showing a swap on the opening board, once per save in a campaign (every "
+      "time for a level played alone), until the first touch. The swap's cells and the line it makes must be "
+      "starting pieces. Off unless tip is given.",
+      [](TypeBuilder<LevelTip>& t) {
+        t.Field("tip", &LevelTip::tip, "The tip's name, which the save remembers (\"swap\", \"bombs\"); empty: no tip.");
+        t.Field("text", &LevelTip::text, "What the card says.");
+        t.Field("fromX", &LevelTip::fromX, "Column of the piece the hand drags.", {.min = 0, .max = 63});
+        t.Field("fromY", &LevelTip::fromY, "Row of the piece the hand drags.", {.min = 0, .max = 63});
+        t.Field("toX", &LevelTip::toX, "Column the hand drags it onto.", {.min = 0, .max = 63});
+        t.Field("toY", &LevelTip::toY, "Row the hand drags it onto.", {.min = 0, .max = 63});
+        t.Field("card", &LevelTip::card, "The card, shown with the tip.");
+        t.Field("cardText", &LevelTip::cardText, "The card's label.");
+        t.Field("hand", &LevelTip::hand, "The hand: an object in the board's world whose position is the fingertip.");
+        t.Field("handMoveTime", &LevelTip::handMoveTime, "Seconds of the hand's drag.", {.min = 0.05, .max = 10});
       });
   types.Add<GameManager>("GameManager", "Runs the level; needs a level goal on the same object.",
                          [](TypeBuilder<GameManager>& t) {

@@ -2,6 +2,8 @@
 // What the game reports on its engine's event channel (platform/core/Events.h):
 // the simulator's trace and checks, tests and the campaign subscribe to these.
 // A report costs a look at the channel when nobody listens.
+#include <string>
+
 #include "shared/SharedTypes.h"
 #include "platform/core/Engine.h"
 
@@ -62,6 +64,13 @@ struct EffectPlayed {
   const char* kind;
   int x, y;
 };
+// A first-time tip came up, its hand showing the swap of (x1, y1) onto (x2, y2).
+struct TipShown {
+  const std::string& tip;
+  int x1, y1, x2, y2;
+};
+// The player asked to see the tips again.
+struct TipsReset {};
 // The hint shows the swap of the pieces at (x1, y1) and (x2, y2).
 struct HintShown {
   int x1, y1, x2, y2;

@@ -10,6 +10,9 @@
 
 #include "game/Types.h"
 #include "game/LevelMap.h"
+#include "game/LevelTip.h"
+#include "hud/PauseMenu.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/Widgets.h"
@@ -355,6 +358,60 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
+
+namespace {
+
+// Level 1 teaches the swap. Its tip shows when the board first takes a swap,
+// the first touch hides it, and the save remembers it until the player asks
+// for the tips again.
+TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
+  std::vector<std::string> shown;
+  Subscription heard;
+  auto start = [&](uint64_t seed) {
+    heard = {};
+    Start(seed);
+    heard = session->engine().events().Subscribe<TipShown>([&](const TipShown& e) {
+      shown.push_back(e.tip + " " + std::to_string(e.x1) + "," + std::to_string(e.y1) + ">" + std::to_string(e.x2) +
+                      "," + std::to_string(e.y2));
+    });
+  };
+  auto begin = [&] {
+    Press(ScriptKind::Begin);
+    session->Wait(3);
+  };
+  auto tip = [&] { return session->engine().FindObjectOfType<LevelTip>(); };
+
+  start(1);
+  Press(ScriptKind::Level, 1);
+  begin();
+  ASSERT_EQ(shown, (std::vector<std::string>{"swap 3,0>2,0"}));
+  ASSERT_NE(tip(), nullptr);
+  EXPECT_TRUE(tip()->isShowing());
+  EXPECT_TRUE(tip()->card->activeSelf());
+  session->PointerOnCell(PointerType::Down, 0, 6);
+  session->Frame();
+  session->ReleasePointer();
+  session->Frames(2);
+  EXPECT_FALSE(tip()->isShowing()) << "the first touch hides it";
+  EXPECT_FALSE(tip()->card->activeSelf());
+  ASSERT_TRUE(store.has);
+  EXPECT_NE(store.text.find("\"tipsSeen\""), std::string::npos) << "saved at once";
+
+  heard = {};
+  session.reset();
+  start(7);
+  Press(ScriptKind::Level, 1);
+  begin();
+  EXPECT_EQ(shown.size(), 1u) << "not again on the same save";
+
+  session->engine().FindObjectOfType<PauseMenu>()->ShowTipsAgain();
+  session->engine().LoadScene(Scene());
+  session->Frame();
+  begin();
+  EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";
 }
 
 }  // namespace
