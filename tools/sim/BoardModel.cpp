@@ -135,6 +135,7 @@ BoardModel BoardModel::Read(ModelRules& rules, Engine& engine, Board& board) {
   m.height_ = board.height;
   const size_t cells = static_cast<size_t>(board.width * board.height);
   m.grid_.assign(cells, -1);
+  m.colours_.assign(cells, ColourGrid::kEmpty);
   m.tiles_.assign(cells, TileType::Normal);
   m.breakable_.assign(cells, 0);
   for (int x = 0; x < board.width; ++x)
@@ -152,8 +153,8 @@ BoardModel BoardModel::Read(ModelRules& rules, Engine& engine, Board& board) {
       p.bonus = bonus ? bonus->bonusValue : 0;
       p.x = x;
       p.y = y;
-      m.GridAt(x, y) = static_cast<int>(m.pieces_.size());
       m.pieces_.push_back(p);
+      m.Put(x, y, static_cast<int>(m.pieces_.size()) - 1);
     }
   m.wakeFrom_ = m.pieces_.size();
   m.random = engine.random();
@@ -213,18 +214,26 @@ BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
 
 // --- Lines ---------------------------------------------------------------------
 
+void BoardModel::Put(int x, int y, int id) {
+  grid_[Cell(x, y)] = id;
+  colours_[Cell(x, y)] = Present(id) ? static_cast<uint8_t>(P(id).colour) : ColourGrid::kEmpty;
+}
+
+void BoardModel::Recolour(int id) {
+  const ModelPiece& p = P(id);
+  if (Inside(p.x, p.y) && GridAt(p.x, p.y) == id) colours_[Cell(p.x, p.y)] = static_cast<uint8_t>(p.colour);
+}
+
 int BoardModel::Run(int x, int y, int dx, int dy) const {
-  const int start = GridAt(x, y);
-  if (!Present(start)) return 0;
-  const MatchValue c = P(start).colour;
-  if (c == MatchValue::None) return 1;
+  // As ColourGrid::Run counts it.
+  const uint8_t start = ColourAt(x, y);
+  if (start == ColourGrid::kEmpty) return 0;
+  if (start == static_cast<uint8_t>(MatchValue::None)) return 1;
   const int limit = std::max(width_, height_) - 1;
   int n = 1;
   for (int i = 1; i < limit; ++i) {
     const int cx = x + i * dx, cy = y + i * dy;
-    if (!Inside(cx, cy)) break;
-    const int next = GridAt(cx, cy);
-    if (!Present(next) || P(next).colour != c) break;
+    if (!Inside(cx, cy) || ColourAt(cx, cy) != start) break;
     ++n;
   }
   return n;
@@ -271,16 +280,17 @@ BoardModel::List BoardModel::LinesAt(const List& pieces) const {
 }
 
 bool BoardModel::HasRunOfThree() const {
-  auto same = [&](int a, int b, int c) {
-    return Present(a) && Present(b) && Present(c) && P(a).colour != MatchValue::None && P(a).colour == P(b).colour &&
-           P(a).colour == P(c).colour;
+  constexpr auto kNone = static_cast<uint8_t>(MatchValue::None);
+  auto same = [&](size_t a, size_t b, size_t c) {
+    const uint8_t v = colours_[a];
+    return v != ColourGrid::kEmpty && v != kNone && v == colours_[b] && v == colours_[c];
   };
   for (int x = 0; x < width_; ++x)
     for (int y = 0; y + 2 < height_; ++y)
-      if (same(GridAt(x, y), GridAt(x, y + 1), GridAt(x, y + 2))) return true;
+      if (same(Cell(x, y), Cell(x, y + 1), Cell(x, y + 2))) return true;
   for (int x = 0; x + 2 < width_; ++x)
     for (int y = 0; y < height_; ++y)
-      if (same(GridAt(x, y), GridAt(x + 1, y), GridAt(x + 2, y))) return true;
+      if (same(Cell(x, y), Cell(x + 1, y), Cell(x + 2, y))) return true;
   return false;
 }
 
@@ -295,8 +305,7 @@ BoardModel::List BoardModel::AllLines() const {
 bool BoardModel::Deadlocked() const {
   ColourGrid colours(width_, height_);
   for (int x = 0; x < width_; ++x)
-    for (int y = 0; y < height_; ++y)
-      if (Present(GridAt(x, y))) colours.at(x, y) = static_cast<uint8_t>(P(GridAt(x, y)).colour);
+    for (int y = 0; y < height_; ++y) colours.at(x, y) = ColourAt(x, y);
   return !BoardDeadlock::HasMoveOnColours(colours, 3);
 }
 
@@ -423,7 +432,10 @@ void BoardModel::WakeNew() {
     if (!p.alive || p.awake) continue;
     p.awake = true;
     const ModelKind& k = rules_->kinds[static_cast<size_t>(p.kind)];
-    if (k.collectible) p.colour = MatchValue::None;
+    if (k.collectible) {
+      p.colour = MatchValue::None;
+      Recolour(static_cast<int>(i));
+    }
     if (k.timeBonus) {
       p.bonus = random.Value() > k.chance ? 0 : k.bonusValue;
       if (rules_->levelGoal && rules_->counter == LevelCounter::Moves) p.bonus = 0;
@@ -466,8 +478,7 @@ void BoardModel::ClearPieces(const List& l, const List& bombed) {
   const int bonus = static_cast<int>(l.size()) >= kBonusListLength ? kClearBonus : 0;
   for (int e : l) {
     if (!Present(e)) continue;
-    int& cell = GridAt(P(e).x, P(e).y);
-    cell = -1;
+    Put(P(e).x, P(e).y, -1);
     ScorePoints(e, multiplier_, bonus);
   }
 }
@@ -498,7 +509,7 @@ std::vector<int> BoardModel::ClearingPass(List& l) {
   for (int* bomb : {&clickedBomb_, &targetBomb_}) {
     if (*bomb < 0) continue;
     const ModelPiece& b = P(*bomb);
-    if (Inside(b.x, b.y)) GridAt(b.x, b.y) = *bomb;
+    if (Inside(b.x, b.y)) Put(b.x, b.y, *bomb);
     *bomb = -1;
   }
   for (int e : l)
@@ -517,8 +528,8 @@ BoardModel::List BoardModel::Collapse(const std::vector<int>& columns) {
       for (int above = y + 1; above < height_; ++above) {
         const int id = GridAt(column, above);
         if (!Present(id)) continue;
-        GridAt(column, y) = id;
-        GridAt(column, above) = -1;
+        Put(column, y, id);
+        Put(column, above, -1);
         P(id).y = y;
         rows = std::max(rows, above - y);
         if (!Contains(here, id)) here.push_back(id);
@@ -558,7 +569,7 @@ void BoardModel::Fill() {
     const int n = static_cast<int>(templates.size());
     const int index = random.Range(0, n);
     const int kind = index < n ? templates[static_cast<size_t>(index)] : -1;
-    if (kind >= 0) GridAt(x, y) = Make(kind, x, y);
+    if (kind >= 0) Put(x, y, Make(kind, x, y));
   };
   for (int x = 0; x < width_; ++x)
     for (int y = 0; y < height_; ++y) {
@@ -575,7 +586,7 @@ void BoardModel::Fill() {
       fillFrom(r.pieceTemplates, x, y);
       for (int replaced = 0; replaced < kMaxFillReplacements && HasMatchOnFill(x, y); ++replaced) {
         P(GridAt(x, y)).alive = false;
-        GridAt(x, y) = -1;
+        Put(x, y, -1);
         fillFrom(r.pieceTemplates, x, y);
       }
     }
@@ -587,11 +598,11 @@ void BoardModel::FillFromList(const List& l) {
     for (int y = 0; y < height_; ++y) {
       if (Present(GridAt(x, y)) || tiles_[Cell(x, y)] == TileType::Obstacle) continue;
       if (queue.empty()) return;
-      GridAt(x, y) = queue.front();
+      Put(x, y, queue.front());
       queue.pop_front();
       for (int exchanged = 0; exchanged < kMaxFillReplacements && HasMatchOnFill(x, y); ++exchanged) {
         queue.push_back(GridAt(x, y));
-        GridAt(x, y) = queue.front();
+        Put(x, y, queue.front());
         queue.pop_front();
       }
     }
@@ -619,7 +630,7 @@ bool BoardModel::ShuffleOnce() {
       const int id = GridAt(x, y);
       if (!Present(id) || K(id).isBomb || K(id).collectible) continue;
       normal.push_back(id);
-      GridAt(x, y) = -1;
+      Put(x, y, -1);
     }
   const int n = static_cast<int>(normal.size());
   for (int i = 0; i < n - 1; ++i) {
@@ -660,7 +671,9 @@ bool BoardModel::Swap(int x1, int y1, int x2, int y2) {
   const int a = GridAt(x1, y1), b = GridAt(x2, y2);
   if (!Present(a) || !Present(b)) return false;
   auto exchange = [&] {
-    std::swap(GridAt(x1, y1), GridAt(x2, y2));
+    const int first = GridAt(x1, y1);
+    Put(x1, y1, GridAt(x2, y2));
+    Put(x2, y2, first);
     std::swap(P(a).x, P(b).x);
     std::swap(P(a).y, P(b).y);
   };
@@ -679,9 +692,11 @@ bool BoardModel::Swap(int x1, int y1, int x2, int y2) {
   const bool aColor = isColorBomb(a), bColor = isColorBomb(b);
   if (aColor && !bColor) {
     P(a).colour = P(b).colour;
+    Recolour(a);
     colorMatches = ofColour(P(a).colour);
   } else if (!aColor && bColor) {
     P(b).colour = P(a).colour;
+    Recolour(b);
     colorMatches = ofColour(P(b).colour);
   } else if (aColor && bColor) {
     for (int x = 0; x < width_; ++x)
@@ -793,16 +808,14 @@ int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& line
 }
 
 std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
+  // Most swaps make nothing; they are told apart on a flat copy of the
+  // colours, as FindSwaps does, and only the others are weighed.
   std::vector<Choice> out;
+  ColourGrid colours(width_, height_);
+  for (int x = 0; x < width_; ++x)
+    for (int y = 0; y < height_; ++y) colours.at(x, y) = ColourAt(x, y);
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
-  auto hasLine = [&](int x, int y) {
-    auto half = [&](int dx, int dy) {
-      const int n = Run(x, y, dx, dy);
-      return n >= 2 ? n : 0;
-    };
-    auto length = [](int a, int b) { return a && b ? a + b - 1 : a + b; };
-    return length(half(1, 0), half(-1, 0)) >= 3 || length(half(0, 1), half(0, -1)) >= 3;
-  };
+  const int limit = std::max(width_, height_) - 1;
   for (int x = 0; x < width_; ++x)
     for (int y = 0; y < height_; ++y)
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
@@ -810,16 +823,24 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
         if (!Inside(x2, y2)) continue;
         const int a = GridAt(x, y), b = GridAt(x2, y2);
         if (!Present(a) || !Present(b)) continue;
-        std::swap(GridAt(x, y), GridAt(x2, y2));
-        std::swap(P(a).x, P(b).x);
-        std::swap(P(a).y, P(b).y);
-        const bool makes = hasLine(x, y) || hasLine(x2, y2) || isColorBomb(a) || isColorBomb(b);
+        std::swap(colours.at(x, y), colours.at(x2, y2));
+        const bool makes = colours.HasLine(x, y, 3, limit) || colours.HasLine(x2, y2, 3, limit) || isColorBomb(a) ||
+                           isColorBomb(b);
+        std::swap(colours.at(x, y), colours.at(x2, y2));
+        if (!makes) continue;
         int value = 0;
-        if (makes && weigh) value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)));
-        std::swap(GridAt(x, y), GridAt(x2, y2));
-        std::swap(P(a).x, P(b).x);
-        std::swap(P(a).y, P(b).y);
-        if (makes) out.push_back({x, y, x2, y2, value});
+        if (weigh) {
+          Put(x, y, b);
+          Put(x2, y2, a);
+          std::swap(P(a).x, P(b).x);
+          std::swap(P(a).y, P(b).y);
+          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)));
+          Put(x, y, a);
+          Put(x2, y2, b);
+          std::swap(P(a).x, P(b).x);
+          std::swap(P(a).y, P(b).y);
+        }
+        out.push_back({x, y, x2, y2, value});
       }
   return out;
 }

@@ -153,8 +153,12 @@ class BoardModel {
   ModelPiece& P(int id) { return pieces_[static_cast<size_t>(id)]; }
   const ModelPiece& P(int id) const { return pieces_[static_cast<size_t>(id)]; }
   const ModelKind& K(int id) const { return rules_->kinds[static_cast<size_t>(P(id).kind)]; }
-  int& GridAt(int x, int y) { return grid_[Cell(x, y)]; }
   int GridAt(int x, int y) const { return grid_[Cell(x, y)]; }
+  // Every change of the grid goes through here, so that the flat copy of
+  // its colours, which the line searches read, stays the same as the grid.
+  void Put(int x, int y, int id);
+  void Recolour(int id);  // After a piece in the grid changed colour.
+  uint8_t ColourAt(int x, int y) const { return colours_[Cell(x, y)]; }
   bool Inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
 
   bool Contains(const List& l, int id) const;
@@ -196,6 +200,7 @@ class BoardModel {
   ModelRules* rules_ = nullptr;
   int width_ = 0, height_ = 0;
   std::vector<int> grid_;
+  std::vector<uint8_t> colours_;  // MatchValue per cell; kEmpty without a piece.
   std::vector<TileType> tiles_;
   std::vector<int> breakable_;
   std::vector<ModelPiece> pieces_;
