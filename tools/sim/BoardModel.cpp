@@ -9,13 +9,13 @@
 #include "board/BoardShuffler.h"
 #include "board/ColourGrid.h"
 #include "fx/SoundManager.h"
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 #include "game/GameManager.h"
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "hud/ScoreMeter.h"
 #include "hud/ScoreStar.h"
-#include "hud/TimeBonus.h"
+#include "pieces/TimeBonus.h"
 #include "hud/UIManager.h"
 
 namespace m3::sim {

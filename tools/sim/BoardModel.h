@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "game/Types.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Random.h"

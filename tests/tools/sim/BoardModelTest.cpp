@@ -14,7 +14,7 @@
 #include "board/Board.h"
 #include "game/LevelGoal.h"
 #include "game/Types.h"
-#include "hud/TimeBonus.h"
+#include "pieces/TimeBonus.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Random.h"
@@ -116,7 +116,7 @@ void Agree(const std::string& path, int games, Tally& tally) {
       const std::string before = FormatBoardText(session.CurrentBoard());
       ASSERT_TRUE(model.Swap(s.x1, s.y1, s.x2, s.y2)) << path << ": the model refused a swap the bot found";
       session.DragCells(s.x1, s.y1, s.x2, s.y2);
-      while (board.IsSwapping() || board.RunningResolutions() > 0 || board.AnyPieceMoving()) session.Frame();
+      for (int wait = 0; wait < 100000 && (wait < 2 || !board.activity().AtRest()); ++wait) session.Frame();
       ++tally.boards;
       for (int x = 0; x < model.width(); ++x)
         for (int y = 0; y < model.height(); ++y)
