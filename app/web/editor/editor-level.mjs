@@ -251,17 +251,15 @@ export class Level {
   get timeBonus() {
     return this.piecePrefabs.some((ref) => { const k = this.catalogue.kindOf(refId(ref)); return k && k.timed; });
   }
-  // Adds or removes a colour of the fill, keeping the catalogue's order.
+  // Adds (last) or removes a colour of the fill; the others keep their order.
   setColour(colour, on) {
     const timed = this.timeBonus;
     const current = this.piecePrefabs;
-    let next = current.filter((ref) => { const k = this.catalogue.kindOf(refId(ref)); return !k || k.colour !== colour; });
+    const next = current.filter((ref) => { const k = this.catalogue.kindOf(refId(ref)); return !k || k.colour !== colour; });
     if (on) {
       const id = this.catalogue.pieceOf(colour, timed);
       if (!id) return false;
       next.push("@" + id);
-      const order = (ref) => { const k = this.catalogue.kindOf(refId(ref)); return k ? this.catalogue.colourOrder(k.colour) : 99; };
-      next = next.map((ref, i) => ({ ref, i })).sort((a, b) => order(a.ref) - order(b.ref) || a.i - b.i).map((e) => e.ref);
     }
     if (next.length === current.length && next.every((r, i) => r === current[i])) return false;
     this.set(this.board, "gamePiecePrefabs", next);

@@ -725,7 +725,8 @@ function play() {
   for (const k of ["seed", "trace"]) if (query.has(k)) params.set(k, query.get(k));
   $("game-title").textContent = state.level.name;
   $("game").classList.remove("hidden");
-  $("game-frame").src = "index.html?" + params;
+  // "./", as the game's worker keeps the page for offline play.
+  $("game-frame").src = "./?" + params;
 }
 
 function backToEditor() {
@@ -882,6 +883,9 @@ async function openLink(atStart) {
 
 async function boot() {
   wire();
+  // The game's worker keeps the editor's files too: after one visit it opens offline.
+  if ("serviceWorker" in navigator && location.protocol !== "file:")
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch((e) => console.warn("offline use unavailable: " + e));
   try {
     await coreWorker();
   } catch (e) {
