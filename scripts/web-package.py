@@ -10,7 +10,8 @@ folder that is served (build/web). The editor's page and scripts
 game reads under levels/, made smaller for a phone's first download: sounds
 as 4-bit IMA ADPCM at 22.05 kHz (SDL decodes it), the font cut to the glyphs
 the game's texts use. The service worker gets the list of files and a
-version made from their contents, so every new build replaces the cached one.
+version made from their contents, so every new build replaces the cached one;
+the editor's files it keeps once the editor is first opened.
 """
 import gzip
 import hashlib
@@ -130,9 +131,13 @@ def main():
             digest.update(f.read())
     with open(os.path.join(SHELL, "sw.js.in"), encoding="utf-8") as f:
         worker = f.read()
-    listed = ["./"] + [f for f in files if f != "index.html"]
+    # The editor's files wait until the editor is first opened: a player's
+    # first visit downloads only the game.
+    later = [f for f in files if f.startswith(("editor", "match3-editor"))]
+    listed = ["./"] + [f for f in files if f != "index.html" and f not in later]
     worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace(
-        "@FILES@", ", ".join(json.dumps(f) for f in listed))
+        "@FILES@", ", ".join(json.dumps(f) for f in listed)).replace(
+        "@LATER@", ", ".join(json.dumps(f) for f in later))
     with open(os.path.join(tmp, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)
     files.append("sw.js")

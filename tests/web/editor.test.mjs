@@ -93,7 +93,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       const [c, b] = [await cell(1, 0).boundingBox(), await page.locator("#cell-error").boundingBox()];
       assert.ok(b.y > c.y + c.height - 1 || b.y + b.height < c.y + 1, "the error line covers its cell");
       assert.ok(Math.abs(b.y - c.y) < c.height + b.height + 12, "the error line is far from its cell");
-      await page.screenshot({ path: join(shots, "editor-1-fault.png") });
+      await page.screenshot({ scale: "css", path: join(shots, "editor-1-fault.png") });
 
       await tap("#undo");
       await checked(page, true);
@@ -129,7 +129,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       const result = await finger.waitForTrace((e) => e.event === "result", "result");
       assert.equal(result.movesLeft, 0);
       assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
-      await page.screenshot({ path: join(shots, "editor-2-played.png") });
+      await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
       await tap("#back-to-editor");
       assert.ok(await page.locator("#game").isHidden());
       assert.deepEqual(await level(page), before);
@@ -151,7 +151,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       t.diagnostic(`compared with match3-sim ${simulator().what}`);
       assert.deepEqual(got, want);
       assert.match(await page.textContent(".figures"), new RegExp(`${(want.winRate * 100).toFixed(1)} %`));
-      await page.screenshot({ path: join(shots, "editor-3-estimate.png"), fullPage: true });
+      await page.screenshot({ scale: "css", path: join(shots, "editor-3-estimate.png"), fullPage: true });
     });
 
     await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {
@@ -197,7 +197,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
         await checked(page, true);
         assert.deepEqual(JSON.parse(readFileSync(await save(f), "utf8")), want, f);
       }
-      await page.screenshot({ path: join(shots, "editor-4-campaign.png") });
+      await page.screenshot({ scale: "css", path: join(shots, "editor-4-campaign.png") });
     });
 
     await t.test("a file that cannot be read says why and changes nothing", async () => {
@@ -213,7 +213,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
 
     await t.test("the last level is kept, and the editor opens with the network cut", async () => {
       const want = await level(page);
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      assert.equal(await page.evaluate(() => window.match3Editor.keptForOffline()), true);
       await context.setOffline(true);
       await page.reload();
       await checked(page, true);
@@ -230,7 +230,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
         await checked(p, true);
         const box = await p.locator("#board").boundingBox();
         assert.ok(box.x >= 0 && box.x + box.width <= 390, "the board is wider than the phone");
-        await p.screenshot({ path: join(shots, "editor-5-phone.png") });
+        await p.screenshot({ scale: "css", path: join(shots, "editor-5-phone.png") });
       } finally {
         await phone.close();
       }

@@ -54,7 +54,9 @@ export class SimWorker {
   }
 
   die(error) {
+    if (this.dead) return;
     this.dead = error;
+    if (this.onDeath) this.onDeath();
     for (const w of this.waiting.values()) w.reject(error);
     this.waiting.clear();
     this.worker.terminate();
@@ -90,9 +92,11 @@ export class Checker {
     this.onResult = onResult;
     this.pending = null;
     this.busy = false;
+    this.warmups = 0;
   }
   check(text, stamp) {
     this.pending = { text, stamp };
+    this.lastText = text;
     if (!this.busy) this.pump();
   }
   async pump() {
@@ -108,6 +112,24 @@ export class Checker {
       }
     }
     this.busy = false;
+    this.warm();
+  }
+  // The browser first runs the program's code unoptimised, which makes the
+  // first checks several times slower: a few checks of the same text while
+  // the designer has changed nothing get the checker up to speed before the
+  // first change.
+  async warm() {
+    for (; this.warmups < 6 && !this.pending && this.lastText !== undefined; ++this.warmups) {
+      this.busy = true;
+      try {
+        await (await this.worker()).run(["check", EDITED_FILE], this.lastText);
+      } catch (e) {
+        break;
+      } finally {
+        this.busy = false;
+      }
+    }
+    if (this.pending) this.pump();
   }
 }
 

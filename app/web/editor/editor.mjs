@@ -66,7 +66,8 @@ const state = {
 
 let core = null;  // The worker that checks and reads the package
 function coreWorker() {
-  if (!core) core = SimWorker.start().catch((e) => { core = null; throw e; });
+  // A worker whose program stopped (an abort) is replaced at the next request.
+  if (!core) core = SimWorker.start().then((w) => { w.onDeath = () => { core = null; }; return w; }, (e) => { core = null; throw e; });
   return core;
 }
 
@@ -134,13 +135,19 @@ function edit(edit_, key = null) {
   changed();
 }
 
-function changed({ fresh = false, skipPanels = false } = {}) {
+// After a change: check it, keep it, and draw what it touched (`cells`: only
+// those cells of the board, as a stroke paints them).
+function changed({ fresh = false, cells = null } = {}) {
   const text = state.level.text();
   checker.check(text, performance.now());
   keep(text);
-  renderBoard();
-  if (!skipPanels) renderPanels();
-  renderPalette();
+  if (cells) {
+    for (const [x, y] of cells) renderCell(x, y);
+  } else {
+    renderBoard();
+    renderPanels();
+    renderPalette();
+  }
   $("undo").disabled = !state.past.length;
   $("redo").disabled = !state.future.length;
   $("export").disabled = false;
@@ -226,9 +233,19 @@ function picture(kind, into, asBackground = false) {
 
 const refId = (ref) => (typeof ref === "string" ? ref.replace(/^[@#]/, "") : null);
 
-function cellSize(width) {
+// Cells as large as the column allows; beside the panels (a tablet across,
+// a desktop) also low enough that the palette stays on the screen under the
+// board, which stays put while the panels scroll.
+function cellSize(width, height) {
   const wrap = $("board-wrap").clientWidth || window.innerWidth - 24;
-  return Math.max(22, Math.min(72, Math.floor((wrap - 12) / width) - 2));
+  let size = Math.floor((wrap - 12) / width) - 2;
+  if (window.matchMedia("(min-width: 900px)").matches) {
+    const palette = $("palette").offsetHeight || 220;
+    // The section sticks 74 pixels down (editor.css); the status line sits above the board.
+    const room = window.innerHeight - 74 - $("board-wrap").offsetTop - palette - 44;
+    size = Math.min(size, Math.floor((room - 12) / height) - 2);
+  }
+  return Math.max(22, Math.min(72, size));
 }
 
 function renderBoard() {
@@ -236,28 +253,34 @@ function renderBoard() {
   const board = $("board");
   const w = Math.max(1, Math.min(64, level.width | 0)), h = Math.max(1, Math.min(64, level.height | 0));
   board.style.setProperty("--cols", w);
-  document.documentElement.style.setProperty("--cell", cellSize(w) + "px");
+  document.documentElement.style.setProperty("--cell", cellSize(w, h) + "px");
   board.replaceChildren();
-  const normal = level.catalogue.kindOf(refId(level.value(level.board, "tileNormalPrefab")));
-  for (let y = h - 1; y >= 0; --y) {
-    for (let x = 0; x < w; ++x) {
-      const { tile, piece } = level.cell(x, y);
-      const tileKind = tile ? level.catalogue.kindOf(refId(tile.entry.prefab)) : normal;
-      const pieceKind = piece ? level.catalogue.kindOf(refId(piece.entry.prefab)) : null;
-      const label = [`cell ${x}, ${y}`, tileKind && tileKind.tileType !== "Normal" ? describeKind(tileKind) : null,
-        pieceKind ? describeKind(pieceKind) : piece ? refId(piece.entry.prefab) : null].filter(Boolean).join(": ");
-      const cell = el("div", { class: "cell", role: "gridcell", "aria-label": label, dataset: { x, y } });
-      if (tileKind) picture(tileKind, cell, true);
-      if (tileKind && tileKind.tileType === "Breakable") cell.append(el("span", { class: "hits", text: String(tileKind.hits) }));
-      if (piece) {
-        const img = el("img", { alt: "" });
-        if (pieceKind) picture(pieceKind, img);
-        cell.append(img);
-      }
-      board.append(cell);
-    }
-  }
+  for (let y = h - 1; y >= 0; --y) for (let x = 0; x < w; ++x) board.append(cellElement(x, y));
   markCheck();
+}
+
+function cellElement(x, y) {
+  const level = state.level;
+  const { tile, piece } = level.cell(x, y);
+  const tileKind = tile ? level.catalogue.kindOf(refId(tile.entry.prefab))
+    : level.catalogue.kindOf(refId(level.value(level.board, "tileNormalPrefab")));
+  const pieceKind = piece ? level.catalogue.kindOf(refId(piece.entry.prefab)) : null;
+  const label = [`cell ${x}, ${y}`, tileKind && tileKind.tileType !== "Normal" ? describeKind(tileKind) : null,
+    pieceKind ? describeKind(pieceKind) : piece ? refId(piece.entry.prefab) : null].filter(Boolean).join(": ");
+  const cell = el("div", { class: "cell", role: "gridcell", "aria-label": label, dataset: { x, y } });
+  if (tileKind) picture(tileKind, cell, true);
+  if (tileKind && tileKind.tileType === "Breakable") cell.append(el("span", { class: "hits", text: String(tileKind.hits) }));
+  if (piece) {
+    const img = el("img", { alt: "" });
+    if (pieceKind) picture(pieceKind, img);
+    cell.append(img);
+  }
+  return cell;
+}
+
+function renderCell(x, y) {
+  const old = document.querySelector(`.cell[data-x="${x}"][data-y="${y}"]`);
+  if (old) old.replaceWith(cellElement(x, y));
 }
 
 function describeKind(k) {
@@ -294,7 +317,7 @@ function paintCell(at) {
   if (layer === "piece" || layer === "both") any = level.paint("startingGamePieces", at.x, at.y, layer === "both" ? null : id) || any;
   if (any) {
     level.refresh();
-    changed({ skipPanels: true });
+    changed({ cells: [[at.x, at.y]] });
   }
 }
 
@@ -325,7 +348,6 @@ function startPainting() {
     if (state.level.text() !== stroke.before) {
       pushHistory(stroke.before, null);
       state.lastKey = null;
-      renderPanels();
       $("undo").disabled = false;
       $("redo").disabled = true;
     }
@@ -600,7 +622,7 @@ function startEstimate() {
 const pct = (x) => (100 * x).toFixed(1) + " %";
 
 function showEstimate(answer, text, seconds) {
-  state.result = answer;
+  state.result = { ...answer, finished: performance.now() };
   state.resultText = text;
   const s = answer.summary;
   $("estimate-line").textContent = `${s.plays} games in ${seconds.toFixed(1)} s on ${answer.workers} worker${answer.workers === 1 ? "" : "s"}.`;
@@ -613,7 +635,8 @@ function showEstimate(answer, text, seconds) {
   dl.replaceChildren(...rows.flatMap(([k, v]) => [el("dt", { text: k }), el("dd", { text: v })]));
   dl.classList.remove("hidden");
   const pre = $("estimate-summary");
-  pre.textContent = answer.text;
+  // match3-sim names the file it played; the designer knows the level by its name.
+  pre.textContent = answer.text.replace(/^edited\.json:/, (state.level.name || "the level") + ":");
   pre.classList.remove("hidden");
 }
 
@@ -716,6 +739,7 @@ window.match3Editor = {
   check: () => state.check && { ...state.check, current: state.checkedText === (state.level && state.level.text()) },
   text: () => state.level && state.level.text(),
   estimate: () => state.result,
+  keptForOffline: () => editorKept,
 };
 
 function play() {
@@ -881,11 +905,24 @@ async function openLink(atStart) {
   return true;
 }
 
+// The game's service worker keeps the editor's files once asked: after one
+// visit the editor opens offline, while a player's first visit to the game
+// downloads only the game.
+let editorKept = null;
+function keepForOffline() {
+  if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+  editorKept = new Promise((resolve) => {
+    navigator.serviceWorker.addEventListener("message", (e) => { if (e.data === "editor-kept") resolve(true); });
+  });
+  navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+    .then(() => navigator.serviceWorker.ready)
+    .then((registration) => registration.active.postMessage("keep-editor"))
+    .catch((e) => console.warn("offline use unavailable: " + e));
+}
+
 async function boot() {
   wire();
-  // The game's worker keeps the editor's files too: after one visit it opens offline.
-  if ("serviceWorker" in navigator && location.protocol !== "file:")
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch((e) => console.warn("offline use unavailable: " + e));
+  keepForOffline();
   try {
     await coreWorker();
   } catch (e) {
