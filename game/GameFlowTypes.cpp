@@ -2,6 +2,7 @@
 #include "game/LevelMap.h"
 #include "game/LevelGoal.h"
 #include "game/LevelTip.h"
+#include "game/CelebrationScreen.h"
 #include "game/Types.h"
 #include "platform/core/ReflectCodecs.h"
 #include "pieces/GamePiece.h"
@@ -57,6 +58,19 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
       [](TypeBuilder<LevelGoalCollected>& t) {
         t.template Base<LevelGoal>();
         t.Field("collectionGoals", &LevelGoalCollected::collectionGoals, "Objects carrying a CollectionGoal each.");
+      });
+  types.Add<CelebrationScreen>(
+      "CelebrationScreen",
+      "The campaign's celebration of a finished chapter and of the finished campaign (the scene named by the "
+      "campaign list's \"celebration\"): its title, the chapter's name, the stars won in it.",
+      [](TypeBuilder<CelebrationScreen>& t) {
+        t.Field("titleText", &CelebrationScreen::titleText, "\"chapter 2\\ncomplete!\" or \"campaign\\ncomplete!\".");
+        t.Field("detailText", &CelebrationScreen::detailText, "The chapter's title, or a line on the whole campaign.");
+        t.Field("starsText", &CelebrationScreen::starsText, "\"12 of 15 stars\".");
+        t.Field("continueButton", &CelebrationScreen::continueButton,
+                "Shown after a chapter, hidden once the campaign is complete.");
+        t.Action("Continue", &CelebrationScreen::Continue);
+        t.Action("OpenMap", &CelebrationScreen::OpenMap);
       });
   types.Add<LevelTip>(
       "LevelTip",

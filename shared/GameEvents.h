@@ -69,6 +69,12 @@ struct TipShown {
   const std::string& tip;
   int x1, y1, x2, y2;
 };
+// The campaign's celebration came up: the campaign complete, or a chapter
+// (from 0) finished, with the stars won in it out of the most there are.
+struct CelebrationShown {
+  bool campaignComplete;
+  int chapter, stars, maxStars;
+};
 // The player asked to see the tips again.
 struct TipsReset {};
 // The hint shows the swap of the pieces at (x1, y1) and (x2, y2).

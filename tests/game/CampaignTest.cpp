@@ -41,7 +41,7 @@ ScriptCommand Command(ScriptKind kind, int number = 0) {
 class CampaignFlow : public ::testing::Test {
  protected:
   void Start(uint64_t seed = 1) {
-    const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
+    const Result<CampaignList> list = ParseCampaignList(listText, "test.json");
     ASSERT_TRUE(list) << list.error();
     std::string error;
     auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt);
@@ -104,6 +104,7 @@ class CampaignFlow : public ::testing::Test {
     return found;
   }
 
+  const char* listText = kTwoLevels;
   LevelFiles files{GameTypes()};
   LevelFile file;
   MemorySaveStore store;
@@ -434,6 +435,65 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   session->Frame();
   begin();
   EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// Two chapters of one level each, and the celebration scene.
+constexpr const char* kTwoChapters = R"({"title": "Test Campaign", "map": "campaign/map.json",
+  "celebration": "campaign/celebration.json",
+  "chapters": [{"title": "The Meadow", "levels": 1}, {"title": "The River", "levels": 1}],
+  "levels": [{"file": "campaign/level01.json"}, {"file": "campaign/level02.json"}]})";
+
+// A chapter finished for the first time is celebrated on the way to the next
+// level; the last level ends in the campaign's own screen, not the map.
+TEST_F(CampaignFlow, AFinishedChapterIsCelebratedOnceAndTheLastLevelEndsTheCampaign) {
+  listText = kTwoChapters;
+  std::vector<std::string> shown;
+  Start();
+  Subscription heard = session->engine().events().Subscribe<CelebrationShown>([&](const CelebrationShown& e) {
+    shown.push_back(std::string(e.campaignComplete ? "campaign" : "chapter") + " " + std::to_string(e.chapter) + " " +
+                    std::to_string(e.stars) + "/" + std::to_string(e.maxStars));
+  });
+  auto text = [&](const char* id) {
+    std::string found = "?";
+    session->engine().VisitScene([&](GameObject& o) {
+      if (auto* t = o.GetComponent<Text>(); t && o.name == id) found = t->text;
+      return true;
+    });
+    return found;
+  };
+  Press(ScriptKind::Level, 1);
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  const int stars = session->campaign()->Record(0)->stars;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Celebration");
+  ASSERT_EQ(shown, (std::vector<std::string>{"chapter 0 " + std::to_string(stars) + "/3"}));
+  EXPECT_EQ(text("Title"), "chapter 1\ncomplete!");
+  EXPECT_EQ(text("Detail"), "The Meadow");
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Level 2") << "continue goes on to the next chapter's first level";
+
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Celebration");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].rfind("campaign 1 ", 0), 0u) << shown[1] << ": the last chapter, the whole campaign's stars";
+  EXPECT_EQ(text("Title"), "campaign\ncomplete!");
+  Press(ScriptKind::Map);
+  EXPECT_EQ(Scene(), "Map");
+
+  // Won again, a chapter's end goes straight on: it was celebrated already.
+  Press(ScriptKind::Level, 1);
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Level 2");
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 }  // namespace

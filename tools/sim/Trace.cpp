@@ -93,6 +93,12 @@ void TraceWriter::Attach(Engine& engine) {
   }));
   subscriptions_.push_back(events.Subscribe<TimeChanged>([this](const TimeChanged& e) { Write("time", {{"timeLeft", e.timeLeft}}); }));
   subscriptions_.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) { Write("fx", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}}); }));
+  subscriptions_.push_back(events.Subscribe<CelebrationShown>([this](const CelebrationShown& e) {
+    Write("celebration", {{"kind", e.campaignComplete ? "campaign" : "chapter"},
+                          {"chapter", e.chapter},
+                          {"stars", e.stars},
+                          {"maxStars", e.maxStars}});
+  }));
   subscriptions_.push_back(events.Subscribe<TipShown>([this](const TipShown& e) {
     Write("tip", {{"tip", e.tip}, {"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}});
   }));
