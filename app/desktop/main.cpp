@@ -18,8 +18,8 @@
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
 #include "app/cli/CommandLine.h"
-#include "app/script/Script.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/Script.h"
+#include "play/ScriptPlayer.h"
 
 namespace fs = std::filesystem;
 using namespace m3;
@@ -50,7 +50,7 @@ struct Arguments {
 
 class ScriptFeed : public FrameFeed {
  public:
-  ScriptFeed(Engine& engine, std::vector<script::ScriptCommand> script) : player_(engine, std::move(script)) {}
+  ScriptFeed(Engine& engine, std::vector<play::ScriptCommand> script) : player_(engine, std::move(script)) {}
   bool BeforeFrame(std::string& error) override {
     const Result<> fed = player_.BeforeFrame();
     error = fed.error();
@@ -59,7 +59,7 @@ class ScriptFeed : public FrameFeed {
   bool Finished() override { return player_.Finished(); }
 
  private:
-  script::ScriptPlayer player_;
+  play::ScriptPlayer player_;
 };
 
 int Fail(const std::string& message) {
@@ -199,13 +199,13 @@ int main(int argc, char** argv) {
     scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
   }
-  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
+  Result<std::vector<play::ScriptCommand>> script = std::vector<play::ScriptCommand>{};
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
     std::ostringstream text;
     if (!in) return Fail("cannot read the script " + args.script);
     text << in.rdbuf();  // An empty script reads as nothing to do.
-    script = script::ParseScript(text.str());
+    script = play::ParseScript(text.str());
     if (!script) return Fail(args.script + ": " + script.error());
   }
   ScriptFeed feed(engine, *std::move(script));

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/cli/CommandLine.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 #include "board/Board.h"
 #include "game/Campaign.h"
 #include "game/Types.h"
@@ -27,8 +27,8 @@
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/web/BrowserSaveStore.h"
-#include "tools/sim/BoardText.h"
-#include "tools/sim/Trace.h"
+#include "play/BoardText.h"
+#include "play/Trace.h"
 
 using namespace m3;
 
@@ -144,7 +144,7 @@ struct Game {
   std::unique_ptr<Campaign> campaign;
   TraceLines traceLines;
   std::ostream traceOut{&traceLines};
-  std::unique_ptr<sim::TraceWriter> trace;
+  std::unique_ptr<play::TraceWriter> trace;
   std::unique_ptr<SdlApp> app;
   std::string answer;  // The last answer of a test hook, kept for the caller to read.
 };
@@ -204,12 +204,12 @@ extern "C" {
 // in screen pixels with the screen's size ({"error": ...} when there is none).
 EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  return PagePoint(script::CellPoint(*g_game->engine, x, y));
+  return PagePoint(play::CellPoint(*g_game->engine, x, y));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action);
+  const Result<Vec2> at = play::ControlPoint(*g_game->engine, play::FindControl(*g_game->engine, action), action);
   if (!at) {
     g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
@@ -221,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
 EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
   const std::string name = "level " + std::to_string(number);
-  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name);
+  const Result<Vec2> at = play::ControlPoint(*g_game->engine, play::FindLevelControl(*g_game->engine, number), name);
   if (!at) {
     g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
@@ -258,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_board() {
   for (int y = board->height - 1; y >= 0; --y) {
     for (int x = 0; x < board->width; ++x) {
       const GamePiece* piece = board->allGamePieces.at(x, y).get();
-      text.push_back(piece ? sim::ColorLetter(piece->matchValue) : '.');
+      text.push_back(piece ? play::ColorLetter(piece->matchValue) : '.');
     }
     text.push_back('\n');
   }
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     std::fprintf(level == LogLevel::Message ? stdout : stderr, "%s%.*s\n", level == LogLevel::Message ? "" : "warning: ",
                  static_cast<int>(text.size()), text.data());
   });
-  if (page.trace) game->trace = std::make_unique<sim::TraceWriter>(engine, game->traceOut);
+  if (page.trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
 
   std::string scene;
   if (page.level.empty()) {

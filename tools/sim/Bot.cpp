@@ -8,7 +8,7 @@
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 #include "tools/sim/Session.h"
 
 namespace m3::sim {
