@@ -12,6 +12,7 @@
 #include "pieces/Tile.h"
 #include "platform/core/Widgets.h"
 #include "play/BoardLayout.h"
+#include "play/GameApp.h"
 #include "play/ScriptPlayer.h"
 #include "play/Trace.h"
 
@@ -33,21 +34,37 @@ Session::~Session() {
   player_.reset();
   subscriptions_.clear();
   if (trace_) trace_->Detach();
-  campaign_.reset();
-  runner_.reset();
-  engine_.reset();
+  app_.Cleanup();
 }
 
 m3::Result<> Session::Start() {
-  EngineConfig config;
-  config.seed = options_.seed;
-  engine_ = std::make_unique<Engine>(config);
-  engine_->SetHeadless(true);
-  engine_->SetTypes(&GameTypes());
-  engine_->log().SetKeepLines(options_.keepLog);
-  runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
-  runner_->audio().keep = false;
-  if (trace_) trace_->Attach(*engine_);
+  play::GameSetup setup;
+  setup.library = level_.library;
+  setup.campaign = options_.campaign;
+  setup.level = setup.levelShownAs = level_.relative;
+  setup.seed = options_.seed;
+  setup.onTerminal = false;
+  setup.headless = true;
+  setup.keepLog = options_.keepLog;
+  // The trace and the session's own listeners hear the game from the start.
+  setup.onEngine = [this](Engine& engine) {
+    engine_ = &engine;
+    if (trace_) trace_->Attach(engine);
+    Listen();
+  };
+  if (auto made = app_.Init(std::move(setup)); !made) return made;
+  auto runner = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
+  runner->audio().keep = false;
+  runner_ = runner.get();
+  if (auto started = app_.Start(std::move(runner), options_.save); !started) return started;
+  if (!layoutError_.empty()) return Error{layoutError_};
+  // The run begins with the level's first frame: its activation steps have
+  // run, and the opening message is on its way in.
+  Frame();
+  return {};
+}
+
+void Session::Listen() {
   EventChannel& events = engine_->events();
   subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) {
     stage_ = e.stage;
@@ -76,20 +93,6 @@ m3::Result<> Session::Start() {
     // closing across reloads, as scripts have always had it.)
     if (options_.campaign) closing_ = false;
   }));
-  if (options_.campaign) {
-    campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
-    if (auto registered = campaign_->Register(*level_.library); !registered) return registered;
-    campaign_->UseStore(options_.save);
-    campaign_->KeepSettings();
-    if (auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) return loaded;
-  } else if (auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
-    return loaded;
-  }
-  if (!layoutError_.empty()) return Error{layoutError_};
-  // The run begins with the level's first frame: its activation steps have
-  // run, and the opening message is on its way in.
-  Frame();
-  return {};
 }
 
 Board* Session::board() const {

@@ -17,6 +17,7 @@
 #include "platform/core/Input.h"
 #include "platform/headless/Headless.h"
 #include "play/BoardText.h"
+#include "play/GameApp.h"
 #include "tools/sim/LevelFiles.h"
 #include "play/Script.h"
 
@@ -55,7 +56,7 @@ class Session {
   m3::Result<> Start();
 
   Engine& engine() { return *engine_; }
-  Campaign* campaign() const { return campaign_.get(); }
+  Campaign* campaign() const { return app_.campaign(); }
   Board* board() const;
   void Frame();
   void Frames(long n);
@@ -97,13 +98,15 @@ class Session {
 
  private:
   void AfterFrame();
+  // The session's own listeners, on the engine as soon as it is made.
+  void Listen();
 
   LevelFile level_;
   SessionOptions options_;
   play::TraceWriter* trace_;
-  std::unique_ptr<Engine> engine_;
-  std::unique_ptr<HeadlessRunner> runner_;
-  std::unique_ptr<Campaign> campaign_;
+  play::GameApp app_;
+  Engine* engine_ = nullptr;           // The app's.
+  HeadlessRunner* runner_ = nullptr;   // The app's back end.
   std::unique_ptr<play::ScriptPlayer> player_;
   std::vector<Subscription> subscriptions_;
   Stage stage_ = Stage::Opening;
