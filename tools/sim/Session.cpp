@@ -169,6 +169,12 @@ Result<> Session::Play(const ScriptCommand& c) {
   return {};
 }
 
+void Session::DragCells(int x1, int y1, int x2, int y2) {
+  ScriptCommand swap{ScriptKind::Swap};
+  swap.x1 = x1, swap.y1 = y1, swap.x2 = x2, swap.y2 = y2;
+  (void)Play(swap);  // A swap presses no control: it cannot fail.
+}
+
 void Session::PointerOnCell(PointerType type, int x, int y) {
   if (Camera::Main(*engine_)) pointer_ = CellPoint(*engine_, x, y);
   engine_->input().Push({type, pointer_.x, pointer_.y});

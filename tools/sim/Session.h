@@ -72,6 +72,8 @@ class Session {
   // are left to the caller, which reports on them in its own way. Fails
   // when a control command finds nothing to press.
   m3::Result<> Play(const play::ScriptCommand& command);
+  // A whole drag from one cell to another: the script's swap, three frames.
+  void DragCells(int x1, int y1, int x2, int y2);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();
