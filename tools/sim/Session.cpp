@@ -58,6 +58,7 @@ m3::Result<> Session::Start() {
   runner_ = runner.get();
   if (auto started = app_.Start(std::move(runner), options_.save); !started) return started;
   if (!layoutError_.empty()) return Error{layoutError_};
+  if (options_.beforeFirstFrame) options_.beforeFirstFrame(*engine_);
   // The run begins with the level's first frame: its activation steps have
   // run, and the opening message is on its way in.
   Frame();
