@@ -157,6 +157,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
     await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {
       const want = await level(page);
       await tap("#share");
+      await page.waitForFunction(() => document.getElementById("share-dialog").open && document.getElementById("share-edit").value);
       const edit = (shared = await page.inputValue("#share-edit"));
       const playLink = await page.inputValue("#share-play");
       assert.match(edit, /editor\.html#level=[A-Za-z0-9_-]+$/);

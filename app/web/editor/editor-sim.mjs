@@ -163,7 +163,7 @@ async function workers(count) {
 // sums them up with match3-sim merge. `progress({games, wins})` hears each
 // run that comes in. Answers {summary, text, seconds, workers} or
 // {failure}; `stop()` on the answer's handle ends it early ({stopped}).
-export function estimate({ text, plays, seed, policy, think, count, progress }) {
+export function estimate({ text, plays, seed, policy, think, extra = [], count, progress }) {
   let stopped = false;
   const handle = { stop() { stopped = true; } };
   handle.done = (async () => {
@@ -175,7 +175,7 @@ export function estimate({ text, plays, seed, policy, think, count, progress }) 
     for (let at = 0; at < plays; at += runSize) runs.push({ from: first + BigInt(at), plays: Math.min(runSize, plays - at) });
     let next = 0, games = 0, wins = 0;
     const failures = [];
-    const common = ["--policy", policy, "--think", String(think), "--json", "-"];
+    const common = ["--policy", policy, "--think", String(think), ...extra, "--json", "-"];
     await Promise.all(team.map(async (w) => {
       while (!stopped && !failures.length && next < runs.length) {
         const run = runs[next++];

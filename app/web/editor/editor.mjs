@@ -363,12 +363,19 @@ function renderPalette() {
   const level = state.level, cat = level.catalogue;
   const brush = state.brush;
   const pressed = (layer, id) => String(brush.layer === layer && brush.id === id);
-  const button = (label, layer, id, kind, extra = {}) => {
+  // A brush is taken as the finger lands, as a painter expects (and a tap
+  // that the browser does not turn into a click still takes it); the keyboard
+  // takes it with a click.
+  const choose = (pick) => ({
+    onpointerdown: (e) => { if (e.button === 0) pick(); },
+    onclick: (e) => { if (e.detail === 0) pick(); },
+  });
+  const button = (label, layer, id, kind, { short, swatch } = {}) => {
     const b = el("button", { type: "button", class: "brush", "aria-pressed": pressed(layer, id), title: label,
-      "aria-label": label, dataset: { brush: layer + ":" + (id || "") }, onclick: () => { state.brush = { layer, id }; renderPalette(); }, ...extra });
-    const face = kind ? el("img", { alt: "" }) : el("i", { style: extra.swatch || "" });
+      "aria-label": label, dataset: { brush: layer + ":" + (id || "") }, ...choose(() => { state.brush = { layer, id }; renderPalette(); }) });
+    const face = kind ? el("img", { alt: "" }) : el("i", { style: swatch || "" });
     if (kind) picture(kind, face);
-    b.append(face, el("span", { text: extra.short || label }));
+    b.append(face, el("span", { text: short || label }));
     return b;
   };
   const normal = cat.kindOf(refId(level.value(level.board, "tileNormalPrefab")));
@@ -380,7 +387,7 @@ function renderPalette() {
   const kinds = [[null, "Piece"], ["Row", "Row"], ["Column", "Column"], ["Adjacent", "Square"]];
   const kindSwitch = el("span", { class: "segmented", role: "group", "aria-label": "Kind of piece" },
     kinds.map(([k, label]) => el("button", { type: "button", "aria-pressed": String(state.bombKind === k), text: label,
-      dataset: { bombKind: k || "plain" }, onclick: () => { state.bombKind = k; state.brush = { layer: "piece", id: null }; renderPalette(); } })));
+      dataset: { bombKind: k || "plain" }, ...choose(() => { state.bombKind = k; state.brush = { layer: "piece", id: null }; renderPalette(); }) })));
   const colours = level.colours();
   const pieceButtons = colours.map((c) => {
     const id = state.bombKind ? (cat.bombs(c).find((b) => b.bomb === state.bombKind) || {}).id : cat.pieceOf(c, false);
@@ -541,7 +548,18 @@ function renderGoal() {
 
 // --- Difficulty -----------------------------------------------------------------------------
 
-const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1" };
+const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1", candidates: "5", rollouts: "4" };
+
+// The bots this build of match3-sim offers, read from its own help: the
+// search bot's option appears with the build that has it.
+const policies = { random: "random: any swap that clears", greedy: "greedy: the best first clear",
+  search: "search: plays the best swaps out, as a practised player" };
+let offered = ["greedy", "random"];
+async function readPolicies() {
+  const help = (await (await coreWorker()).run(["bot", "--help"])).out;
+  const m = /--policy ([a-z|]+)/.exec(help);
+  if (m) offered = m[1].split("|").filter((p) => policies[p]).sort((a, b) => (a === "greedy" ? -1 : b === "greedy" ? 1 : 0));
+}
 
 function renderDifficulty() {
   const panel = $("difficulty-panel");
@@ -556,10 +574,14 @@ function renderDifficulty() {
     el("p", { class: "hint", text: `The game's own bots play the level, ${workers} game${workers === 1 ? "" : "s"} at a time (one per core this browser reports); the figures are those of match3-sim bot for the same seeds.` }),
     el("div", { class: "row" },
       el("label", { class: "field" }, el("span", { text: "Bot" }), el("select", { dataset: { setting: "policy" },
-        onchange: (e) => { estimateSettings.policy = e.target.value; } },
-        el("option", { value: "greedy", text: "greedy: the best first clear", selected: true }),
-        el("option", { value: "random", text: "random: any swap that clears" }))),
+        onchange: (e) => {
+          estimateSettings.policy = e.target.value;
+          $("search-settings").classList.toggle("hidden", e.target.value !== "search");
+        } },
+        offered.map((p) => el("option", { value: p, text: policies[p], selected: p === estimateSettings.policy })))),
       setting("plays", "Games"), setting("seed", "First seed"), setting("think", "Seconds a move", "decimal")),
+    el("div", { id: "search-settings", class: "row hidden" },
+      setting("candidates", "Swaps it weighs"), setting("rollouts", "Play-outs of each")),
     el("div", { class: "row" },
       el("button", { id: "estimate", type: "button", class: "primary", text: "Estimate", onclick: startEstimate }),
       el("button", { id: "stop-estimate", type: "button", text: "Stop", disabled: true, onclick: () => state.estimate && state.estimate.stop() })),
@@ -597,7 +619,13 @@ function startEstimate() {
   $("stop-estimate").disabled = false;
   line.textContent = "Starting the bots…";
   const started = performance.now();
-  state.estimate = estimate({ text, plays, seed: s.seed, policy: s.policy, think: s.think, count: coreCount(query.get("workers")),
+  const extra = [];
+  if (s.policy === "search") {
+    for (const k of ["candidates", "rollouts"])
+      if (!/^[1-9]\d{0,2}$/.test(s[k])) return void (line.textContent = "The search bot's counts: whole numbers from 1 to 999.");
+    extra.push("--candidates", s.candidates, "--rollouts", s.rollouts);
+  }
+  state.estimate = estimate({ text, plays, seed: s.seed, policy: s.policy, think: s.think, extra, count: coreCount(query.get("workers")),
     progress: ({ games, wins }) => {
       progress.value = games;
       const w = wilson(wins, games);
@@ -631,6 +659,9 @@ function showEstimate(answer, text, seconds) {
     ["Stars", stars], ["Score", `mean ${s.score.mean.toFixed(1)}, sd ${s.score.sd.toFixed(1)}`],
     ["Moves used", `mean ${s.movesUsed.mean.toFixed(1)}, sd ${s.movesUsed.sd.toFixed(1)}`],
     ["Game time", `mean ${s.gameTime.mean.toFixed(1)} s`]];
+  // The search bot's summary tells what its best games had left.
+  if (s.bestFivePercentLeft !== undefined)
+    rows.push([`${s.counter === "time" ? "Seconds" : "Moves"} left, best 5 %`, Number(s.bestFivePercentLeft).toFixed(1)]);
   const dl = $("estimate-figures");
   dl.replaceChildren(...rows.flatMap(([k, v]) => [el("dt", { text: k }), el("dd", { text: v })]));
   dl.classList.remove("hidden");
@@ -935,6 +966,7 @@ async function boot() {
   if (kept) {
     try { doc = JSON.parse(kept); } catch (e) { doc = null; }
   }
+  await readPolicies().catch(() => {});
   const problem = doc ? await open(doc, { keepHistory: false }) : "none kept";
   if (problem) await open(blankLevel(), { keepHistory: false });
   await openLink(true);
