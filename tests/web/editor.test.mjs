@@ -151,6 +151,22 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       t.diagnostic(`compared with match3-sim ${simulator().what}`);
       assert.deepEqual(got, want);
       assert.match(await page.textContent(".figures"), new RegExp(`${(want.winRate * 100).toFixed(1)} %`));
+
+      // The search bot, a few games: its rollouts and the figures of its best games too.
+      await page.selectOption('[data-setting="policy"]', "search");
+      await tap('[data-setting="plays"]');
+      await page.locator('[data-setting="plays"]').fill("12");
+      const before = await page.evaluate(() => window.match3Editor.estimate().finished);
+      await tap("#estimate");
+      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before, { timeout: 120000 });
+      const searched = (await page.evaluate(() => window.match3Editor.estimate())).summary;
+      const native = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "12", "--seed", "1", "--policy", "search", "--json", "-"]));
+      for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
+        delete searched[k];
+        delete native[k];
+      }
+      assert.equal(searched.policy, "search");
+      assert.deepEqual(searched, native);
       await page.screenshot({ scale: "css", path: join(shots, "editor-3-estimate.png"), fullPage: true });
     });
 

@@ -553,7 +553,7 @@ const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1"
 // The bots this build of match3-sim offers, read from its own help: the
 // search bot's option appears with the build that has it.
 const policies = { random: "random: any swap that clears", greedy: "greedy: the best first clear",
-  search: "search: plays the best swaps out, as a practised player" };
+  search: "search: plays its best swaps out" };
 let offered = ["greedy", "random"];
 async function readPolicies() {
   const help = (await (await coreWorker()).run(["bot", "--help"])).out;
