@@ -6,6 +6,7 @@
 //
 // After every resolution, once every piece has landed, the session can check
 // the board's invariants; a broken one is kept in `failure()`.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct SessionOptions {
   // reads the campaign's files), keeping progress in `save` (if any).
   std::optional<CampaignList> campaign;
   SaveStore* save = nullptr;
+  // Runs once the level is loaded, before its first frame (and so before any
+  // activation step): the tuner changes the level's goal here.
+  std::function<void(Engine&)> beforeFirstFrame;
 };
 
 class Session {
