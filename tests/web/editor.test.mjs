@@ -1,7 +1,8 @@
 // The level editor (editor.html) on a tablet, by touch: a painted fault is
 // shown at the cell its JSON path names and mended, the level is played to
 // its end in the game and the editor comes back, 400 bot games give the
-// figures of match3-sim bot for the same seeds, a shared link opens the same
+// figures of match3-sim bot for the same seeds, the tuner's values are those
+// of match3-sim tune, a shared link opens the same
 // level in a fresh browser, the exported file passes match3-sim check, every
 // campaign level opens and saves as the same data, a broken file says why,
 // and the level is kept and the editor opens with the network cut.
@@ -168,6 +169,28 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       assert.equal(searched.policy, "search");
       assert.deepEqual(searched, native);
       await page.screenshot({ scale: "css", path: join(shots, "editor-3-estimate.png"), fullPage: true });
+    });
+
+    await t.test("the tuner finds the moves for a win rate, as match3-sim tune does, and applies them", async () => {
+      const file = join(work, "tuned.json");
+      writeFileSync(file, await page.evaluate(() => window.match3Editor.text()));
+      await page.selectOption('[data-setting="policy"]', "greedy");
+      await tap('[data-setting="most"]');
+      await page.locator('[data-setting="most"]').fill("100");
+      await tap("#tune");
+      await page.waitForFunction(() => window.match3Editor.lastTune, null, { timeout: 120000 });
+      const got = (await page.evaluate(() => window.match3Editor.lastTune)).outcome;
+      const out = sim(["tune", file, "--levels", "levels", "--target", "50%", "--plays", "100", "--seed", "1", "--policy", "greedy",
+        "--think", "1", "--json", "-"]).trim().split("\n");
+      const want = JSON.parse(out.filter((l) => l.startsWith("{")).pop());
+      delete got.level;
+      delete want.level;
+      assert.deepEqual(got, want);
+      await tap("#apply-tune");
+      await page.waitForFunction((to) => JSON.parse(window.match3Editor.text()).objects[0].overrides.gm.components[0].movesLeft === to, want.to);
+      await checked(page, true);
+      await tap("#undo");
+      await page.waitForFunction(() => JSON.parse(window.match3Editor.text()).objects[0].overrides.gm.components[0].movesLeft === 5);
     });
 
     await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {

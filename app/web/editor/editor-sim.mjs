@@ -207,3 +207,19 @@ export function estimate({ text, plays, seed, policy, think, extra = [], count, 
   })();
   return handle;
 }
+
+// match3-sim tune on one worker (its rounds follow from one another), with
+// --write on the worker's copy of the level, so that the values it finds
+// come back as the tuner itself writes them into a level file. Answers
+// {lines, outcome, written} (written: the level's text with the new values,
+// or null when nothing changed) or {failure}.
+export async function tune({ text, args }) {
+  const [worker] = await workers(1);
+  const answer = await worker.run(["tune", EDITED_FILE, ...args, "--write", "--json", "-"], text);
+  if (answer.status !== 0) return { failure: answer.err.trim().split("\n").pop() || "the tuner stopped" };
+  const lines = answer.out.trim().split("\n");
+  const json = lines.filter((l) => l.startsWith("{")).pop();
+  const written = await worker.read(EDITED_FILE);
+  return { lines: lines.filter((l) => !l.startsWith("{") && !/^wrote /.test(l)), outcome: json ? JSON.parse(json) : null,
+    written: written !== null && written !== text ? written : null };
+}

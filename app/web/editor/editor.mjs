@@ -5,7 +5,7 @@
 // is kept in the page's storage, and the game itself plays it in a frame.
 import { Catalogue, readTemplates } from "./editor-catalogue.mjs";
 import { EDITED_FILE, Level, MAX_SIDE, blankLevel, member, readCheck, targetOf } from "./editor-level.mjs";
-import { Checker, SimWorker, coreCount, estimate, wilson } from "./editor-sim.mjs";
+import { Checker, SimWorker, coreCount, estimate, tune, wilson } from "./editor-sim.mjs";
 import { decodeLevel, readFragment, shareLinks } from "./editor-share.mjs";
 
 const STORE_KEY = "match3.editor.level";
@@ -548,7 +548,8 @@ function renderGoal() {
 
 // --- Difficulty -----------------------------------------------------------------------------
 
-const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1", candidates: "5", rollouts: "4" };
+const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1", candidates: "5", rollouts: "4",
+  target: "50", knob: "limit", most: "400", stars: false };
 
 // The bots this build of match3-sim offers, read from its own help: the
 // search bot's option appears with the build that has it.
@@ -559,6 +560,7 @@ async function readPolicies() {
   const help = (await (await coreWorker()).run(["bot", "--help"])).out;
   const m = /--policy ([a-z|]+)/.exec(help);
   if (m) offered = m[1].split("|").filter((p) => policies[p]).sort((a, b) => (a === "greedy" ? -1 : b === "greedy" ? 1 : 0));
+  tunable = /^\s+tune\s/m.test((await (await coreWorker()).run(["--help"])).out);
 }
 
 function renderDifficulty() {
@@ -588,13 +590,87 @@ function renderDifficulty() {
     el("progress", { id: "estimate-progress", max: "1", value: "0", class: "hidden" }),
     el("p", { id: "estimate-line", class: "hint", "aria-live": "polite" }),
     el("dl", { id: "estimate-figures", class: "figures hidden" }),
-    el("pre", { id: "estimate-summary", class: "summary hidden" }));
+    el("pre", { id: "estimate-summary", class: "summary hidden" }),
+    tunable ? el("h3", { text: "Tune" }) : null,
+    tunable ? el("p", { class: "hint", text: "Finds the moves, seconds or goals that bring the bot's win rate to a target (match3-sim tune, on one worker; the bot, the first seed and the seconds a move are those above)." }) : null,
+    tunable ? el("div", { class: "row" },
+      setting("target", "Win rate wanted (%)", "decimal"),
+      el("label", { class: "field" }, el("span", { text: "Change" }), el("select", { dataset: { setting: "knob" },
+        onchange: (e) => { estimateSettings.knob = e.target.value; } },
+        el("option", { value: "limit", text: "the moves or seconds", selected: true }),
+        el("option", { value: "goals", text: "the goals" }))),
+      setting("most", "Games at most per value"),
+      el("label", { class: "field" }, el("span", { text: "Stars" }), el("span", {},
+        el("input", { type: "checkbox", dataset: { setting: "stars" }, onchange: (e) => { estimateSettings.stars = e.target.checked; } }),
+        " set the 2- and 3-star scores from the games won"))) : null,
+    tunable ? el("div", { class: "row" },
+      el("button", { id: "tune", type: "button", class: "primary", text: "Tune", onclick: startTune }),
+      el("button", { id: "apply-tune", type: "button", text: "Apply", class: "hidden", onclick: applyTune })) : null,
+    tunable ? el("p", { id: "tune-line", class: "hint", "aria-live": "polite" }) : null,
+    tunable ? el("pre", { id: "tune-summary", class: "summary hidden" }) : null);
   updateDifficulty();
+}
+
+// The tuner, where this match3-sim has it.
+let tunable = false;
+let tuned = null;  // {from, written}: the level it tuned and the tuner's proposal
+
+async function startTune() {
+  const s = estimateSettings;
+  const line = $("tune-line");
+  const target = Number(s.target), most = Number(s.most), think = Number(s.think);
+  if (!Number.isFinite(target) || target <= 0 || target >= 100) return void (line.textContent = "Win rate wanted: a percentage above 0 and below 100.");
+  if (!Number.isInteger(most) || most < 100 || most > 100000) return void (line.textContent = "Games at most per value: a whole number from 100 to 100000.");
+  if (!/^\d{1,20}$/.test(s.seed)) return void (line.textContent = "First seed: a whole number from 0 to 2^64 - 1.");
+  if (!Number.isFinite(think) || think < 0) return void (line.textContent = "Seconds a move: a number of 0 or more.");
+  const args = ["--target", `${target}%`, "--plays", String(most), "--seed", s.seed, "--policy", s.policy, "--think", s.think];
+  if (s.policy === "search") args.push("--candidates", s.candidates, "--rollouts", s.rollouts);
+  if (s.knob === "goals") args.push("--knob", "goals");
+  if (s.stars) args.push("--stars");
+  const text = state.level.text();
+  $("tune").disabled = true;
+  $("apply-tune").classList.add("hidden");
+  $("tune-summary").classList.add("hidden");
+  line.textContent = `Tuning with the ${s.policy} bot: up to ${most} games for each value tried…`;
+  let answer;
+  try {
+    answer = await tune({ text, args });
+  } catch (e) {
+    answer = { failure: e.message };
+  }
+  $("tune").disabled = false;
+  if (answer.failure) return void (line.textContent = "The tuner could not tune it: " + answer.failure);
+  const pre = $("tune-summary");
+  pre.textContent = answer.lines.join("\n");
+  pre.classList.remove("hidden");
+  const o = answer.outcome;
+  tuned = answer.written ? { from: text, written: answer.written } : null;
+  line.textContent = !o ? "Done." : answer.written
+    ? `${o.knob}: ${o.from} → ${o.to}` + (o.winRate !== undefined ? ` (wins ${(100 * o.winRate).toFixed(1)} %, target ${target} %)` : "") + ". Apply to take it."
+    : "The level is as the tuner would have it: nothing to change.";
+  $("apply-tune").classList.toggle("hidden", !answer.written);
+  if (window.match3Editor) window.match3Editor.lastTune = { ...answer, finished: performance.now() };
+}
+
+// Takes the tuner's values: one step of the undo list.
+async function applyTune() {
+  if (!tuned) return;
+  if (tuned.from !== state.level.text()) {
+    $("tune-line").textContent = "The level has changed since it was tuned: tune it again.";
+    $("apply-tune").classList.add("hidden");
+    return;
+  }
+  const problem = await open(JSON.parse(tuned.written));
+  $("tune-line").textContent = problem ? "The tuned level cannot be opened: " + problem : "Applied.";
+  $("apply-tune").classList.add("hidden");
+  tuned = null;
 }
 
 function updateDifficulty() {
   const button = $("estimate");
   if (button) button.disabled = Boolean(state.estimate) || !levelLoads();
+  const tuneButton = $("tune");
+  if (tuneButton && !/Tuning/.test($("tune-line").textContent)) tuneButton.disabled = !levelLoads();
   const line = $("estimate-line");
   if (line && state.result && state.resultText !== state.level.text() && !state.estimate)
     line.textContent = "These figures are of the level before its latest change.";
@@ -770,6 +846,7 @@ window.match3Editor = {
   check: () => state.check && { ...state.check, current: state.checkedText === (state.level && state.level.text()) },
   text: () => state.level && state.level.text(),
   estimate: () => state.result,
+  lastTune: null,
   keptForOffline: () => editorKept,
 };
 
