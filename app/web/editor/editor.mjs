@@ -4,7 +4,7 @@
 // the cell that its JSON path names. Changes go on an undo list, the level
 // is kept in the page's storage, and the game itself plays it in a frame.
 import { Catalogue, readTemplates } from "./editor-catalogue.mjs";
-import { EDITED_FILE, Level, MAX_SIDE, blankLevel, member, readCheck, targetOf } from "./editor-level.mjs";
+import { EDITED_FILE, Level, MAX_SIDE, blankLevel, readCheck, targetOf } from "./editor-level.mjs";
 import { Checker, SimWorker, coreCount, estimate, tune, wilson } from "./editor-sim.mjs";
 import { decodeLevel, readFragment, shareLinks } from "./editor-share.mjs";
 
