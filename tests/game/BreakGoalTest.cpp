@@ -46,16 +46,9 @@ struct BreakGoal : ::testing::Test {
 
 // Three reds come together on the bottom row over two one-hit breakable
 // tiles and a cage: both tiles break, the cage breaks and its red stays.
-const char* kRedsOverTilesAndACage =
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P R G O P B G\n"
-    "R:1 R:1 Y [R] O P B G\n";
+const std::string kRedsOverTilesAndACage = test::kQuietRows +
+                                          "O P R G O P B G\n"
+                                          "R:1 R:1 Y [R] O P B G\n";
 
 TEST_F(BreakGoal, TilesAndCagesCountDownTheirGoals) {
   const std::string level = Level({R"({"type": "CollectionGoal", "collects": "BreakableTiles", "everyOne": true})",

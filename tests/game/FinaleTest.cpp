@@ -15,18 +15,7 @@ namespace {
 
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels";
 
-// Five reds along the bottom make a colour bomb; the two colour bombs top
-// right then clear the board.
-const char* kFiveRedsThenBoardClear =
-    "B G O P B G * *\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P R G O P B G\n"
-    "R R Y R R G O P\n";
+using test::kFiveRedsThenBoardClear;
 
 const char* kTwoSwaps = "begin\nwait 1\nsettle\nswap 2 1 2 0\nsettle\nswap 6 8 7 8\n";
 
