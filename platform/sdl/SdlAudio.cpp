@@ -162,23 +162,20 @@ void SdlAudio::Play(const AudioSource& source) {
 void SdlAudio::PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) {
   if (!device_) return;
   Samples samples = clip ? Load(clip->path) : Samples();
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.PlayMusic(std::move(samples), volume, loop, crossFade);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::SetMusicVolume(float volume) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.SetMusicVolume(volume);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::Apply(const Settings& settings) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.SetEnabled(settings.sound, settings.music);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::Update() {
