@@ -56,7 +56,7 @@ Result<WavFormat> ParseWav(std::string_view bytes) {
   return f;
 }
 
-Result<std::vector<float>> DecodeWav(std::string_view bytes, int rate) {
+Result<std::vector<float>> DecodeWav(std::string_view bytes, int rate, bool loop) {
   Result<WavFormat> parsed = ParseWav(bytes);
   if (!parsed) return Error{parsed.error()};
   const WavFormat& f = *parsed;
@@ -91,13 +91,15 @@ Result<std::vector<float>> DecodeWav(std::string_view bytes, int rate) {
   }
   if (static_cast<int>(f.sampleRate) == rate || mono.empty()) return mono;
   const double step = static_cast<double>(f.sampleRate) / rate;
-  const auto count = static_cast<size_t>(std::floor(static_cast<double>(frames - 1) / step)) + 1;
+  // A ring keeps its length in time; a one-shot ends on its last sample.
+  const auto count = loop ? static_cast<size_t>(std::llround(static_cast<double>(frames) / step))
+                          : static_cast<size_t>(std::floor(static_cast<double>(frames - 1) / step)) + 1;
   std::vector<float> out(count);
   for (size_t i = 0; i < count; ++i) {
     const double at = static_cast<double>(i) * step;
-    const auto k = static_cast<size_t>(at);
+    const auto k = std::min(static_cast<size_t>(at), frames - 1);
     const float t = static_cast<float>(at - static_cast<double>(k));
-    const float next = k + 1 < frames ? mono[k + 1] : mono[k];
+    const float next = k + 1 < frames ? mono[k + 1] : loop ? mono[0] : mono[k];
     out[i] = mono[k] + (next - mono[k]) * t;
   }
   return out;

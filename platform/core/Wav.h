@@ -25,8 +25,10 @@ struct WavFormat {
 // data chunk").
 Result<WavFormat> ParseWav(std::string_view bytes);
 // The samples as mono floats at `rate` (channels averaged, resampled
-// linearly). Takes 8, 16, 24 and 32-bit PCM and 32-bit floats.
-Result<std::vector<float>> DecodeWav(std::string_view bytes, int rate);
+// linearly). Takes 8, 16, 24 and 32-bit PCM and 32-bit floats. A sound made
+// to loop is resampled as a ring, its end running on into its beginning, so
+// that it goes round without a seam at the new rate too.
+Result<std::vector<float>> DecodeWav(std::string_view bytes, int rate, bool loop = false);
 // 16-bit PCM mono; samples beyond ±1 are cut.
 std::string EncodeWav(const std::vector<float>& samples, int rate);
 

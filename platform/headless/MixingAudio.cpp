@@ -11,17 +11,19 @@ namespace m3 {
 MixingAudio::MixingAudio(const Engine& engine, std::shared_ptr<const FileSource> files, int rate)
     : files_(std::move(files)), rate_(rate), mixer_(rate), engine_(engine), startedAt_(engine.clock().time) {}
 
-Samples MixingAudio::Load(const std::string& path) {
-  if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+Samples MixingAudio::Load(const std::string& path, bool loop) {
+  // A looping track is resampled as a ring, apart from the same file played once.
+  const std::string key = loop ? path + "#loop" : path;
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   Samples samples;
   const Result<std::string> normal = files_->Resolve(path);
   const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
-  Result<std::vector<float>> decoded = bytes ? DecodeWav(*bytes, rate_) : Error{bytes.error()};
+  Result<std::vector<float>> decoded = bytes ? DecodeWav(*bytes, rate_, loop) : Error{bytes.error()};
   if (decoded)
     samples = std::make_shared<const std::vector<float>>(std::move(*decoded));
   else
     problems_.push_back("cannot load sound " + path + ": " + decoded.error());
-  clips_.emplace(path, samples);
+  clips_.emplace(key, samples);
   return samples;
 }
 
@@ -34,7 +36,7 @@ void MixingAudio::Play(const AudioSource& source) {
 
 void MixingAudio::PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) {
   MixUntil(engine_.clock().time);
-  mixer_.PlayMusic(clip ? Load(clip->path) : Samples(), volume, loop, crossFade);
+  mixer_.PlayMusic(clip ? Load(clip->path, loop) : Samples(), volume, loop, crossFade);
 }
 
 void MixingAudio::SetMusicVolume(float volume) {

@@ -1,10 +1,11 @@
 #pragma once
 // The sound a player would hear, without a sound device: clips decoded from
 // the level's files and mixed by the same mixer the devices use, in game
-// time. Each sound joins the mix at the game time it was played; MixUntil
-// brings the recording up to a moment (the end of a run). Tests and the
-// simulator record it to check or to listen to (clipping, the music, what
-// a cascade sounds like).
+// time. MixUntil after every frame brings the recording up to the frame's
+// time, with the sources as the frame left them (their volume, pitch, and
+// whether they are still there); a sound joins the mix at the time of the
+// frame that played it. Tests and the simulator record it to check or to
+// listen to (clipping, the music, what a cascade sounds like).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,8 +24,8 @@ class MixingAudio : public AudioOutput {
   void PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) override;
   void SetMusicVolume(float volume) override;
   void Apply(const Settings& settings) override;
-  // Mixes up to that game time (the sound that follows it, the mixer's
-  // latency, is still to come).
+  // Mixes up to that game time (the mixer's latency, a few milliseconds of
+  // sound, is still to come).
   void MixUntil(double time);
   const std::vector<float>& recording() const { return recording_; }
   int rate() const { return rate_; }
@@ -32,7 +33,7 @@ class MixingAudio : public AudioOutput {
   const std::vector<std::string>& problems() const { return problems_; }
 
  private:
-  Samples Load(const std::string& path);
+  Samples Load(const std::string& path, bool loop = false);
 
   std::shared_ptr<const FileSource> files_;
   int rate_;

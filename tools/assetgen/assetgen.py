@@ -20,6 +20,8 @@ import sys
 import wave
 import zlib
 
+import music
+
 # ----------------------------------------------------------------------------
 # PNG writing
 
@@ -743,6 +745,9 @@ def sounds(out):
         for st in ((3, 7), (0, 5), (-1, 3), (3, 7))[i // 4]:
             tone(buf, i * beat + beat / 2, beat * 0.3, note_hz(st), 0.07, attack=0.005, decay=0.12, partials=SOFT)
     write_wav(os.path.join(out, "music.wav"), buf)
+
+    # The campaign's music: tracks made to loop, at a lower rate (music.py).
+    music.write_tracks(out)
 
 
 def main():

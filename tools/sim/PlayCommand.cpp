@@ -144,7 +144,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       if (mixer && engine.audio() == mixer) engine.SetAudioOutput(nullptr);
     }
   } speaker{session.engine(), sound ? &*sound : nullptr};
-  if (sound) session.engine().SetAudioOutput(&*sound);
+  if (sound) {
+    session.engine().SetAudioOutput(&*sound);
+    session.OnEachFrame([&] { sound->MixUntil(session.engine().clock().time); });
+  }
 
   for (const ScriptCommand& c : *script) {
     switch (c.kind) {

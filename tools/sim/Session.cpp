@@ -177,6 +177,7 @@ bool Session::ApplyBoard(const BoardText& text, std::string& error) {
 void Session::Frame() {
   runner_->Frame();
   AfterFrame();
+  if (onFrame_) onFrame_();
 }
 
 void Session::Frames(long n) {

@@ -6,6 +6,7 @@
 //
 // After every resolution, once every piece has landed, the session can check
 // the board's invariants; a broken one is kept in `failure()`.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ class Session {
   m3::Result<> Start();
 
   Engine& engine() { return *engine_; }
+  // Called after every frame the session runs (a recorder of the sound).
+  void OnEachFrame(std::function<void()> call) { onFrame_ = std::move(call); }
   Campaign* campaign() const { return campaign_.get(); }
   Board* board() const;
   void Frame();
@@ -121,6 +124,7 @@ class Session {
   std::optional<std::string> failure_;
   std::string layoutError_;
   mutable Ref<Board> board_;
+  std::function<void()> onFrame_;
 };
 
 }  // namespace m3::sim
