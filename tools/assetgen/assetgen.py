@@ -624,14 +624,8 @@ def app_icons(out):
 RATE = 44100
 
 
-class Noise:
-    """A small linear congruential generator: the same hiss every run."""
-    def __init__(self, seed):
-        self.state = seed
-
-    def next(self):
-        self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
-        return self.state / 0x3FFFFFFF - 1.0
+# A small linear congruential generator: the same hiss every run.
+Noise = music.Noise
 
 
 def note_hz(semitones_from_a4):
