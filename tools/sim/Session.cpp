@@ -86,6 +86,7 @@ m3::Result<> Session::Start() {
     return loaded;
   }
   if (!layoutError_.empty()) return Error{layoutError_};
+  if (options_.beforeFirstFrame) options_.beforeFirstFrame(*engine_);
   // The run begins with the level's first frame: its activation steps have
   // run, and the opening message is on its way in.
   Frame();

@@ -40,6 +40,9 @@ struct SessionOptions {
   // reads the campaign's files), keeping progress in `save` (if any).
   std::optional<CampaignList> campaign;
   SaveStore* save = nullptr;
+  // Runs once the level is loaded, before its first frame (and so before any
+  // activation step): the tuner changes the level's goal here.
+  std::function<void(Engine&)> beforeFirstFrame;
 };
 
 class Session {
