@@ -175,11 +175,13 @@ Result<> Campaign::Register(LevelLibrary& library) {
   }
   chapterMusic_.clear();
   for (const CampaignChapter& chapter : list_.chapters) {
-    std::string error;
-    AudioClipRef clip;
-    if (!chapter.music.empty() && !(clip = library.assets().LoadAudioClip(chapter.music, error)))
-      return Error{"the music of chapter \"" + chapter.title + "\": " + error};
-    chapterMusic_.push_back(std::move(clip));
+    if (chapter.music.empty()) {
+      chapterMusic_.emplace_back();
+      continue;
+    }
+    Result<AudioClipRef> clip = library.assets().LoadAudioClip(chapter.music);
+    if (!clip) return Error{"the music of chapter \"" + chapter.title + "\": " + clip.error()};
+    chapterMusic_.push_back(*std::move(clip));
   }
   return {};
 }

@@ -15,14 +15,10 @@ bool IsPng(std::string_view bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
 }
 
-bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem) {
+Result<float> ReadWavLength(std::string_view bytes) {
   const Result<WavFormat> format = ParseWav(bytes);
-  if (!format) {
-    problem = format.error();
-    return false;
-  }
-  seconds = static_cast<float>(static_cast<double>(format->dataSize) / format->byteRate);
-  return true;
+  if (!format) return Error{format.error()};
+  return static_cast<float>(static_cast<double>(format->dataSize) / format->byteRate);
 }
 
 // --- Assets -------------------------------------------------------------------
@@ -61,36 +57,44 @@ namespace {
 std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
-SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
-  return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
+  std::string error;
+  SpriteRef sprite = Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
     }
     return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
   });
+  if (!sprite) return Error{error};
+  return sprite;
 }
 
-MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) {
-  return Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+Result<MaterialRef> AssetCache::LoadMaterial(std::string_view path) {
+  std::string error;
+  MaterialRef material = Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return MaterialRef();
     }
     return std::make_shared<const Material>(Material{Stem(normal), normal});
   });
+  if (!material) return Error{error};
+  return material;
 }
 
-AudioClipRef AssetCache::LoadAudioClip(std::string_view path, std::string& error) {
-  return Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
-    float seconds = 0;
-    std::string problem;
-    if (!ReadWavLength(bytes, seconds, problem)) {
-      err = QuotedName(normal) + " is not a usable WAV sound: " + problem;
+Result<AudioClipRef> AssetCache::LoadAudioClip(std::string_view path) {
+  std::string error;
+  AudioClipRef clip = Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+    const Result<float> seconds = ReadWavLength(bytes);
+    if (!seconds) {
+      err = QuotedName(normal) + " is not a usable WAV sound: " + seconds.error();
       return AudioClipRef();
     }
-    return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, seconds});
+    return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, *seconds});
   });
+  if (!clip) return Error{error};
+  return clip;
 }
 
 }  // namespace m3
