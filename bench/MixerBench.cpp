@@ -44,8 +44,8 @@ void BM_MixOneSecond(benchmark::State& state) {
       benchmark::DoNotOptimize(block.data());
     }
   }
-  // The share of one core that mixing takes while the sound plays.
-  state.counters["of_a_core"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Time spent mixing a second of sound: the share of a core it takes.
+  state.counters["per_sound_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixOneSecond)->Arg(0)->Arg(8)->Arg(48);
 
