@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "game/Campaign.h"
@@ -16,6 +14,7 @@
 #include "platform/files/FileSaveStore.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
+#include "platform/files/RegularFile.h"
 #include "platform/sdl/SdlApp.h"
 #include "app/cli/CommandLine.h"
 #include "app/script/Script.h"
@@ -181,14 +180,19 @@ int main(int argc, char** argv) {
                  static_cast<int>(text.size()), text.data());
   });
   // A file that does not read is reported before any window opens.
+  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
+  if (!args.script.empty()) {
+    const Result<std::string> text = ReadRegularFile(args.script, FileKind::Script);
+    if (!text) return Fail("cannot read the script " + args.script + ": " + text.error());
+    script = script::ParseScript(*text);  // An empty script reads as nothing to do.
+    if (!script) return Fail(args.script + ": " + script.error());
+  }
   std::string error, scene;
   std::unique_ptr<Campaign> campaign;
   if (isCampaign) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return Fail("cannot read " + file);
-    Result<CampaignList> list = ParseCampaignList(text.str(), file);
+    const Result<std::string> text = ReadRegularFile(file, FileKind::Campaign);
+    if (!text) return Fail("cannot read " + file + ": " + text.error());
+    Result<CampaignList> list = ParseCampaignList(*text, file);
     if (!list) return Fail(list.error());
     campaign = std::make_unique<Campaign>(engine, *std::move(list), args.seed);
     if (const Result<> registered = campaign->Register(library); !registered) return Fail(registered.error());
@@ -198,15 +202,6 @@ int main(int argc, char** argv) {
     if (!registered) return Fail(registered.error());
     scene = *registered;
     std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
-  }
-  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
-  if (!args.script.empty()) {
-    std::ifstream in(args.script, std::ios::binary);
-    std::ostringstream text;
-    if (!in) return Fail("cannot read the script " + args.script);
-    text << in.rdbuf();  // An empty script reads as nothing to do.
-    script = script::ParseScript(text.str());
-    if (!script) return Fail(args.script + ": " + script.error());
   }
   ScriptFeed feed(engine, *std::move(script));
 

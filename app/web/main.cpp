@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   std::string scene;
   if (page.level.empty()) {
     const Result<std::string> normal = game->files->Resolve(kCampaignFile);
-    const Result<std::string> text = normal ? game->files->Read(*normal) : Error{normal.error()};
+    const Result<std::string> text = normal ? game->files->Read(*normal, FileKind::Campaign) : Error{normal.error()};
     Result<CampaignList> list = text ? ParseCampaignList(*text, kCampaignFile) : Error{text.error()};
     if (!list) {
       ShowError(list.error());

@@ -78,7 +78,7 @@ bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem)
 // the same file ("a/./b.png"), or makes it from the file's bytes.
 template <class A, class Make>
 std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache,
-                                          std::string_view path, size_t readLimit, std::string& error, Make make) {
+                                          std::string_view path, FileKind kind, size_t prefix, std::string& error, Make make) {
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   const Result<std::string> resolved = files_.Resolve(path);
   if (!resolved) {
@@ -90,7 +90,7 @@ std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<
   if (auto it = cache.find(normal); it != cache.end()) {
     asset = it->second;
   } else {
-    const Result<std::string> bytes = files_.Read(normal, readLimit);
+    const Result<std::string> bytes = files_.Read(normal, kind, prefix);
     if (!bytes) {
       error = bytes.error();
       return nullptr;
@@ -109,7 +109,7 @@ std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
 SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
-  return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  return Find(sprites_, path, FileKind::Picture, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
@@ -119,7 +119,7 @@ SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
 }
 
 MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) {
-  return Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  return Find(materials_, path, FileKind::Picture, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return MaterialRef();
@@ -129,7 +129,7 @@ MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) 
 }
 
 AudioClipRef AssetCache::LoadAudioClip(std::string_view path, std::string& error) {
-  return Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  return Find(clips_, path, FileKind::Sound, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     float seconds = 0;
     std::string problem;
     if (!ReadWavLength(bytes, seconds, problem)) {

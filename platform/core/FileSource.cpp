@@ -5,6 +5,24 @@
 
 namespace m3 {
 
+size_t MaxBytes(FileKind kind) {
+  constexpr size_t MB = size_t{1} << 20;
+  switch (kind) {
+    case FileKind::Campaign:
+    case FileKind::Board: return 1 * MB;
+    case FileKind::Sound: return 32 * MB;
+    case FileKind::Script: return 64 * MB;
+    case FileKind::BotRun: return 256 * MB;
+    case FileKind::Level:
+    case FileKind::Picture:
+    case FileKind::Font:
+    case FileKind::Save: break;
+  }
+  return 16 * MB;
+}
+
+std::string TooLarge(FileKind kind) { return "the file is larger than " + std::to_string(MaxBytes(kind) >> 20) + " MB"; }
+
 std::string QuotedName(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -78,10 +96,11 @@ Result<std::string> MemorySource::Resolve(std::string_view relative) const {
   return normal;
 }
 
-Result<std::string> MemorySource::Read(const std::string& normal, size_t limit) const {
+Result<std::string> MemorySource::Read(const std::string& normal, FileKind kind, size_t prefix) const {
   auto it = files_.find(normal);
   if (it == files_.end()) return Error{"cannot read the file " + QuotedName(normal)};
-  return it->second.substr(0, std::min(limit, it->second.size()));
+  if (it->second.size() > MaxBytes(kind)) return Error{TooLarge(kind)};
+  return it->second.substr(0, std::min(prefix, it->second.size()));
 }
 
 }  // namespace m3

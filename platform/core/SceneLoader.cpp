@@ -162,16 +162,12 @@ struct LevelLibrary::Impl {
 std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& normal, const std::string& shown,
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
-  Result<std::string> read = files->Read(normal, kMaxLevelFileBytes + 1);
+  Result<std::string> read = files->Read(normal, FileKind::Level);
   if (!read) {
     error = shown + ": " + read.error();
     return nullptr;
   }
   const std::string text = *std::move(read);
-  if (text.size() > kMaxLevelFileBytes) {
-    error = shown + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
-    return nullptr;
-  }
   auto doc = std::make_shared<Json>();
   JsonError parseError;
   if (!ParseJsonText(text, *doc, parseError)) {

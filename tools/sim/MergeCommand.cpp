@@ -45,10 +45,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::vector<Shard> shards;
   for (const std::string& file : files) {
-    std::string text, error;
-    if (!ReadFileText(file, text)) return Fail(err, "cannot read " + file);
+    const Result<std::string> text = ReadInput(file, FileKind::BotRun);
+    if (!text) return Fail(err, "cannot read " + file + ": " + text.error());
     Shard s{file, {}};
-    if (!ReadBotJson(text, file, s.run, error)) return Fail(err, error);
+    std::string error;
+    if (!ReadBotJson(*text, file, s.run, error)) return Fail(err, error);
     if (s.run.games.empty()) continue;
     shards.push_back(std::move(s));
   }

@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/files/RegularFile.h"
 
 namespace m3::sim {
 
@@ -85,17 +85,18 @@ bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, s
   return static_cast<bool>(j);
 }
 
-bool ReadFileText(const std::string& path, std::string& out) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    out = s.str();
-    return true;
+Result<std::string> ReadInput(const std::string& path, FileKind kind) {
+  if (path != "-") return ReadRegularFile(path, kind);
+  // Standard input may be a pipe that never ends: read no further than the
+  // cap, as for a file.
+  std::string text;
+  char buffer[16384];
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(std::cin.gcount()));
+    if (text.size() > MaxBytes(kind)) return Error{TooLarge(kind)};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  if (std::cin.bad()) return Error{"it cannot be read"};
+  return text;
 }
 
 }  // namespace m3::sim

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cli/CommandLine.h"
+#include "platform/core/FileSource.h"
 #include "tools/sim/Bot.h"
 
 namespace m3::sim {
@@ -66,6 +67,8 @@ std::optional<std::string> CheckJobs(const BotRunOptions& options);
 // the file cannot be written.
 bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, std::ostream& out);
 
-bool ReadFileText(const std::string& path, std::string& out);  // "-": standard input.
+// A file the user named, through the one reader (platform/files/RegularFile.h),
+// or standard input for "-"; a failure answers the reason.
+Result<std::string> ReadInput(const std::string& path, FileKind kind);
 
 }  // namespace m3::sim

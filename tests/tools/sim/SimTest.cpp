@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -186,6 +187,49 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
                                      "startingGamePieces": [{"prefab": "@P", "x": 0, "y": 0}, {"prefab": "@P", "x": 3, "y": 3}])"));
   const SimResult edge = Sim({"check", (levels.root / "edge.json").string()});
   EXPECT_EQ(edge.status, 0) << edge.err;
+}
+
+// A file of `bytes` bytes of nothing, without writing them.
+void Sparse(const std::filesystem::path& path, uintmax_t bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).flush();
+  std::filesystem::resize_file(path, bytes);
+}
+
+TEST(Sim, EveryFileIsReadOnlyWhenItIsARegularFileWithinItsKindsCap) {
+  TempLevels levels;
+  const std::string dir = levels.base.string(), scored = std::string(MATCH3_SOURCE_DIR) + "/levels/test/scored.json";
+  const std::string fifo = (levels.base / "fifo.json").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Past each cap by a byte: a campaign list, and a sound a level names.
+  const std::string list = (levels.root / "campaign" / "big.json").string();
+  Sparse(list, (1u << 20) + 1);
+  Sparse(levels.root / "big.wav", (32u << 20) + 1);
+  levels.Write("loud.json", R"({"objects": [{"components": [{"type": "SoundManager", "musicClips": ["big.wav"]}]}]})");
+  const std::string loud = (levels.root / "loud.json").string();
+  const struct {
+    sim::Args args;
+    std::string message;
+  } cases[] = {
+      {{"play", scored, "--script", dir}, "match3-sim play: cannot read the script " + dir + ": it is a folder, not a file"},
+      {{"play", scored, "--board", dir}, "match3-sim play: cannot read the board file " + dir + ": it is a folder, not a file"},
+      {{"play", "--campaign", dir}, "match3-sim play: cannot read the campaign " + dir + ": it is a folder, not a file"},
+      {{"merge", dir}, "match3-sim merge: cannot read " + dir + ": it is a folder, not a file"},
+      {{"check", dir}, dir + ": it is a folder, not a file"},
+      {{"play", scored, "--script", "/dev/zero"}, "match3-sim play: cannot read the script /dev/zero: it is a device, not a regular file"},
+      {{"merge", "/dev/zero"}, "match3-sim merge: cannot read /dev/zero: it is a device, not a regular file"},
+      // A FIFO with no writer would block the reader for ever.
+      {{"check", fifo}, fifo + ": it is a FIFO, not a regular file"},
+      {{"campaign", list}, "match3-sim campaign: " + list + ": cannot read the file: the file is larger than 1 MB"},
+      {{"play", "--campaign", list}, "match3-sim play: cannot read the campaign " + list + ": the file is larger than 1 MB"},
+      {{"check", loud}, loud + ": objects[0].components[0].musicClips[0]: the file is larger than 32 MB"},
+  };
+  for (const auto& c : cases) {
+    const SimResult r = Sim(c.args);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.err, c.message + "\n") << shown;
+  }
 }
 
 TEST(Sim, CheckRefusesAnOversizedIncludeAndAControlCharacterInAPath) {
