@@ -37,6 +37,7 @@ struct ComponentPlan {
 struct NodePlan {
   int parent = -1;  // Index in the tree; -1 for a root.
   std::string path;
+  bool fromTemplate = false;  // Its path is in a template's file, not its tree's.
   std::string name = "GameObject";
   std::string tag;
   bool active = true;
@@ -61,6 +62,7 @@ struct ScenePlan {
   std::vector<TreePlan> templates;
   std::unordered_map<std::string, int> templateIds;
   TreePlan scene;
+  bool standalone = true;  // Played on its own, so held to the scene checks.
 };
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -235,7 +237,7 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
     Expected("", "an object with \"objects\" or \"templates\"", *doc);
     return false;
   }
-  static const std::set<std::string> sceneKeys = {"$schema", "name", "include", "templates", "objects"};
+  static const std::set<std::string> sceneKeys = {"$schema", "name", "standalone", "include", "templates", "objects"};
   static const std::set<std::string> includedKeys = {"$schema", "include", "templates"};
   for (auto it = doc->begin(); it != doc->end(); ++it) {
     const std::string& key = it.key();
@@ -243,7 +245,8 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
     if (sceneKeys.count(key))
       Fail(key, "an included file holds only \"include\" and \"templates\"");
     else
-      Fail(key, "unknown key " + Quoted(key) + " (a scene file holds \"name\", \"include\", \"templates\" and \"objects\")");
+      Fail(key, "unknown key " + Quoted(key) +
+                    " (a scene file holds \"name\", \"standalone\", \"include\", \"templates\" and \"objects\")");
     return false;
   }
   if (auto it = doc->find("$schema"); it != doc->end()) {
@@ -262,6 +265,8 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
         return false;
       }
     }
+    if (auto it = doc->find("standalone"); it != doc->end() && !ReadValue(*it, "standalone", plan_.standalone))
+      return false;
     plan_.scene.file = shown;
     plan_.scene.scope = "this scene";
     if (auto it = doc->find("objects"); it != doc->end()) {
@@ -438,6 +443,7 @@ bool Compiler::ReadInstance(const Json& j, const std::string& path, TreePlan& tr
   for (size_t k = 0; k < source.nodes.size(); ++k) {
     NodePlan node = source.nodes[k];
     node.parent = k == 0 ? parent : node.parent + base;
+    node.fromTemplate = k > 0;
     for (ComponentPlan& c : node.components)
       for (FieldPlan& f : c.fields)
         if (f.file.empty()) f.file = source.file;
@@ -671,6 +677,7 @@ class Builder : public ReadContext {
   bool ReadFields(const TreePlan& tree, const std::vector<GameObject*>& objects);
   bool CheckRange(const FieldInfo& field, const Json& value, const std::string& path);
   bool CheckComponents(const TreePlan& tree, const std::vector<GameObject*>& objects);
+  bool CheckScene();
 
   LevelLibrary::Impl& lib_;
   const ScenePlan& plan_;
@@ -739,6 +746,31 @@ bool Builder::CheckComponents(const TreePlan& tree, const std::vector<GameObject
   return true;
 }
 
+bool Builder::CheckScene() {
+  for (const SceneCheck& check : lib_.types.sceneChecks()) {
+    const std::optional<SceneProblem> problem = check(scene_);
+    if (!problem) continue;
+    tree_ = &plan_.scene;
+    fieldFile_ = nullptr;
+    // At the component, when the level wrote it; else at the level's entry
+    // that brought it in from a template.
+    std::string at = "objects";
+    const auto& nodes = plan_.scene.nodes;
+    for (size_t n = 0; problem->at && n < nodes.size(); ++n) {
+      const auto& made = scene_[n]->components();
+      for (size_t c = 0; c < made.size() && c < nodes[n].components.size(); ++c) {
+        if (made[c].get() != problem->at) continue;
+        int entry = static_cast<int>(n);
+        while (nodes[static_cast<size_t>(entry)].fromTemplate) entry = nodes[static_cast<size_t>(entry)].parent;
+        at = entry == static_cast<int>(n) ? nodes[n].components[c].path : nodes[static_cast<size_t>(entry)].path;
+      }
+    }
+    Fail(at, "expected " + problem->expected + ", found " + problem->found);
+    return false;
+  }
+  return true;
+}
+
 bool Builder::CheckRange(const FieldInfo& field, const Json& value, const std::string& path) {
   const FieldRange& r = field.range;
   if (!r.bounded()) return true;
@@ -781,6 +813,7 @@ bool Builder::Build(std::string& error) {
   ok = ok && ReadFields(plan_.scene, scene_);
   for (size_t t = 0; ok && t < plan_.templates.size(); ++t) ok = CheckComponents(plan_.templates[t], templates_[t]);
   ok = ok && CheckComponents(plan_.scene, scene_);
+  ok = ok && (!plan_.standalone || CheckScene());
   if (!ok) error = error_;
   return ok;
 }

@@ -299,7 +299,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   CampaignList list{"Tall", "map.json", {}};
   for (int i = 1; i <= 12; ++i) {
     const std::string name = "l" + std::to_string(i) + ".json";
-    std::ofstream(dir / name) << R"({"name": "L)" << i << R"(", "objects": []})";
+    std::ofstream(dir / name) << R"({"name": "L)" << i << R"(", "standalone": false, "objects": []})";
     list.levels.push_back({name, ""});
   }
   LevelFiles files(GameTypes());

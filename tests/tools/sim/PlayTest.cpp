@@ -298,5 +298,5 @@ TEST(Bot, ALevelThatCannotBeBegunIsABadLevel) {
   const std::string file = f.Write("levels/test/unbegun.json", level);
   const SimResult r = Sim({"bot", file, "--plays", "2", "--think", "0"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("the level has no control bound to GameManager.BeginGame"));
+  EXPECT_THAT(r.err, HasSubstr(": objects: expected a control bound to GameManager.BeginGame, found none"));
 }
