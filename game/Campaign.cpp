@@ -8,6 +8,7 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 
@@ -24,7 +25,7 @@ std::map<const Engine*, Campaign*>& Registry() {
 
 std::string Found(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::string: return "the string " + j.dump();
+    case Json::value_t::string: return "the string " + QuotedName(j.get_ref<const std::string&>());
     case Json::value_t::null: return "nothing";
     case Json::value_t::object: return "an object";
     case Json::value_t::array: return "a list";
@@ -47,9 +48,9 @@ uint64_t GameSeed(uint64_t seed, uint64_t game) {
 Result<CampaignList> ParseCampaignList(const std::string& text, const std::string& shownAs) {
   Json doc;
   JsonError jsonError;
-  if (!ParseJsonText(text, doc, jsonError)) return Within(shownAs, jsonError.Text());
+  if (!ParseJsonText(text, doc, jsonError)) return Error{OneLine(ShownName(shownAs) + ": " + jsonError.Text())};
   auto fail = [&](const std::string& path, const std::string& message) {
-    return Error{shownAs + ": " + path + ": " + message};
+    return Error{OneLine(ShownName(shownAs) + ": " + path + ": " + message)};
   };
   if (!doc.is_object()) return fail("(top)", "expected an object, found " + Found(doc));
   CampaignList list;
@@ -116,7 +117,8 @@ Result<> Campaign::Register(LevelLibrary& library) {
     const Result<std::string> scene = library.Register(engine_, level.file);
     if (!scene) return Error{scene.error()};
     if (!seen.insert(*scene).second)
-      return Error{level.file + ": the scene name \"" + *scene + "\" is already the name of another campaign scene"};
+      return Error{ShownName(level.file) + ": the scene name " + QuotedName(*scene) +
+                   " is already the name of another campaign scene"};
     scenes_.push_back(*scene);
   }
   return {};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/JsonText.h"
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 
@@ -13,23 +14,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kGame = "match3";
-
-// A problem is one line of a warning, whatever the file holds: control
-// characters in its keys or its text show escaped.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 bool IsCount(const Json& j, int max) {
   return j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= max;

@@ -1,5 +1,7 @@
 #include "platform/core/FileSource.h"
 
+#include "platform/core/ShownText.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -23,35 +25,15 @@ size_t MaxBytes(FileKind kind) {
 
 std::string TooLarge(FileKind kind) { return "the file is larger than " + std::to_string(MaxBytes(kind) >> 20) + " MB"; }
 
-std::string QuotedName(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
-}
+std::string QuotedName(std::string_view text) { return "\"" + ShownName(text) + "\""; }
 
 Result<std::string> NormalPath(std::string_view relative) {
   if (relative.empty()) return Error{"expected a path relative to the levels folder, found an empty string"};
   // A control character (a NUL above all) would name one file here and
   // another to the system.
   for (const char c : relative)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      // Shown escaped, so that the message stays on one line.
-      std::string shown;
-      for (const char d : relative) {
-        if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) {
-          static const char hex[] = "0123456789abcdef";
-          shown += "\\x";
-          shown += hex[(static_cast<unsigned char>(d) >> 4) & 0xf];
-          shown += hex[static_cast<unsigned char>(d) & 0xf];
-        } else {
-          shown += d;
-        }
-      }
-      return Error{"the path " + QuotedName(shown) + " holds a control character"};
-    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return Error{"the path " + QuotedName(relative) + " holds a control character"};
   if (relative.front() == '/')
     return Error{"the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder"};
   // Parts separated by '/', with "." dropped and ".." taking back the part

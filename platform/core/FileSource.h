@@ -53,7 +53,8 @@ class FileSource {
 Result<std::string> NormalPath(std::string_view relative);
 // "a/b/name.png" -> "name".
 std::string PathStem(std::string_view path);
-// `"text"`, the way messages quote names.
+// `"text"`, the way messages quote names: escaped and, when long, shortened
+// (ShownText.h).
 std::string QuotedName(std::string_view text);
 
 // Files held in memory under their normal paths.

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/ReflectCodecs.h"
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 
@@ -67,33 +68,10 @@ struct ScenePlan {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// An error is one line whatever the file holds: names, keys and values quoted
-// in it show their control characters escaped.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) {
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
-
 std::string Located(const std::string& file, const std::string& path, const std::string& message) {
-  return OneLine(file + ": " + (path.empty() ? "" : path + ": ") + message);
+  // One line whatever the file holds: names, keys and values quoted in it
+  // show their control characters escaped.
+  return OneLine(ShownName(file) + ": " + (path.empty() ? "" : path + ": ") + message);
 }
 
 std::string Member(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
@@ -876,7 +854,7 @@ void LevelLibrary::CopyBuiltScenes(bool copy) { impl_->copyBuilt = copy; }
 Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
   const std::string shown = shownAs.empty() ? file : shownAs;
   const Result<std::string> resolved = impl_->files->Resolve(file);
-  if (!resolved) return Within(shown, resolved.error());
+  if (!resolved) return Within(ShownName(shown), resolved.error());
   const std::string& normal = *resolved;
   std::string message;
 

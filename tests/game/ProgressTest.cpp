@@ -229,5 +229,5 @@ TEST(ProgressText, AProblemIsOneLineWhateverTheFileHolds) {
   std::string problem;
   EXPECT_EQ(progress.FromText("{\"levels\": {\"a\\nb\": {\"x\": 1, \"x\": 2}}}", problem), Progress::ReadResult::Damaged);
   EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
-  EXPECT_NE(problem.find("a\\x0ab"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("a\\nb"), std::string::npos) << problem;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files/FolderSource.h"
+#include "platform/core/ShownText.h"
 #include "platform/files/RegularFile.h"
 
 namespace m3::sim {
@@ -55,12 +56,12 @@ bool IncludesNothing(const std::string& text) {
 Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& levelsDir) {
   std::error_code ec;
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
-  if (ec || !fs::exists(file, ec)) return Error{typed + ": cannot find the file"};
+  if (ec || !fs::exists(file, ec)) return Error{ShownName(typed) + ": cannot find the file"};
   // Read once here, so that a folder, a FIFO or an oversized file is refused
   // before any library is made for it; the loader reads it again through
   // the library's source.
   const Result<std::string> text = ReadRegularFile(file, FileKind::Level);
-  if (!text) return Error{typed + ": " + text.error()};
+  if (!text) return Error{ShownName(typed) + ": " + text.error()};
   fs::path root;
   if (levelsDir) {
     root = fs::absolute(*levelsDir, ec).lexically_normal();
@@ -76,7 +77,7 @@ Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional
       // A level that includes nothing needs no levels folder: its own folder
       // serves for the assets it names.
       if (!IncludesNothing(*text))
-        return Error{typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR"};
+        return Error{ShownName(typed) + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR"};
       root = file.parent_path();
     }
   }

@@ -309,4 +309,11 @@ TEST(Sim, CheckRefusesAnOversizedIncludeAndAControlCharacterInAPath) {
   const SimResult n = Sim({"check", nul});
   EXPECT_EQ(n.status, 2);
   EXPECT_EQ(n.err, nul + ": include[0]: the path \"templates/t.json\\x00.png\" holds a control character\n");
+
+  // A name too long to read keeps its start and its end.
+  levels.Write("long.json", R"({"include": [")" + std::string(100000, 'x') + R"("], "objects": []})");
+  const std::string longName = (levels.root / "long.json").string();
+  const SimResult l = Sim({"check", longName});
+  EXPECT_EQ(l.status, 2);
+  EXPECT_EQ(l.err, longName + ": include[0]: cannot find the file \"" + std::string(60, 'x') + "..." + std::string(37, 'x') + "\"\n");
 }
