@@ -10,7 +10,7 @@
 // otherwise turn the best score of a level negative.
 #include <cstdint>
 
-#include "game/Singleton.h"
+#include "shared/Singleton.h"
 #include "platform/core/Widgets.h"
 
 namespace m3 {
