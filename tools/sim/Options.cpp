@@ -14,10 +14,10 @@ void AddLevel(cli::CommandLine& cli, RunOptions& run, const std::string& name) {
 void AddSeed(cli::CommandLine& cli, RunOptions& run, const std::string& help) { cli.Seed(help, run.seed); }
 
 void AddFrameStep(cli::CommandLine& cli, RunOptions& run) {
-  cli.Value("--dt", "SECONDS", "game time of one frame (default 1/60)", "--dt takes seconds above 0, at most 1",
-            [&run](const std::string& v) {
+  cli.Value("--dt", "SECONDS", "game time of one frame, 0.001 to 0.1 (default 1/60)",
+            "--dt takes seconds from 0.001 to 0.1", [&run](const std::string& v) {
               double dt = 0;
-              if (!cli::ParseSeconds(v, dt) || dt <= 0 || dt > 1) return false;
+              if (!cli::ParseSeconds(v, dt) || dt < kShortestFrameStep || dt > kLongestFrameStep) return false;
               run.dt = static_cast<float>(dt);
               return true;
             });

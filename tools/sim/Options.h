@@ -15,6 +15,13 @@
 
 namespace m3::sim {
 
+// The frame steps --dt takes: a thousand frames a second to ten. Shorter
+// ones turn to nothing as a frame's float time (1e-46 passed a test for
+// "above 0" and then never advanced the clock), and longer ones skip through
+// a swap's half second in a frame or two.
+constexpr double kShortestFrameStep = 0.001;
+constexpr double kLongestFrameStep = 0.1;
+
 // What play, bot, campaign and monkey take: the level, where the levels
 // folder is, the seed, the frame step and the invariant check.
 struct RunOptions {

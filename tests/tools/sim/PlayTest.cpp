@@ -163,7 +163,12 @@ TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   } cases[] = {
       {{"play"}, "give a level file"},
       {{"play", kScored, "--seed", "x"}, "--seed takes a whole number"},
-      {{"play", kScored, "--dt", "0"}, "--dt takes seconds above 0"},
+      {{"play", kScored, "--dt", "0"}, "--dt takes seconds from 0.001 to 0.1"},
+      // Above 0 as a double, but 0 as a frame's float: the clock would stand still.
+      {{"play", kScored, "--dt", "1e-46"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"bot", kScored, "--dt", "0.0009"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"monkey", kScored, "--dt", "0.2"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"campaign", "--dt", "1"}, "--dt takes seconds from 0.001 to 0.1"},
       {{"play", kScored, "--script", badScript}, "script line 2: unknown command \"hop\""},
       {{"play", kScored, "--script", script, "--board", small},
        "--board: the layout is 3 x 2, the level's board 8 x 9"},
@@ -247,9 +252,9 @@ TEST(Play, ScriptNumbersThatDoNotFitAreRefusedWithTheirLine) {
   EXPECT_EQ(wrapped.status, 2);
   EXPECT_THAT(wrapped.err, HasSubstr("script line 2: the coordinate \"4294967301\" is out of range"));
   // A day of game time is counted at the run's own frame step.
-  const SimResult day = Sim({"play", kScored, "--dt", "1", "--script", f.Write("b.txt", "frames 86401\n")});
+  const SimResult day = Sim({"play", kScored, "--dt", "0.1", "--script", f.Write("b.txt", "frames 864001\n")});
   EXPECT_EQ(day.status, 2);
-  EXPECT_THAT(day.err, HasSubstr("script line 1: frames takes at most 86400"));
+  EXPECT_THAT(day.err, HasSubstr("script line 1: frames takes at most 864000"));
   // A coordinate off the board that fits is still a press off the board.
   const SimResult off = Sim({"play", kScored, "--script", f.Write("c.txt", "begin\nwait 2\npress -5 1000\nrelease\n")});
   EXPECT_EQ(off.status, 0) << off.err;
