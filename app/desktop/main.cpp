@@ -131,18 +131,25 @@ uint64_t ClockSeed() {
 }
 
 // The campaign's progress lives in the user's data folder unless told
-// otherwise; a screenshot run keeps nothing, so it never touches it.
-std::unique_ptr<SaveStore> OpenSave(const Arguments& args) {
-  if (!args.save.empty()) return std::make_unique<FileSaveStore>(args.save);
-  if (!args.screenshot.empty()) return std::make_unique<MemorySaveStore>();
-  char* folder = SDL_GetPrefPath("match3", "match3");
-  if (!folder) {
-    std::fprintf(stderr, "warning: no folder for saved progress (%s); progress will not be kept\n", SDL_GetError());
-    return std::make_unique<MemorySaveStore>();
+// otherwise; a screenshot run keeps nothing, so it never touches it. Only a
+// regular file, or none, is taken as the save: anything else at its path is
+// refused with the reason, before anything is read or moved.
+Result<std::unique_ptr<SaveStore>> OpenSave(const Arguments& args) {
+  if (args.save.empty() && !args.screenshot.empty()) return std::unique_ptr<SaveStore>(std::make_unique<MemorySaveStore>());
+  std::string path = args.save;
+  if (path.empty()) {
+    char* folder = SDL_GetPrefPath("match3", "match3");
+    if (!folder) {
+      std::fprintf(stderr, "warning: no folder for saved progress (%s); progress will not be kept\n", SDL_GetError());
+      return std::unique_ptr<SaveStore>(std::make_unique<MemorySaveStore>());
+    }
+    path = std::string(folder) + "progress.json";
+    SDL_free(folder);
   }
-  std::string path = std::string(folder) + "progress.json";
-  SDL_free(folder);
-  return std::make_unique<FileSaveStore>(path);
+  auto store = std::make_unique<FileSaveStore>(path);
+  if (const Result<> usable = store->Check(); !usable)
+    return Error{"cannot keep the progress in " + path + ": " + usable.error()};
+  return std::unique_ptr<SaveStore>(std::move(store));
 }
 
 // The nearest folder named "levels" that holds the file, else its own folder.
@@ -188,6 +195,13 @@ int main(int argc, char** argv) {
     if (!script) return Fail(args.script + ": " + script.error());
   }
   std::string error, scene;
+  // Declared before the campaign, which keeps using it until it goes.
+  std::unique_ptr<SaveStore> save;
+  if (isCampaign) {
+    Result<std::unique_ptr<SaveStore>> opened = OpenSave(args);
+    if (!opened) return Fail(opened.error());
+    save = *std::move(opened);
+  }
   std::unique_ptr<Campaign> campaign;
   if (isCampaign) {
     const Result<std::string> text = ReadRegularFile(file, FileKind::Campaign);
@@ -229,9 +243,7 @@ int main(int argc, char** argv) {
     std::cerr << "match3: " << error << "\n";
     return 1;
   }
-  std::unique_ptr<SaveStore> save;
   if (campaign) {
-    save = OpenSave(args);
     campaign->UseStore(save.get());
     campaign->KeepSettings();
   }

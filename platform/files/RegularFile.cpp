@@ -68,4 +68,14 @@ Result<std::string> ReadRegularFile(const std::filesystem::path& path, FileKind 
   return bytes;
 }
 
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return Reason(errno);
+  }
+  if (S_ISREG(info.st_mode)) return std::nullopt;
+  return NotRegular(info.st_mode);
+}
+
 }  // namespace m3

@@ -5,6 +5,7 @@
 // it (opening a FIFO for reading would block until some writer came), and a
 // file larger than its kind's cap (FileKind) is refused before it is read.
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/FileSource.h"
 
@@ -14,5 +15,9 @@ namespace m3 {
 // in a few words ("it is a folder, not a file"), for the caller to put after
 // the file's name.
 Result<std::string> ReadRegularFile(const std::filesystem::path& path, FileKind kind, size_t prefix = SIZE_MAX);
+
+// Why what stands at a path (through symbolic links) is not a regular file,
+// in the same words; nothing when it is one or when nothing is there.
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path);
 
 }  // namespace m3

@@ -86,6 +86,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (saveFile && !campaignFile) return Fail("--save goes with --campaign");
   if (campaignFile) level = campaignFile;
   if (!level) return Fail("give a level file (see match3-sim play --help)");
+  // Before anything is read: only a regular file, or none, holds a save.
+  if (saveFile)
+    if (const Result<> usable = FileSaveStore(*saveFile).Check(); !usable)
+      return Fail("cannot keep the progress in " + *saveFile + ": " + usable.error());
   SessionOptions options;
   options.seed = run.seed;
   options.dt = run.dt;

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -305,3 +308,52 @@ TEST(Bot, ALevelThatCannotBeBegunIsABadLevel) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_THAT(r.err, HasSubstr(": objects: expected a control bound to GameManager.BeginGame, found none"));
 }
+
+namespace {
+
+const std::string kCampaign = std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json";
+
+// Only a regular file, or none, may hold the progress: anything else at the
+// path is refused before anything is read, moved or written.
+TEST(Play, ASavePathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+  test::SimFiles f;
+  const std::string script = f.Write("none.txt", "");
+  const std::filesystem::path folder = f.dir / "Documents", fifo = f.dir / "fifo", device = f.dir / "null";
+  std::filesystem::create_directories(folder);
+  f.Write("Documents/letter.txt", "mine");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", device);
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {folder, "it is a folder, not a file"},
+      {fifo, "it is a FIFO, not a regular file"},
+      {device, "it is a device, not a regular file"},
+  };
+  for (const auto& [path, why] : cases) {
+    const SimResult r = Sim({"play", "--campaign", kCampaign, "--save", path.string(), "--script", script});
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_EQ(r.err, "match3-sim play: cannot keep the progress in " + path.string() + ": " + why + "\n");
+  }
+  EXPECT_EQ(test::ReadAll((folder / "letter.txt").string()), "mine");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Documents", "fifo", "none.txt", "null"})) << "nothing set aside or made";
+}
+
+// A save holding a byte that is not UTF-8 (a Latin-1 "é") is set aside with a
+// warning that quotes it escaped, so the warning fits the JSON trace.
+TEST(Play, AWarningAboutASaveOfAnyBytesGoesIntoTheTrace) {
+  test::SimFiles f;
+  const std::string save = f.Write("progress.json", "{\"game\": \"m\xe9tch3\"");
+  const SimResult r = Sim({"play", "--campaign", kCampaign, "--save", save, "--script", f.Write("none.txt", "")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<nlohmann::json> logs = r.Events("log");
+  std::string warning;
+  for (const nlohmann::json& j : logs)
+    if (j["level"] == "warning") warning = j["text"];
+  EXPECT_THAT(warning, HasSubstr("last read: '\"m\\xe9t'")) << warning;
+  EXPECT_THAT(warning, HasSubstr("It was kept as " + save + ".bad"));
+  EXPECT_EQ(test::ReadAll(save + ".bad"), "{\"game\": \"m\xe9tch3\"");
+}
+
+}  // namespace
