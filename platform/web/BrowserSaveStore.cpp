@@ -89,7 +89,7 @@ EM_JS(void, AskToPersist, (), {
   }
 });
 
-std::string Kept(int length) {
+std::string KeptText(int length) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   TakeKept(text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
@@ -101,7 +101,7 @@ std::string Kept(int length) {
 bool BrowserSaveStore::IsAvailable(std::string& why) {
   const int length = StorageProbe();
   if (length == 0) return true;
-  why = Kept(length);
+  why = KeptText(length);
   return false;
 }
 
@@ -110,12 +110,12 @@ std::string BrowserSaveStore::Name() const { return "the browser's storage (" + 
 Result<std::optional<std::string>> BrowserSaveStore::Read() {
   const int length = StorageGet(key_.c_str());
   if (length == -1) return std::optional<std::string>();
-  if (length < -1) return Error{"it cannot be read (" + Kept(-2 - length) + ")"};
-  return std::optional<std::string>(Kept(length));
+  if (length < -1) return Error{"it cannot be read (" + KeptText(-2 - length) + ")"};
+  return std::optional<std::string>(KeptText(length));
 }
 
 Result<> BrowserSaveStore::Write(const std::string& text) {
-  if (const int length = StorageSet(key_.c_str(), text.c_str())) return Error{Kept(length)};
+  if (const int length = StorageSet(key_.c_str(), text.c_str())) return Error{KeptText(length)};
   if (!askedToPersist_) {
     askedToPersist_ = true;
     AskToPersist();
@@ -126,7 +126,7 @@ Result<> BrowserSaveStore::Write(const std::string& text) {
 Result<std::string> BrowserSaveStore::SetAside() {
   const int n = StorageSetAside(key_.c_str());
   if (n > 0) return key_ + ".bad" + (n == 1 ? "" : std::to_string(n));
-  return Error{n == 0 ? "every name for a set-aside save is taken" : Kept(-n)};
+  return Error{n == 0 ? "every name for a set-aside save is taken" : KeptText(-n)};
 }
 
 }  // namespace m3
