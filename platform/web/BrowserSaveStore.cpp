@@ -89,6 +89,16 @@ EM_JS(void, AskToPersist, (), {
   }
 });
 
+// Another document of the page's origin (a tab, the home-screen app) changed
+// the entry; null key: it cleared the storage. This document's own writes
+// raise no such event.
+EM_JS(void, StorageListen, (const char* key, void (*changed)(void*), void* store), {
+  var name = UTF8ToString(key);
+  window.addEventListener("storage", function (e) {
+    if (e.storageArea === localStorage && (e.key === name || e.key === null)) dynCall("vi", changed, [store]);
+  });
+});
+
 std::string KeptText(int length) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   TakeKept(text.data(), length + 1);
@@ -121,6 +131,19 @@ Result<> BrowserSaveStore::Write(const std::string& text) {
     AskToPersist();
   }
   return {};
+}
+
+void BrowserSaveStore::WhenChangedElsewhere(std::function<void()> changed) {
+  changed_ = std::move(changed);
+  if (listening_ || !changed_) return;
+  listening_ = true;
+  StorageListen(key_.c_str(), &BrowserSaveStore::Changed, this);
+}
+
+// Runs as the browser delivers the event, between two frames of the game.
+void BrowserSaveStore::Changed(void* store) {
+  auto* self = static_cast<BrowserSaveStore*>(store);
+  if (self->changed_) self->changed_();
 }
 
 Result<std::string> BrowserSaveStore::SetAside() {
