@@ -18,6 +18,8 @@ struct BotRun {
   float dt = 1.0f / 60.0f;
   std::vector<GameResult> games;  // Seeds one after another, lowest first; none failed.
   double wallSeconds = 0;
+  int candidates = 5, rollouts = 4;  // The search bot's.
+  bool timed = false;                 // The level counts seconds, not moves.
 };
 
 // The text summary: win rate with its interval, stars, spreads and speed.
