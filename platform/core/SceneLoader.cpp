@@ -243,6 +243,9 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
         return false;
       }
     }
+    // A file without objects is a file of templates that levels include,
+    // not a level of its own.
+    plan_.standalone = doc->contains("objects");
     if (auto it = doc->find("standalone"); it != doc->end() && !ReadValue(*it, "standalone", plan_.standalone))
       return false;
     plan_.scene.file = shown;
