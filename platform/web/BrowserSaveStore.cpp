@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
+
 namespace m3 {
 
 namespace {
@@ -91,8 +93,9 @@ EM_JS(void, AskToPersist, (), {
 
 // Another document of the page's origin (a tab, the home-screen app) changed
 // the entry; null key: it cleared the storage. This document's own writes
-// raise no such event.
-EM_JS(void, StorageListen, (const char* key, void (*changed)(void*), void* store), {
+// raise no such event. `changed` is a function of the wasm table (EM_JS
+// takes no function pointer type), called with `store`.
+EM_JS(void, StorageListen, (const char* key, int changed, void* store), {
   var name = UTF8ToString(key);
   window.addEventListener("storage", function (e) {
     if (e.storageArea === localStorage && (e.key === name || e.key === null)) dynCall("vi", changed, [store]);
@@ -137,7 +140,7 @@ void BrowserSaveStore::WhenChangedElsewhere(std::function<void()> changed) {
   changed_ = std::move(changed);
   if (listening_ || !changed_) return;
   listening_ = true;
-  StorageListen(key_.c_str(), &BrowserSaveStore::Changed, this);
+  StorageListen(key_.c_str(), static_cast<int>(reinterpret_cast<intptr_t>(&BrowserSaveStore::Changed)), this);
 }
 
 // Runs as the browser delivers the event, between two frames of the game.
