@@ -25,6 +25,15 @@ namespace {
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
+// check refuses the level with exactly this message after its file's name.
+void ExpectRefused(const TempLevels& levels, const std::string& level, const std::string& message) {
+  levels.Write("level.json", level);
+  const std::string file = (levels.root / "level.json").string();
+  const SimResult r = Sim({"check", file});
+  EXPECT_EQ(r.status, 2) << level;
+  EXPECT_EQ(r.err, file + message + "\n") << level;
+}
+
 TEST(Sim, CheckSaysOkForTheDemoLevel) {
   const std::string demo = std::string(MATCH3_SOURCE_DIR) + "/levels/demo.json";
   const SimResult r = Sim({"check", demo});
@@ -186,13 +195,7 @@ TEST(Sim, CheckRefusesWhatCannotBePlayed) {
        ": templates[0].components[0].breakableValue: expected an integer from 0 to 9, found the number 10"},
   };
   TempLevels levels;
-  for (const auto& c : cases) {
-    levels.Write("level.json", c.file);
-    const std::string file = (levels.root / "level.json").string();
-    const SimResult r = Sim({"check", file});
-    EXPECT_EQ(r.status, 2) << c.file;
-    EXPECT_EQ(r.err, file + c.message + "\n") << c.file;
-  }
+  for (const auto& c : cases) ExpectRefused(levels, c.file, c.message);
   // Starting tiles and pieces on the board's edge cells are fine, and so is a
   // piece on a cell whose obstacle a later starting tile replaced.
   levels.Write("edge.json", level(R"(, "startingTiles": [{"prefab": "@T", "x": 7, "y": 8}, {"prefab": "@O", "x": 3, "y": 3}, {"prefab": "@T", "x": 3, "y": 3}],
@@ -225,13 +228,7 @@ TEST(Sim, ALevelThatCanNeverBeginIsRefusedByEveryCommandThatLoadsIt) {
        ": objects[0].components[0]: expected a level goal (LevelGoalScored, LevelGoalTimed or LevelGoalCollected) on "
        "the GameManager's object, found none"},
   };
-  for (const auto& c : cases) {
-    levels.Write("level.json", c.file);
-    const std::string file = (levels.root / "level.json").string();
-    const SimResult r = Sim({"check", file});
-    EXPECT_EQ(r.status, 2) << c.file;
-    EXPECT_EQ(r.err, file + c.message + "\n") << c.file;
-  }
+  for (const auto& c : cases) ExpectRefused(levels, c.file, c.message);
   levels.Write("level.json", "{\"objects\": [" + gm + ", " + button + "]}");
   EXPECT_EQ(Sim({"check", (levels.root / "level.json").string()}).status, 0);
 
