@@ -1,6 +1,7 @@
 #include "tools/sim/Bot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/Board.h"
 #include "board/ColourGrid.h"
@@ -8,8 +9,8 @@
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
+#include "play/BoardText.h"
 #include "tools/sim/BoardModel.h"
-#include "tools/sim/BoardText.h"
 #include "tools/sim/Session.h"
 
 namespace m3::sim {
@@ -182,6 +183,23 @@ SwapChoice SearchPick(const std::vector<SwapChoice>& swaps, ModelRules& rules, S
   return swaps[best];
 }
 
+// Before the first frame, so that the game manager and the clock read the
+// changed values as they wake.
+void ApplyChange(Engine& engine, const GoalChange& change) {
+  LevelGoal* goal = engine.FindObjectOfType<LevelGoal>();
+  if (!goal) return;
+  if (change.moves) goal->movesLeft = *change.moves;
+  if (change.time) goal->timeLeft = *change.time;
+  if (change.scoreGoals) goal->scoreGoals = *change.scoreGoals;
+  auto* collected = dynamic_cast<LevelGoalCollected*>(goal);
+  if (change.firstToCollect && collected && !collected->collectionGoals.empty() && collected->collectionGoals.front()) {
+    const double first = collected->collectionGoals.front()->numberToCollect;
+    for (const Ref<CollectionGoal>& g : collected->collectionGoals)
+      if (g && first > 0)
+        g->numberToCollect = std::max(1, static_cast<int>(std::lround(g->numberToCollect * *change.firstToCollect / first)));
+  }
+}
+
 }  // namespace
 
 const char* PolicyName(Policy policy) {
@@ -265,6 +283,7 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   so.dt = options.dt;
   so.check = options.check;
   so.keepLog = false;
+  if (options.change.any()) so.beforeFirstFrame = [change = options.change](Engine& engine) { ApplyChange(engine, change); };
   Session session(level, so);
   if (auto started = session.Start(); !started) {
     result.failure = started.error();

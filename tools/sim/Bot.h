@@ -40,6 +40,16 @@ struct SwapChoice {
 // pick needs neither).
 std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals = nullptr, bool scores = true);
 
+// A level's goal as the tuner tries it, set before the first frame; what is
+// not set stays as the level has it.
+struct GoalChange {
+  std::optional<int> moves, time;
+  // The first collection goal's count; the others keep their proportion to it.
+  std::optional<int> firstToCollect;
+  std::optional<std::vector<int>> scoreGoals;
+  bool any() const { return moves || time || firstToCollect || scoreGoals; }
+};
+
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.
   Policy policy = Policy::Random;
@@ -50,6 +60,7 @@ struct BotOptions {
   // makes the swap that wins most.
   int candidates = 5;
   int rollouts = 4;
+  GoalChange change;
   float dt = 1.0f / 60.0f;
   bool check = false;
 };

@@ -5,7 +5,7 @@
 
 #include "platform/core/Result.h"
 
-namespace m3::script {
+namespace m3::play {
 
 enum class ScriptKind {
   Begin, Reload, Shuffle, Deadlock, Next, Retry, Map, Level, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump,
@@ -36,4 +36,4 @@ const char* ToString(ScriptKind kind);
 // "\r\n", or a lone "\r" (old Mac editors, some pastes).
 std::vector<std::string> SplitLines(const std::string& text);
 
-}  // namespace m3::script
+}  // namespace m3::play

@@ -1,15 +1,15 @@
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "app/script/Script.h"
+#include "play/Script.h"
 #include "platform/core/FileSource.h"
 #include "platform/core/ShownText.h"
 
 #include "pieces/Tile.h"
 
-namespace m3::sim {
+namespace m3::play {
 
 namespace {
 
@@ -138,7 +138,7 @@ char ColorLetter(MatchValue color) {
 Result<BoardText> ParseBoardText(const std::string& text) {
   std::vector<std::vector<CellText>> rows;
   int number = 0;
-  for (const std::string& line : script::SplitLines(text)) {
+  for (const std::string& line : SplitLines(text)) {
     ++number;
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     std::vector<CellText> row;
@@ -208,4 +208,4 @@ std::string FormatBoardText(const BoardText& board) {
   return out;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::play

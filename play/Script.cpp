@@ -1,4 +1,4 @@
-#include "app/script/Script.h"
+#include "play/Script.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "platform/core/ShownText.h"
 
-namespace m3::script {
+namespace m3::play {
 
 namespace {
 
@@ -163,4 +163,4 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double f
   return out;
 }
 
-}  // namespace m3::script
+}  // namespace m3::play
