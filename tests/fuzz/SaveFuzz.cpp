@@ -13,8 +13,8 @@
 #include "game/Progress.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SaveStore.h"
+#include "play/Trace.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/sim/Trace.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void Launch(const std::string& text) {
   using namespace m3;
   Engine engine;
   std::ostringstream trace;
-  sim::TraceWriter writer(engine, trace);
+  play::TraceWriter writer(engine, trace);
   MemorySaveStore store;
   store.text = text;
   store.has = true;
