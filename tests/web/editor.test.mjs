@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Finger, launch, ready, serve, shots } from "./finger.mjs";
+import { Finger, launch, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 // The native simulator when the native build is there (CI builds it first),
@@ -259,6 +259,22 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await checked(page, true);
       assert.deepEqual(await level(page), want);
       await context.setOffline(false);
+    });
+
+    await t.test("the map's editor control opens the editor", async () => {
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+        isMobile: true });
+      try {
+        const p = await phone.newPage();
+        const f = await Finger.on(phone, p);
+        await p.goto(`${origin}/?trace=1`);
+        await play(p);
+        await f.tap(await f.ask("whereControl", "LevelMap.OpenEditor"));
+        await p.waitForURL(/\/editor\.html$/);
+        await checked(p, true);
+      } finally {
+        await phone.close();
+      }
     });
 
     await t.test("on a phone", async () => {
