@@ -62,6 +62,9 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                         t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
                         t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
+                        t.Field("editorControl", &LevelMap::editorControl,
+                                "The control that opens the level editor, shown only where the program offers one (the browser).");
+                        t.Action("OpenEditor", &LevelMap::OpenEditor);
                       });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {
