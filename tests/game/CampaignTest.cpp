@@ -15,13 +15,13 @@
 #include "platform/core/Widgets.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
-#include "app/script/Script.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/Script.h"
+#include "play/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 
 using namespace m3;
 using namespace m3::sim;
-using namespace m3::script;
+using namespace m3::play;
 
 namespace {
 
@@ -53,7 +53,7 @@ class CampaignFlow : public ::testing::Test {
   }
 
   void Press(ScriptKind kind, int number = 0) {
-    ASSERT_EQ(session->PressControlFor(Command(kind, number)).error(), "");
+    ASSERT_EQ(session->Play(Command(kind, number)).error(), "");
     // The closing stage takes a second before it acts on its controls.
     session->Wait(kind == ScriptKind::Begin ? 0.1 : 1.5);
   }
@@ -373,7 +373,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 
-  ASSERT_EQ(session.PressControlFor(Command(ScriptKind::Level, 1)).error(), "");
+  ASSERT_EQ(session.Play(Command(ScriptKind::Level, 1)).error(), "");
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());

@@ -9,8 +9,8 @@
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
+#include "play/BoardText.h"
 #include "tools/sim/BoardModel.h"
-#include "tools/sim/BoardText.h"
 #include "tools/sim/Session.h"
 
 namespace m3::sim {

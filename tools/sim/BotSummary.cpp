@@ -179,7 +179,9 @@ class Reader {
 
 }  // namespace
 
-bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, std::string& error) {
+namespace {
+
+bool ReadRun(const std::string& text, const std::string& file, BotRun& run, std::string& error) {
   nlohmann::json j;
   JsonError jsonError;
   if (!ParseJsonText(text, j, jsonError)) {
@@ -234,6 +236,15 @@ bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, 
                                   std::to_string(plays));
   run = std::move(r);
   return true;
+}
+
+}  // namespace
+
+Result<BotRun> ReadBotJson(const std::string& text, const std::string& file) {
+  BotRun run;
+  std::string error;
+  if (!ReadRun(text, file, run, error)) return Error{error};
+  return run;
 }
 
 }  // namespace m3::sim

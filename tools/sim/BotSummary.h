@@ -27,6 +27,6 @@ void WriteBotText(const BotRun& run, std::ostream& out);
 // The JSON summary with the games; one line, or indented with a game a line.
 std::string BotJson(const BotRun& run, bool oneLine);
 // Reads what BotJson wrote. One line on failure, naming `file` and the place.
-bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, std::string& error);
+Result<BotRun> ReadBotJson(const std::string& text, const std::string& file);
 
 }  // namespace m3::sim

@@ -48,7 +48,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     std::string text, error;
     if (!ReadFileText(file, text)) return Fail(err, "cannot read " + file);
     Shard s{file, {}};
-    if (!ReadBotJson(text, file, s.run, error)) return Fail(err, error);
+    Result<BotRun> read = ReadBotJson(text, file);
+    if (!read) return Fail(err, read.error());
+    s.run = *std::move(read);
     if (s.run.games.empty()) continue;
     shards.push_back(std::move(s));
   }

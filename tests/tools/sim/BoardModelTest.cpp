@@ -19,13 +19,14 @@
 #include "pieces/Tile.h"
 #include "platform/core/Random.h"
 #include "tools/sim/BoardModel.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Session.h"
 
 using namespace m3;
 using namespace m3::sim;
+using namespace m3::play;
 
 namespace {
 
