@@ -12,7 +12,7 @@ holds (after each level, so that an interrupted run keeps what it did).
 
   scripts/tune-campaign.py [--sim PATH] [--only 3,5-7] [--jobs J] [--plays N] [--levels DIR] [--lines]
 
---lines only writes the goal lines anew.
+--lines only writes the goal lines anew (of every level, targets or not).
 
 --levels tunes a copy of the levels folder instead of the checkout's.
 Afterwards run `match3-sim campaign --check-curve` and scripts/campaign-report.py.
@@ -102,7 +102,7 @@ def main():
     campaign = json.loads(text)
     chosen = numbers(a.only) if a.only else None
     for i, level in enumerate(campaign['levels'], 1):
-        if 'target' not in level or (chosen and i not in chosen):
+        if (chosen and i not in chosen) or ('target' not in level and not a.lines):
             continue
         path = os.path.join(a.levels, level['file'])
         if a.lines:
