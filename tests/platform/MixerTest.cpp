@@ -18,7 +18,7 @@ Samples Ramp(int n, float step) {
 }
 
 AudioSource* Source(Engine& engine, float volume, float pitch) {
-  auto* s = engine.CreateObject("sound")->AddComponent<AudioSource>();
+  auto* s = engine.world().CreateObject("sound")->AddComponent<AudioSource>();
   s->volume = volume;
   s->pitch = pitch;
   return s;
@@ -60,7 +60,7 @@ TEST(Mixer, SoundFollowsItsSourceAndFadesOutWhenTheSourceIsDestroyed) {
   mixer.Mix(out.data(), 2);
   EXPECT_FLOAT_EQ(out[0], 0.25f);
 
-  engine.Destroy(&source->gameObject());
+  engine.world().Destroy(&source->gameObject());
   engine.Frame(1.0f / 60);
   mixer.Update();
   out.assign(8, 0);
