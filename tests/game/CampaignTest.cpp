@@ -98,7 +98,7 @@ class CampaignFlow : public ::testing::Test {
 
   std::vector<LevelButton*> Buttons() const {
     std::vector<LevelButton*> found;
-    session->engine().VisitScene([&](GameObject& o) {
+    session->engine().world().VisitScene([&](GameObject& o) {
       if (auto* b = o.GetComponent<LevelButton>()) found.push_back(b);
       return true;
     });
@@ -279,7 +279,7 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Start();
   Press(ScriptKind::Level, 1);
   auto text = [&](const char* name) -> const Text* {
-    GameObject* o = session->engine().FindByName(name);
+    GameObject* o = session->engine().world().FindByName(name);
     return o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
   };
   ASSERT_NE(text("MessageText"), nullptr);
@@ -388,7 +388,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   Session session(file, options);
   ASSERT_EQ(session.Start().error(), "");
   session.Frame();
-  LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
+  LevelMap* map2 = session.engine().world().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);
   ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
 
