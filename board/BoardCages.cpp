@@ -15,11 +15,11 @@ void Board::SetupCages() {
 
 void Board::MakeCage(int x, int y) {
   if (!cagePrefab || !IsWithinBounds(x, y) || allCages.empty() || allCages.at(x, y) || IsObstacleAt(x, y)) return;
-  GameObject* clone = engine().Instantiate(*cagePrefab, {static_cast<float>(x), static_cast<float>(y), 0});
+  GameObject* clone = engine().world().Instantiate(*cagePrefab, {static_cast<float>(x), static_cast<float>(y), 0});
   clone->SetParent(&gameObject());
   Cage* cage = clone->GetComponent<Cage>();
   if (!cage) {
-    engine().Destroy(clone);
+    engine().world().Destroy(clone);
     return;
   }
   cage->xIndex = x;
@@ -33,7 +33,7 @@ void Board::BreakCageAt(int x, int y) {
   Cage* cage = allCages.at(x, y).get();
   allCages.at(x, y) = nullptr;
   --cages_;
-  engine().Destroy(&cage->gameObject());
+  engine().world().Destroy(&cage->gameObject());
   engine().events().Publish(CageBroken{x, y});
   if (particleManager) particleManager->CageFXAt(x, y, 0);
 }

@@ -65,7 +65,7 @@ void LevelTip::OnActivate() {
   if (card) card->SetActive(false);
   if (hand) hand->SetActive(false);
   if (tip.empty()) return;
-  if (const Board* board = engine().FindObjectOfType<Board>())
+  if (const Board* board = engine().world().FindObjectOfType<Board>())
     if (const std::string why = CheckSwap(*board, *this); !why.empty())
       engine().log().Warning("Tip \"" + tip + "\": " + why + "!");
   StartRoutine(*this, TipRoutine());
@@ -75,7 +75,7 @@ Routine LevelTip::TipRoutine() {
   if (const Campaign* campaign = Campaign::Of(engine()); campaign && campaign->TipSeen(tip)) co_return;
   // The tip waits for the opening board, ready for the player's first swap.
   for (;;) {
-    const Board* board = engine().FindObjectOfType<Board>();
+    const Board* board = engine().world().FindObjectOfType<Board>();
     if (!board) co_return;
     if (board->TakesSwap()) break;
     co_await NextFrame();

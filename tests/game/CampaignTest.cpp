@@ -454,7 +454,7 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
     Press(ScriptKind::Begin);
     session->Wait(3);
   };
-  auto tip = [&] { return session->engine().FindObjectOfType<LevelTip>(); };
+  auto tip = [&] { return session->engine().world().FindObjectOfType<LevelTip>(); };
 
   start(1);
   Press(ScriptKind::Level, 1);
@@ -479,7 +479,7 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   begin();
   EXPECT_EQ(shown.size(), 1u) << "not again on the same save";
 
-  session->engine().FindObjectOfType<PauseMenu>()->ShowTipsAgain();
+  session->engine().world().FindObjectOfType<PauseMenu>()->ShowTipsAgain();
   session->engine().LoadScene(Scene());
   session->Frame();
   begin();
@@ -507,7 +507,7 @@ TEST_F(CampaignFlow, AFinishedChapterIsCelebratedOnceAndTheLastLevelEndsTheCampa
   });
   auto text = [&](const char* id) {
     std::string found = "?";
-    session->engine().VisitScene([&](GameObject& o) {
+    session->engine().world().VisitScene([&](GameObject& o) {
       if (auto* t = o.GetComponent<Text>(); t && o.name == id) found = t->text;
       return true;
     });

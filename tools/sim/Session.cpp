@@ -244,7 +244,7 @@ std::optional<std::string> Session::CheckInvariants() const {
         return "the cage of cell " + Cell(x, y) + " stands elsewhere";
       if (!b->allGamePieces.at(x, y)) return "the cage of cell " + Cell(x, y) + " holds no piece";
     }
-  engine_->VisitScene([&](GameObject& o) {
+  engine_->world().VisitScene([&](GameObject& o) {
     if (auto* c = o.GetComponent<Cage>(); c && !cagesInGrid.count(c) && o.parent() == &b->gameObject())
       stray = "a cage at " + Cell(static_cast<int>(o.position().x), static_cast<int>(o.position().y)) +
               " is in no cell of the grid";
