@@ -246,7 +246,7 @@ void Campaign::KeepSettings() {
 
 bool Campaign::Load(Settings& out) {
   if (progress_.settings().empty()) return false;
-  out = SettingsFromJson(progress_.settings());
+  out = SettingsFromJson(progress_.settings(), out);
   return true;
 }
 

@@ -94,7 +94,7 @@ class Campaign : public SettingsStore {
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
 
-  // SettingsStore: what the save holds (nothing kept: the defaults), and a
+  // SettingsStore: what the save holds over `out` (nothing kept: false), and a
   // change saved at once with the progress.
   bool Load(Settings& out) override;
   void Save(const Settings& settings) override;

@@ -18,6 +18,12 @@ uint32_t Le32(std::string_view b, size_t at) {
   auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
   return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
 }
+uint32_t Be32(std::string_view b, size_t at) {
+  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  // Kept within int: a header claiming more is damaged and drawn as unknown.
+  const uint32_t v = (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
+  return v > 0x7fffffffu ? 0 : v;
+}
 uint16_t Le16(std::string_view b, size_t at) {
   auto u = [&](size_t i) { return static_cast<uint16_t>(static_cast<unsigned char>(b[at + i])); };
   return static_cast<uint16_t>(u(0) | (u(1) << 8));
@@ -109,12 +115,18 @@ std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
 SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
-  return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  // The signature and the header chunk, which gives the size.
+  return Find(sprites_, path, 24, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
     }
-    return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
+    Sprite sprite{Stem(normal), normal};
+    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+      sprite.width = static_cast<int>(Be32(bytes, 16));
+      sprite.height = static_cast<int>(Be32(bytes, 20));
+    }
+    return std::make_shared<const Sprite>(std::move(sprite));
   });
 }
 

@@ -56,6 +56,58 @@ void DrawList::Quad(const std::string* texture, float x, float y, float w, float
   commands.push_back(std::move(cmd));
 }
 
+void DrawList::Framed(const std::string* texture, float cx, float cy, float w, float h, float degrees,
+                      const Color& color, float border, float frame) {
+  if (w <= 0 || h <= 0 || color.a <= 0) return;
+  // Cuts along each axis: picture share and pixels from the left (top).
+  float us[4] = {0, 1, 0, 0}, xs[4] = {0, w, 0, 0}, vs[4] = {0, 1, 0, 0}, ys[4] = {0, h, 0, 0};
+  int nx = 1, ny = 1;
+  if (border > 0 && frame > 0) {
+    const float b = std::min(border, 0.5f), fx = std::min(frame, w * 0.5f), fy = std::min(frame, h * 0.5f);
+    us[0] = 0, us[1] = b, us[2] = 1 - b, us[3] = 1;
+    xs[0] = 0, xs[1] = fx, xs[2] = w - fx, xs[3] = w;
+    vs[0] = 0, vs[1] = b, vs[2] = 1 - b, vs[3] = 1;
+    ys[0] = 0, ys[1] = fy, ys[2] = h - fy, ys[3] = h;
+    nx = ny = 3;
+  }
+  const float a = degrees * kPi / 180.0f, c = std::cos(a), sn = std::sin(a);
+  // From the picture's top left, in pixels with y down, to the screen.
+  auto at = [&](float px, float py, float u, float v) {
+    const float lx = px - w * 0.5f, ly = h * 0.5f - py;  // y up about the centre
+    return DrawVertex{cx + lx * c - ly * sn, cy - (lx * sn + ly * c), color, u, v};
+  };
+  const auto first = static_cast<uint32_t>(vertices.size());
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      const DrawVertex tl = at(xs[i], ys[j], us[i], vs[j]), tr = at(xs[i + 1], ys[j], us[i + 1], vs[j]),
+                       bl = at(xs[i], ys[j + 1], us[i], vs[j + 1]), br = at(xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1]);
+      vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
+    }
+  if (vertices.size() == first) return;
+  DrawCommand cmd;
+  if (texture) cmd.texture = *texture;
+  cmd.first = first;
+  cmd.count = static_cast<uint32_t>(vertices.size()) - first;
+  commands.push_back(std::move(cmd));
+}
+
+void DrawList::Label(const std::string& text, float x, float y, float w, float h, float fontPixels, TextAlign align,
+                     const Color& color, float outlinePixels, const Color& outlineColor, Vec2 scale) {
+  if (text.empty() || color.a <= 0 || scale.x <= 0 || scale.y <= 0) return;
+  DrawCommand cmd;
+  cmd.kind = DrawCommand::Kind::Text;
+  cmd.text = text;
+  cmd.x = x, cmd.y = y, cmd.w = w, cmd.h = h;
+  cmd.fontPixels = fontPixels;
+  cmd.align = align;
+  cmd.color = color;
+  cmd.outlinePixels = outlinePixels;
+  if (outlinePixels > 0) cmd.outlineColor = outlineColor;
+  cmd.scaleX = scale.x, cmd.scaleY = scale.y;
+  commands.push_back(std::move(cmd));
+}
+
 // A fan from the centre through the box's edge, so that every part of the
 // picture stays where it is and only the swept part shows.
 void DrawList::Radial(const std::string* texture, float x, float y, float w, float h, const Color& color, float amount,
@@ -109,7 +161,10 @@ void DrawList::Particles(const ParticleEmitter& emitter, float cx, float cy, flo
     Color c = emitter.color;
     if (emitter.duration > 0) c.a *= 1.0f - Clamp01(p.age / emitter.duration);
     const float px = cx + (p.position.x - originX) * scale, py = cy - (p.position.y - originY) * scale;
-    Quad(texture, px - side * 0.5f, py - side * 0.5f, side, side, c);
+    const float grown = emitter.duration > 0 && emitter.endSize != 1
+                            ? side * (1 + (emitter.endSize - 1) * Clamp01(p.age / emitter.duration))
+                            : side;
+    Quad(texture, px - grown * 0.5f, py - grown * 0.5f, grown, grown, c);
   }
 }
 
@@ -120,6 +175,24 @@ void DrawList::Build(const Engine& engine) {
   const Camera* camera = MainCamera(engine);
   background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   pixelsPerUnit_ = camera ? screenHeight_ * 0.5f / std::max(1e-6f, camera->orthographicSize) : 1.0f;
+  if (camera && camera->backgroundSprite) {
+    // Cut to the screen's shape from the middle of the picture.
+    const Sprite& picture = *camera->backgroundSprite;
+    const float sw = static_cast<float>(engine.screenWidth()), sh = screenHeight_;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (picture.width > 0 && picture.height > 0 && sw > 0 && sh > 0) {
+      const float pictureAspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+      const float screenAspect = sw / sh;
+      if (screenAspect < pictureAspect) {
+        const float keep = screenAspect / pictureAspect;
+        u0 = (1 - keep) * 0.5f, u1 = 1 - u0;
+      } else {
+        const float keep = pictureAspect / screenAspect;
+        v0 = (1 - keep) * 0.5f, v1 = 1 - v0;
+      }
+    }
+    Quad(&picture.path, 0, 0, sw, sh, Color{}, u0, v0, u1, v1);
+  }
   if (camera) BuildWorld(engine);
 
   std::vector<std::pair<const Canvas*, size_t>> canvases;
@@ -144,6 +217,8 @@ void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
       world_.push_back({object.position().z, s->sortingOrder, 0, world_.size(), s});
     else if (auto* p = ComponentCast<const ParticleEmitter>(c.get()); p && !inCanvas && !p->particles().empty())
       world_.push_back({object.position().z, 0, 1, world_.size(), p});
+    else if (auto* t = ComponentCast<const WorldText>(c.get()); t && !inCanvas && !t->text.empty())
+      world_.push_back({object.position().z, t->sortingOrder, 2, world_.size(), t});
   }
   for (size_t i = 0; i < object.children().size(); ++i) CollectWorld(*object.children()[i], inCanvas);
 }
@@ -158,16 +233,33 @@ void DrawList::BuildWorld(const Engine& engine) {
     return a.sequence < b.sequence;
   });
   const Camera* camera = MainCamera(engine);
+  const Vec2 shake = camera->shakeOffset();
+  const float ppu = pixelsPerUnit_;
+  auto screenOf = [&](const Vec3& world, Vec2 offset) {
+    const Vec2 at = camera->WorldToScreen(world);
+    return Vec2{at.x + (offset.x + shake.x) * ppu, at.y - (offset.y + shake.y) * ppu};
+  };
   for (const WorldItem& item : world_) {
     if (item.layer == 0) {
       auto* s = static_cast<const SpriteRenderer*>(item.item);
-      const Vec2 at = camera->WorldToScreen(s->gameObject().position());
-      const float side = pixelsPerUnit_ * s->size;
-      Quad(&s->sprite->path, at.x - side * 0.5f, at.y - side * 0.5f, side, side, s->color);
-    } else {
+      const Vec2 at = screenOf(s->gameObject().position(), s->offset);
+      const float side = ppu * s->size;
+      const float w = side * s->scale.x, h = side * s->scale.y;
+      if (s->rotation == 0 && s->sliceBorder <= 0)
+        Quad(&s->sprite->path, at.x - w * 0.5f, at.y - h * 0.5f, w, h, s->color);
+      else
+        Framed(&s->sprite->path, at.x, at.y, w, h, s->rotation, s->color, s->sliceBorder, s->sliceWidth * ppu);
+    } else if (item.layer == 1) {
       auto* p = static_cast<const ParticleEmitter*>(item.item);
-      const Vec2 origin = camera->WorldToScreen({0, 0, 0});
-      Particles(*p, origin.x, origin.y, 0, 0, pixelsPerUnit_);
+      const Vec2 origin = screenOf({0, 0, 0}, {});
+      Particles(*p, origin.x, origin.y, 0, 0, ppu);
+    } else {
+      // A box as wide as the screen, so that a label is never cut short.
+      auto* t = static_cast<const WorldText*>(item.item);
+      const Vec2 at = screenOf(t->gameObject().position(), t->offset);
+      const float font = t->fontSize * ppu, sw = static_cast<float>(engine.screenWidth());
+      Label(t->text, at.x - sw, at.y - font, sw * 2, font * 2, font, TextAlign::Center, t->color,
+            t->outlineWidth * ppu, t->outlineColor, t->scale);
     }
   }
 }
@@ -183,26 +275,31 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
   Rect r = rt ? rt->WorldRect() : canvas.CanvasRect();
   for (auto& [fill, value] : sliderFills_)
     if (fill == rt) r.w *= value;
-  const float x = r.x * s, y = screenHeight_ - (r.y + r.h) * s, w = r.w * s, h = r.h * s;
+  const float bx = r.x * s, by = screenHeight_ - (r.y + r.h) * s, bw = r.w * s, bh = r.h * s;
 
   for (auto& c : object.components()) {
     if (!c->enabled) continue;
+    // A graphic's own stretch and shift, about the middle of its rectangle.
+    float x = bx, y = by, w = bw, h = bh;
+    const auto* graphic = ComponentCast<const Graphic>(c.get());
+    if (graphic && (graphic->scale != Vec2{1, 1} || graphic->offset != Vec2{})) {
+      w = bw * graphic->scale.x, h = bh * graphic->scale.y;
+      x = bx + (bw - w) * 0.5f + graphic->offset.x * s;
+      y = by + (bh - h) * 0.5f - graphic->offset.y * s;
+    }
     if (auto* text = ComponentCast<const Text>(c.get())) {
-      const Color color = text->DrawnColor();
-      if (text->text.empty() || color.a <= 0) continue;
-      DrawCommand cmd;
-      cmd.kind = DrawCommand::Kind::Text;
-      cmd.text = text->text;
-      cmd.x = x, cmd.y = y, cmd.w = w, cmd.h = h;
-      cmd.fontPixels = static_cast<float>(text->fontSize) * s;
-      cmd.align = text->alignment;
-      cmd.color = color;
-      commands.push_back(std::move(cmd));
+      // A label keeps its box (and its line breaks); only the letters grow.
+      Label(text->text, bx + graphic->offset.x * s, by - graphic->offset.y * s, bw, bh,
+            static_cast<float>(text->fontSize) * s, text->alignment, text->DrawnColor(), text->outlineWidth * s,
+            text->outlineColor, text->scale);
     } else if (auto* image = ComponentCast<const Image>(c.get())) {
       const std::string* tex = image->sprite ? &image->sprite->path : nullptr;
       const Color color = image->DrawnColor();
       if (image->type == ImageType::Simple) {
-        Quad(tex, x, y, w, h, color);
+        if (image->sliceBorder > 0)
+          Framed(tex, x + w * 0.5f, y + h * 0.5f, w, h, 0, color, image->sliceBorder, image->sliceWidth * s);
+        else
+          Quad(tex, x, y, w, h, color);
         continue;
       }
       const float f = Clamp01(image->fillAmount);
@@ -227,7 +324,7 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
       Quad(nullptr, x, y, w, h, g->DrawnColor());
     } else if (auto* p = ComponentCast<const ParticleEmitter>(c.get())) {
       const Vec3 o = object.position();
-      Particles(*p, x + w * 0.5f, y + h * 0.5f, o.x, o.y, pixelsPerUnit_);
+      Particles(*p, bx + bw * 0.5f, by + bh * 0.5f, o.x, o.y, pixelsPerUnit_);
     }
   }
   for (size_t i = 0; i < object.children().size(); ++i) BuildUiObject(*object.children()[i], canvas, false);
@@ -250,8 +347,9 @@ struct Bounds {
 
 void AddCommand(const DrawList& list, const DrawCommand& cmd, float screenWidth, Bounds& b) {
   if (cmd.kind == DrawCommand::Kind::Text) {
-    const float margin = cmd.fontPixels + 2;
-    b.Add(0, cmd.y - margin, screenWidth, cmd.y + cmd.h + margin);
+    const float grow = std::max(1.0f, cmd.scaleY);
+    const float half = (cmd.h * 0.5f + cmd.fontPixels + cmd.outlinePixels) * grow + 2, mid = cmd.y + cmd.h * 0.5f;
+    b.Add(0, mid - half, screenWidth, mid + half);
     return;
   }
   for (uint32_t i = cmd.first; i < cmd.first + cmd.count && i < list.vertices.size(); ++i) {
@@ -263,7 +361,8 @@ void AddCommand(const DrawList& list, const DrawCommand& cmd, float screenWidth,
 bool SameCommand(const DrawList& a, const DrawCommand& ca, const DrawList& b, const DrawCommand& cb) {
   if (ca.kind != cb.kind || ca.texture != cb.texture || ca.count != cb.count || ca.text != cb.text || ca.x != cb.x ||
       ca.y != cb.y || ca.w != cb.w || ca.h != cb.h || ca.fontPixels != cb.fontPixels || ca.align != cb.align ||
-      ca.color != cb.color)
+      ca.color != cb.color || ca.outlinePixels != cb.outlinePixels || ca.outlineColor != cb.outlineColor ||
+      ca.scaleX != cb.scaleX || ca.scaleY != cb.scaleY)
     return false;
   if (ca.first + ca.count > a.vertices.size() || cb.first + cb.count > b.vertices.size()) return false;
   return std::equal(a.vertices.begin() + ca.first, a.vertices.begin() + ca.first + ca.count,

@@ -23,6 +23,72 @@ TEST(GraphicFade, OpacityFadeAndTintCrossFadeRunInRealTime) {
   EXPECT_FLOAT_EQ(image->color.a, 1.0f) << "the fades leave the scene colour alone";
 }
 
+// A tween runs over game time from its delay, multiplies the values the
+// displays had and leaves them at its end; Punch comes back to them.
+TEST(Tween, AnimatesTheDisplaysFromTheirOwnValuesAndEnds) {
+  Engine engine;
+  GameObject* o = engine.CreateObject("pop");
+  auto* sprite = o->AddComponent<SpriteRenderer>();
+  sprite->scale = {2, 2};
+  sprite->color.a = 0.5f;
+  auto* tween = o->AddComponent<Tween>();
+  tween->ease = Ease::Linear;
+  tween->delay = 0.5f;
+  tween->duration = 1;
+  tween->scaleFrom = {1, 1};
+  tween->scaleTo = {2, 0.5f};
+  tween->alphaFrom = 1;
+  tween->alphaTo = 0;
+  tween->offsetTo = {0, 1};
+  engine.Frame(0.5f);  // Activation plays it; the delay passes.
+  engine.Frame(0.5f);
+  EXPECT_FLOAT_EQ(sprite->scale.x, 3);
+  EXPECT_FLOAT_EQ(sprite->scale.y, 1.5f);
+  EXPECT_FLOAT_EQ(sprite->color.a, 0.25f);
+  EXPECT_FLOAT_EQ(sprite->offset.y, 0.5f);
+  engine.Frame(0.6f);
+  EXPECT_FALSE(tween->isPlaying());
+  EXPECT_FLOAT_EQ(sprite->scale.x, 4);
+  EXPECT_FLOAT_EQ(sprite->color.a, 0);
+
+  tween->ease = Ease::Punch;
+  tween->delay = 0;
+  tween->Play();
+  engine.Frame(0.5f);
+  EXPECT_GT(sprite->scale.x, 2.5f) << "out towards the punch";
+  engine.Frame(0.6f);
+  EXPECT_FLOAT_EQ(sprite->scale.x, 2) << "and back to where it started";
+  EXPECT_FLOAT_EQ(Tween::Eased(Ease::Back, 1), 1);
+  EXPECT_GT(Tween::Eased(Ease::Back, 0.8f), 1) << "Back goes past its end";
+}
+
+// A one-off effect goes when it has run, even where it never plays: reduced
+// motion leaves a reducible tween out, a headless engine every tween.
+TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
+  for (bool headless : {false, true}) {
+    Engine engine;
+    engine.SetHeadless(headless);
+    if (!headless) {
+      Settings calm;
+      calm.reduceMotion = true;
+      engine.SetSettings(calm);
+    }
+    GameObject* o = engine.CreateObject("squash");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    auto* tween = o->AddComponent<Tween>();
+    tween->reducible = true;
+    tween->destroyAtEnd = true;
+    tween->scaleTo = {3, 3};
+    const ObjectId id = o->id();
+    engine.Frame(0.1f);
+    EXPECT_EQ(sprite->scale, (Vec2{1, 1})) << (headless ? "headless" : "reduced motion");
+    EXPECT_FALSE(tween->isPlaying());
+    engine.Frame(0.3f);
+    engine.Frame(0.1f);
+    EXPECT_FALSE(engine.IsAlive(id));
+  }
+}
+
 TEST(RandomGenerator, SameSeedSameNumbersAndRangesHoldTheirEnds) {
   Random a(42), b(42);
   int low = 0, high = 0;
