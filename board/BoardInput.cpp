@@ -108,7 +108,8 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     co_return;
   }
 
-  co_await WaitSeconds(swapTime);
+  if (GameManager* manager = GameManager::Instance()) manager->SwapMade();
+  co_await WaitSeconds(swapSettleTime < 0 ? swapTime : swapSettleTime);
   const Vec2 swapDirection{static_cast<float>(tx - cx), static_cast<float>(ty - cy)};
   clickedTileBomb = DropBomb(cx, cy, swapDirection, clickedPieceMatches);
   targetTileBomb = DropBomb(tx, ty, swapDirection, targetPieceMatches);

@@ -126,6 +126,20 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Chance, 0 to 1, that an empty top-row cell receives a collectible.", {.min = 0, .max = 1});
                      t.Field("collectiblePrefabs", &Board::collectiblePrefabs, "Collectibles; the fill picks at random.");
                      t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.", {.min = 0, .max = 10});
+                     t.Field("swapSettleTime", &Board::swapSettleTime,
+                             "Seconds from the end of a swap that makes a line to its clear; negative: swapTime.",
+                             {.min = -1, .max = 10});
+                     t.Field("clearDelay", &Board::clearDelay, "Seconds before each clear.", {.min = 0, .max = 10});
+                     t.Field("collapseDelay", &Board::collapseDelay, "Seconds from a clear to the collapse.",
+                             {.min = 0, .max = 10});
+                     t.Field("landedDelay", &Board::landedDelay,
+                             "Seconds from the fallen pieces' landing to the look for new lines.", {.min = 0, .max = 10});
+                     t.Field("rowFallTime", &Board::rowFallTime, "Seconds a collapsing piece takes per row.",
+                             {.min = 0, .max = 10});
+                     t.Field("refillDelay", &Board::refillDelay, "Seconds after each refill.", {.min = 0, .max = 10});
+                     t.Field("refillWithCollapse", &Board::refillWithCollapse,
+                             "New pieces fall in as the columns collapse, and each pass clears every line of the "
+                             "board; off: the rules' order, refilling once a clear's cascades are done.");
                      t.Field("swapBackSound", &Board::swapBackSound,
                              "Played as a swap that makes no line goes back, and for a drag refused while the "
                              "board is busy; none: silence.");

@@ -99,6 +99,12 @@ void GameManager::UpdateMoves() {
     ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft));
 }
 
+void GameManager::SwapMade() {
+  if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
+  if (UIManager* ui = UIManager::Instance(); ui && ui->showsMoveAtSwap && ui->movesLeftText)
+    ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft - 1));
+}
+
 void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
   if (!piece) return;
   if (ScoreManager* score = ScoreManager::Instance()) {

@@ -36,6 +36,9 @@ class GameManager : public Singleton<GameManager> {
   void RetryLevel();
   void OpenMap();
   void UpdateMoves();
+  // A swap that makes a line has been made; its move counts once its
+  // resolution ends (UpdateMoves), but a display may show it now.
+  void SwapMade();
   void ScorePoints(GamePiece* piece, int multiplier, int bonus);
   void AddTime(int timeValue);
   void UpdateCollectionGoals(GamePiece* pieceToCheck);

@@ -189,6 +189,9 @@ void RegisterHudTypes(TypeRegistry& types) {
                          t.Field("movesCounter", &UIManager::movesCounter,
                                  "The moves display group, shown only in levels counted by moves.");
                          t.Field("timer", &UIManager::timer, "The clock, shown only in levels counted by time.");
+                         t.Field("showsMoveAtSwap", &UIManager::showsMoveAtSwap,
+                                 "The moves label counts a swap as soon as it makes a line; off: once its "
+                                 "resolution has ended, when the move counts.");
                        });
 }
 

@@ -25,6 +25,9 @@ class UIManager : public Singleton<UIManager> {
   Ref<ScoreMeter> scoreMeter;
   Ref<GameObject> movesCounter;
   Ref<Timer> timer;
+  // The moves label counts a swap down as soon as it makes a line, not once
+  // its cascades are over (the rules' count still waits for them).
+  bool showsMoveAtSwap = false;
 
   void OnCreate() override;
 
