@@ -14,6 +14,7 @@
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
+#include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
 #include "game/GameManager.h"
 
@@ -76,6 +77,14 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   // that second blast is cleared without firing.
   gamePieces = ListUnion(gamePieces, GetBombedPieces(gamePieces));
   const PieceList bombedPieces = GetBombedPieces(gamePieces);
+  // The bombs that go off: those of the list so far, whose areas are in.
+  bool bigBlast = false;
+  if (particleManager)
+    for (const auto& entry : gamePieces)
+      if (const auto* bomb = ComponentCast<const Bomb>(entry.get()); bomb && bomb->bombType != BombType::None) {
+        particleManager->BombFiredFXAt(bomb->bombType, bomb->xIndex, bomb->yIndex, width, height);
+        bigBlast = bigBlast || bomb->bombType == BombType::Adjacent || bomb->bombType == BombType::Color;
+      }
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
   const PieceList collected =
@@ -85,6 +94,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
 
   const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
   ClearPieceAt(gamePieces, bombedPieces);
+  if (particleManager) particleManager->ClearingPassDone(static_cast<int>(gamePieces.size()), bigBlast);
   BreakTileAt(gamePieces);
   if (clickedTileBomb) {
     ActivateBomb(clickedTileBomb.get());

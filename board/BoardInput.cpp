@@ -6,6 +6,7 @@
 // not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
 #include "game/GameEvents.h"
+#include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
 #include "game/GameManager.h"
 
@@ -120,9 +121,11 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
       bomb && clickedPiece && !IsColorBomb(bomb))
     bomb->ChangeColor(clickedPiece.get());
-  if (engine().events().Heard<BombMade>())
-    for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
-      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) engine().events().Publish(BombMade{*bomb});
+  for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
+    if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) {
+      if (particleManager) particleManager->BombMadeFXAt(bomb->xIndex, bomb->yIndex);
+      if (engine().events().Heard<BombMade>()) engine().events().Publish(BombMade{*bomb});
+    }
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
   if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();

@@ -7,6 +7,7 @@
 #include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "hud/ScoreMeter.h"
+#include "hud/ScorePopups.h"
 #include "hud/ScoreStar.h"
 #include "hud/ScreenFader.h"
 #include "hud/TimeBonus.h"
@@ -173,6 +174,20 @@ void RegisterHudTypes(TypeRegistry& types) {
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
                         t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
                       });
+  types.Add<ScorePopups>(
+      "ScorePopups", "Floats the points of each clear up from where it happened, and praises long cascades.",
+      [](TypeBuilder<ScorePopups>& t) {
+        t.Field("popupPrefab", &ScorePopups::popupPrefab,
+                "World object with a WorldText cloned at each clear, showing its points; may be absent.");
+        t.Field("outlineColors", &ScorePopups::outlineColors,
+                "Rim of the points in the colour of what was cleared: entry i for colour value i (Blue 0 ... "
+                "Yellow 9, Wild 10, None 11).");
+        t.Field("captionPrefab", &ScorePopups::captionPrefab,
+                "World object with a WorldText shown over the board's middle for a long cascade; may be absent.");
+        t.Field("captions", &ScorePopups::captions,
+                "Words for multiplier captionFrom, the next one, ...; the last repeats.");
+        t.Field("captionFrom", &ScorePopups::captionFrom, "Multiplier of the first caption.", {.min = 2});
+      });
   types.Add<UIManager>("UIManager", "Holds the heads-up display's elements for the game flow.",
                        [](TypeBuilder<UIManager>& t) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,

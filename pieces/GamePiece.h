@@ -42,6 +42,8 @@ class GamePiece : public Component {
   int scoreValue = 20;
   Ref<Board> board;
   AudioClipRef clearSound;
+  // Played as a fall ends (a squash on landing); none: the piece just stops.
+  Ref<Tween> landing;
 
   void Init(Board* owner);
   void SetCoordinates(int x, int y);

@@ -26,6 +26,7 @@ void RegisterPieceTypes(TypeRegistry& types) {
     t.Field("scoreValue", &GamePiece::scoreValue, "Points for clearing it, before multiplier and bonus.",
             {.min = 0, .max = 10000});
     t.Field("clearSound", &GamePiece::clearSound, "Played when it is cleared; may be null.");
+    t.Field("landing", &GamePiece::landing, "Tween played as a fall ends (a squash); may be absent.");
   });
   types.Add<Bomb>("Bomb", "A piece that clears its row, its column or the square around it, or a colour.",
                   [](auto& t) {
