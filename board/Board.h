@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/PieceList.h"
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Engine.h"
@@ -35,7 +35,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public Component, public PauseListener, public BombTemplates {
+class Board : public PieceHost, public PauseListener, public BombTemplates {
  public:
   // The longest side a level may give the board: plenty for a phone, and
   // small enough that no cell count or loop over the cells can overflow.
@@ -110,16 +110,21 @@ class Board : public Component, public PauseListener, public BombTemplates {
 
   // Builds the level: tiles, starting pieces, camera, random fill.
   void SetupBoard();
-  void PlaceGamePiece(GamePiece* gamePiece, int x, int y);
+  void PlaceGamePiece(GamePiece* gamePiece, int x, int y) override;
 
   // Pointer input, forwarded by the tiles.
-  void ClickTile(Tile* tile);
-  void DragToTile(Tile* tile);
-  void ReleaseTile();
+  void ClickTile(Tile* tile) override;
+  void DragToTile(Tile* tile) override;
+  void ReleaseTile() override;
 
   // Bound to controls in scene data.
   void ShuffleBoard();
   void TestDeadlock();
+
+  // Told by the game that runs the level: once its game is over, no swap is
+  // taken (a refused one makes no sound) and no hint shows.
+  void SetGameOver(bool over) { gameOver_ = over; }
+  bool gameOver() const { return gameOver_; }
 
   // The board's own steps follow. They are public so that tests and tools
   // can drive one step at a time; game code outside board/ uses only the
@@ -231,6 +236,7 @@ class Board : public Component, public PauseListener, public BombTemplates {
   int RunningResolutions() const { return runningResolutions; }
 
  private:
+  bool gameOver_ = false;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "board/BoardDeadlock.h"
-#include "game/GameEvents.h"
-#include "game/GameManager.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
@@ -20,8 +19,7 @@ bool BoardHint::TakesSwap() const {
   if (!b || b->allTiles.empty() || !b->playerInputEnabled || b->isRefilling || b->IsSwapping() || b->IsShuffling() ||
       b->RunningResolutions() != 0)
     return false;
-  const GameManager* game = GameManager::Instance();
-  if (!game || game->IsGameOver()) return false;
+  if (b->gameOver()) return false;
   return !b->AnyPieceMoving();
 }
 

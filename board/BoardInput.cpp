@@ -5,10 +5,9 @@
 // still moving is refused: its match test would look at a cell the piece has
 // not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
-#include "game/GameManager.h"
 
 namespace m3 {
 
@@ -61,9 +60,8 @@ void Board::SwitchTiles(Tile* clicked, Tile* target) {
 }
 
 Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
-  GameManager* gameManager = GameManager::Instance();
-  if (!playerInputEnabled || isShuffling || (gameManager && gameManager->IsGameOver()) || !clicked || !target) {
-    if (!(gameManager && gameManager->IsGameOver()) && clicked && target) PlaySwapBackSound();
+  if (!playerInputEnabled || isShuffling || gameOver_ || !clicked || !target) {
+    if (!gameOver_ && clicked && target) PlaySwapBackSound();
     isSwapping = false;
     co_return;
   }
@@ -109,7 +107,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     co_return;
   }
 
-  if (GameManager* manager = GameManager::Instance()) manager->SwapMade();
+  engine().events().Publish(SwapMade{});
   co_await WaitSeconds(swapSettleTime < 0 ? swapTime : swapSettleTime);
   const Vec2 swapDirection{static_cast<float>(tx - cx), static_cast<float>(ty - cy)};
   clickedTileBomb = DropBomb(cx, cy, swapDirection, clickedPieceMatches);
@@ -128,7 +126,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     }
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
-  if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();
+  engine().events().Publish(MoveFinished{});
   isSwapping = false;
 }
 

@@ -2,7 +2,7 @@
 #include "board/BoardDeadlock.h"
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
-#include "game/Types.h"
+#include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Widgets.h"

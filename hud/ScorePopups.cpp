@@ -3,25 +3,17 @@
 #include <algorithm>
 
 #include "board/Board.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "pieces/GamePiece.h"
 
 namespace m3 {
-
-ScorePopups::ScorePopups(const ScorePopups& o)
-    : Component(o),
-      popupPrefab(o.popupPrefab),
-      outlineColors(o.outlineColors),
-      captionPrefab(o.captionPrefab),
-      captions(o.captions),
-      captionFrom(o.captionFrom) {}
 
 // Nothing of this is ever seen on a headless engine, which makes none.
 void ScorePopups::OnActivate() {
   if (engine().headless()) return;
   board_ = engine().FindObjectOfType<Board>();
-  scored_ = engine().events().Subscribe<PieceScored>(
-      [this](const PieceScored& e) { OnScored(e.piece, e.multiplier, e.points); });
+  heard_.Add(engine().events().Subscribe<PieceScored>(
+      [this](const PieceScored& e) { OnScored(e.piece, e.multiplier, e.points); }));
 }
 
 void ScorePopups::OnScored(const GamePiece& piece, int multiplier, int points) {

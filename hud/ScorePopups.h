@@ -20,9 +20,6 @@ class GamePiece;
 
 class ScorePopups : public Component {
  public:
-  ScorePopups() = default;
-  ScorePopups(const ScorePopups& o);
-
   // A world object with a WorldText (and a Tween that floats it up and
   // removes it) cloned for each clear.
   Prefab popupPrefab;
@@ -42,7 +39,7 @@ class ScorePopups : public Component {
   void OnScored(const GamePiece& piece, int multiplier, int points);
   void Caption(int multiplier);
 
-  Subscription scored_;
+  Subscriptions heard_;
   Ref<Board> board_;
   Ref<WorldText> label_;
   uint64_t frame_ = 0;

@@ -20,7 +20,7 @@
 #include "board/Board.h"
 #include "game/Campaign.h"
 #include "game/Types.h"
-#include "hud/LevelMap.h"
+#include "game/LevelMap.h"
 #include "pieces/GamePiece.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneLoader.h"

@@ -16,7 +16,7 @@
 #include "board/BoardShuffler.h"
 #include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
@@ -56,17 +56,18 @@ inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf
 
 // Hears what the engine's game reports while it lives.
 struct EventLog {
-  struct Score {
-    int multiplier, bonus, points;
-    friend bool operator==(const Score&, const Score&) = default;
+  // What the board reports of each cleared piece; the points are the game's.
+  struct Cleared {
+    int multiplier, bonus;
+    friend bool operator==(const Cleared&, const Cleared&) = default;
   };
-  std::vector<Score> scores;
+  std::vector<Cleared> cleared;
   std::vector<std::string> effects;  // "clear 1,0", "bomb 2,2", "doubleBreak 0,0"
   std::vector<int> moves;
   explicit EventLog(Engine& engine) {
     EventChannel& events = engine.events();
-    subscriptions.push_back(events.Subscribe<PieceScored>(
-        [this](const PieceScored& e) { scores.push_back({e.multiplier, e.bonus, e.points}); }));
+    subscriptions.push_back(events.Subscribe<PieceCleared>(
+        [this](const PieceCleared& e) { cleared.push_back({e.multiplier, e.bonus}); }));
     subscriptions.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) {
       effects.push_back(std::string(e.kind) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
     }));

@@ -356,7 +356,7 @@ TEST_F(Swapping, ReleaseToClearTakesTheBoardsOwnWaits) {
   EventLog log(scene.engine);
   const double released = scene.engine.clock().time;
   Swap(2, 0, 3, 0);
-  ASSERT_TRUE(scene.RunUntil([&] { return !log.scores.empty(); }, 2));
+  ASSERT_TRUE(scene.RunUntil([&] { return !log.cleared.empty(); }, 2));
   EXPECT_NEAR(scene.engine.clock().time - released, 0.25, 2.5 / 60);
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_TRUE(scene.Consistent());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "tests/game/LevelScene.h"
 
 using namespace m3;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
