@@ -2,6 +2,7 @@
 #include "board/BoardDeadlock.h"
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
+#include "board/BoardTray.h"
 #include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
@@ -169,6 +170,13 @@ void RegisterBoardTypes(TypeRegistry& types) {
                                  "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
                          t.Field("hintPrefab", &BoardHint::hintPrefab,
                                  "Effect placed behind each of the two pieces while the hint shows; may be absent.");
+                       });
+  types.Add<BoardTray>("BoardTray", "The framed tray under the board, shown from the level's first frame.",
+                       [](TypeBuilder<BoardTray>& t) {
+                         t.Field("trayPrefab", &BoardTray::trayPrefab,
+                                 "World object whose sprites are stretched over the board; slice their frames.");
+                         t.Field("margin", &BoardTray::margin, "World units the tray reaches past the cells.",
+                                 {.min = 0, .max = 5});
                        });
   types.Add<BoardShuffler>("BoardShuffler", "Shuffles the board's ordinary pieces when no swap is left.");
 }

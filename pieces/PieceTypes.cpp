@@ -50,6 +50,10 @@ void RegisterPieceTypes(TypeRegistry& types) {
                     t.Field("breakableSprites", &Tile::breakableSprites,
                             "Look for each breakableValue; entry 0 once broken. Null entries keep the sprite.");
                     t.Field("normalColor", &Tile::normalColor, "Colour once fully broken.");
+                    t.Field("cellRenderer", &Tile::cellRenderer,
+                            "Display that shows the cell's square (its own, or a child's); may be absent.");
+                    t.Field("cellSprites", &Tile::cellSprites,
+                            "Squares taken by turns, as on a chess board: cell (x, y) shows entry (x + y) % count.");
                   });
   types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
                        [](TypeBuilder<TimeBonus>& t) {

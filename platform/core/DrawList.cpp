@@ -70,18 +70,39 @@ void DrawList::Framed(const std::string* texture, float cx, float cy, float w, f
     ys[0] = 0, ys[1] = fy, ys[2] = h - fy, ys[3] = h;
     nx = ny = 3;
   }
+  // Unturned, the cuts fall on whole pixels: pieces that meet between two
+  // pixels leave a hairline gap in the software renderer.
+  if (degrees == 0 && nx == 3) {
+    const float left = std::round(cx - w * 0.5f), top = std::round(cy - h * 0.5f);
+    for (float* cuts : {xs, ys}) {
+      const float start = cuts == xs ? left : top, origin = cuts == xs ? cx - w * 0.5f : cy - h * 0.5f;
+      for (int k = 0; k < 4; ++k) cuts[k] = std::round(origin + cuts[k]) - start;
+    }
+    cx = left + w * 0.5f, cy = top + h * 0.5f;
+  }
   const float a = degrees * kPi / 180.0f, c = std::cos(a), sn = std::sin(a);
   // From the picture's top left, in pixels with y down, to the screen.
   auto at = [&](float px, float py, float u, float v) {
     const float lx = px - w * 0.5f, ly = h * 0.5f - py;  // y up about the centre
     return DrawVertex{cx + lx * c - ly * sn, cy - (lx * sn + ly * c), color, u, v};
   };
+  // Inner pieces reach one pixel into their right and lower neighbours: the
+  // software renderer leaves a row unpainted where two of them meet.
+  auto reach = [](const float* cuts, const float* shares, int k, int count, float& to, float& share) {
+    to = cuts[k + 1], share = shares[k + 1];
+    if (k + 1 == count || cuts[k + 1] <= cuts[k]) return;
+    share += (shares[k + 1] - shares[k]) / (cuts[k + 1] - cuts[k]);
+    to += 1;
+  };
   const auto first = static_cast<uint32_t>(vertices.size());
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      const DrawVertex tl = at(xs[i], ys[j], us[i], vs[j]), tr = at(xs[i + 1], ys[j], us[i + 1], vs[j]),
-                       bl = at(xs[i], ys[j + 1], us[i], vs[j + 1]), br = at(xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1]);
+      float x1, u1, y1, v1;
+      reach(xs, us, i, nx, x1, u1);
+      reach(ys, vs, j, ny, y1, v1);
+      const DrawVertex tl = at(xs[i], ys[j], us[i], vs[j]), tr = at(x1, ys[j], u1, vs[j]), bl = at(xs[i], y1, us[i], v1),
+                       br = at(x1, y1, u1, v1);
       vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
     }
   if (vertices.size() == first) return;

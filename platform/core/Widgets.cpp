@@ -271,27 +271,24 @@ void Tween::Stop() {
   Apply(ease == Ease::Punch ? 0 : 1);
 }
 
+// Only what this tween moves is written, so that several tweens on one
+// object may share the work (one swells it, another fades it later).
 void Tween::Apply(float k) {
   auto mix = [k](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k}; };
+  const bool scales = scaleFrom != scaleTo, moves = offsetFrom != offsetTo, turns = rotationFrom != rotationTo,
+             fades = alphaFrom != alphaTo;
   const Vec2 scale = mix(scaleFrom, scaleTo), offset = mix(offsetFrom, offsetTo);
   const float rotation = rotationFrom + (rotationTo - rotationFrom) * k;
   const float alpha = alphaFrom + (alphaTo - alphaFrom) * k;
-  if (auto* s = GetComponent<SpriteRenderer>()) {
-    s->scale = {sprite_.scale.x * scale.x, sprite_.scale.y * scale.y};
-    s->offset = {sprite_.offset.x + offset.x, sprite_.offset.y + offset.y};
-    s->rotation = sprite_.rotation + rotation;
-    s->color.a = sprite_.alpha * alpha;
-  }
-  if (auto* t = GetComponent<WorldText>()) {
-    t->scale = {text_.scale.x * scale.x, text_.scale.y * scale.y};
-    t->offset = {text_.offset.x + offset.x, text_.offset.y + offset.y};
-    t->color.a = text_.alpha * alpha;
-  }
-  if (auto* g = GetComponent<Graphic>()) {
-    g->scale = {graphic_.scale.x * scale.x, graphic_.scale.y * scale.y};
-    g->offset = {graphic_.offset.x + offset.x, graphic_.offset.y + offset.y};
-    g->color.a = graphic_.alpha * alpha;
-  }
+  auto apply = [&](const Base& base, Vec2& s, Vec2& o, float* r, float& a) {
+    if (scales) s = {base.scale.x * scale.x, base.scale.y * scale.y};
+    if (moves) o = {base.offset.x + offset.x, base.offset.y + offset.y};
+    if (turns && r) *r = base.rotation + rotation;
+    if (fades) a = base.alpha * alpha;
+  };
+  if (auto* s = GetComponent<SpriteRenderer>()) apply(sprite_, s->scale, s->offset, &s->rotation, s->color.a);
+  if (auto* t = GetComponent<WorldText>()) apply(text_, t->scale, t->offset, nullptr, t->color.a);
+  if (auto* g = GetComponent<Graphic>()) apply(graphic_, g->scale, g->offset, nullptr, g->color.a);
 }
 
 bool Tween::Animate(const FrameClock& clock) {

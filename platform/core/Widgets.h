@@ -248,8 +248,9 @@ enum class Ease { Linear, EaseOut, EaseIn, EaseInOut, Back, Punch };
 // graphics, from one value to another over `duration` seconds of game time
 // after `delay`. Scale multiplies and opacity multiplies the values the
 // displays had when the tween first played; offsets (world units in the
-// world, canvas units on a canvas) and rotation add to them. Punch goes out
-// to the "to" values and back. A tween ends by itself (loops times through),
+// world, canvas units on a canvas) and rotation add to them. A tween writes
+// only what it changes (from differs from to), so several may share one
+// object. Punch goes out to the "to" values and back. A tween ends by itself (loops times through),
 // so a board at rest draws nothing new; headless engines do not run it.
 class Tween : public Component, public Animated {
  public:
