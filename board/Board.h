@@ -3,6 +3,7 @@
 // it. The class is one component; its operations are split over the board/
 // files by concern (setup and fill, matching, input and swapping, clearing,
 // collapse and cascade).
+#include <string>
 #include <vector>
 
 #include "board/PieceList.h"
@@ -90,14 +91,12 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
   Ref<Tile> targetTile;
-  bool playerInputEnabled = true;
   std::vector<StartingObject> startingTiles;
   std::vector<StartingObject> startingGamePieces;
   Ref<ParticleManager> particleManager;
   int fillYOffset = 10;
   float fillMoveTime = 0.5f;
   int scoreMultiplier = 0;
-  bool isRefilling = false;
   Ref<BoardDeadlock> boardDeadlock;
   Ref<BoardShuffler> boardShuffler;
 
@@ -125,6 +124,27 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   // taken (a refused one makes no sound) and no hint shows.
   void SetGameOver(bool over) { gameOver_ = over; }
   bool gameOver() const { return gameOver_; }
+
+  // What the board is doing now: the one answer to "is it busy?".
+  struct Activity {
+    bool refilling = false;  // A resolution clears, collapses or refills.
+    bool inputOff = false;   // Input is off while any resolution runs.
+    bool swapping = false;   // A released swap whose resolution has not ended.
+    bool shuffling = false;
+    int resolutions = 0;     // A shuffle's resolution overlaps the one that ran it.
+    bool piecesMoving = false;
+    // Nothing under way and input on.
+    bool AtRest() const {
+      return !refilling && !inputOff && !swapping && !shuffling && resolutions == 0 && !piecesMoving;
+    }
+    // What keeps it from rest, for messages: "refilling, input off, ...";
+    // empty at rest.
+    std::string Describe() const;
+  };
+  Activity activity() const;
+  // A player's swap would be taken now: the board is set up and at rest and
+  // the game is not over.
+  bool TakesSwap() const;
 
   // The board's own steps follow. They are public so that tests and tools
   // can drive one step at a time; game code outside board/ uses only the
@@ -229,13 +249,10 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   static bool IsNextTo(const Tile* start, const Tile* end);
   void SwitchTiles(Tile* clicked, Tile* target);
   Routine SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target);
-  // A swap has been released and its resolution has not ended yet.
-  bool IsSwapping() const { return isSwapping; }
-  bool IsShuffling() const { return isShuffling; }
-  // How many resolutions run now (a shuffle's overlaps the one that ran it).
-  int RunningResolutions() const { return runningResolutions; }
-
  private:
+  // Tests drive single steps through their probe (tests/board/BoardFixture.h).
+  friend struct BoardProbe;
+
   bool gameOver_ = false;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
@@ -246,6 +263,8 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   bool IsSetUp() const;
   bool AnyMoving(const PieceList& gamePieces) const;
 
+  bool playerInputEnabled = true;
+  bool isRefilling = false;
   bool isSwapping = false;
   bool isShuffling = false;
   int runningResolutions = 0;

@@ -16,11 +16,7 @@ void BoardHint::OnActivate() {
 
 bool BoardHint::TakesSwap() const {
   const Board* b = board_.get();
-  if (!b || b->allTiles.empty() || !b->playerInputEnabled || b->isRefilling || b->IsSwapping() || b->IsShuffling() ||
-      b->RunningResolutions() != 0)
-    return false;
-  if (b->gameOver()) return false;
-  return !b->AnyPieceMoving();
+  return b && b->TakesSwap();
 }
 
 // Game time: the idle clock stands still while paused, like everything else.

@@ -189,7 +189,12 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
     // A swap released just before the end starts its resolution only after
     // two swap times, so waiting for the refill alone could let the result
     // show while that swap still clears and scores.
-    while (board && (board->isRefilling || board->IsSwapping())) co_await NextFrame();
+    auto busy = [this] {
+      if (!board) return false;
+      const Board::Activity activity = board->activity();
+      return activity.refilling || activity.swapping;
+    };
+    while (busy()) co_await NextFrame();
   }
   co_await WaitSeconds(delay);
 }

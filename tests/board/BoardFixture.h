@@ -21,6 +21,7 @@
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"
+#include "tests/board/BoardProbe.h"
 #include "tools/sim/BoardText.h"
 
 namespace m3::test {
@@ -114,15 +115,12 @@ inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
 
 // Runs frames until no resolution runs and no piece moves.
 inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxSeconds = 60) {
-  auto moving = [&] {
-    bool any = false;
-    for (int x = 0; x < board.width; ++x)
-      for (int y = 0; y < board.height; ++y)
-        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving();
-    return any;
+  auto busy = [&] {
+    const Board::Activity a = board.activity();
+    return a.refilling || a.swapping || a.piecesMoving;
   };
   const double end = run.engine().clock().time + maxSeconds;
-  while (board.isRefilling || board.IsSwapping() || moving()) {
+  while (busy()) {
     if (run.engine().clock().time > end) return false;
     run.Frame();
   }
@@ -279,7 +277,7 @@ struct BoardScene : HeadlessGame {
   }
 
   bool Settle(double maxSeconds = 60) {
-    return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
+    return RunUntil([&] { return !board->activity().refilling && !AnyPieceMoving(); }, maxSeconds);
   }
 
   ::testing::AssertionResult Consistent() const { return BoardIsWhole(*board); }
