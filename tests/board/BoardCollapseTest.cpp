@@ -136,7 +136,7 @@ TEST(Cascade, RefillFallsWithTheCollapseAndEveryPassRaisesTheMultiplier) {
   EXPECT_TRUE(refilledWhileFalling);
   EXPECT_EQ(scene.BonusSounds(), 1);
   EXPECT_TRUE(scene.Consistent());
-  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(scene.board->activity().AtRest());
 }
 
 TEST(Cascade, CollectibleReachingTheBottomIsCollectedInANestedClear) {

@@ -338,7 +338,7 @@ TEST_F(Swapping, TheLabelMayCountTheSwapAtOnceWhileTheRulesWaitForTheResolution)
 
   Swap(2, 0, 3, 0);
   ASSERT_TRUE(scene.RunUntil([&] { return label->text == "29"; }, 0.6));
-  EXPECT_TRUE(scene.board->IsSwapping()) << "shown while the swap still resolves";
+  EXPECT_TRUE(scene.board->activity().swapping) << "shown while the swap still resolves";
   EXPECT_TRUE(log.moves.empty());
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_EQ(log.moves, (std::vector<int>{29}));
