@@ -170,6 +170,12 @@ void RegisterBoardTypes(TypeRegistry& types) {
                                  "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
                          t.Field("hintPrefab", &BoardHint::hintPrefab,
                                  "Effect placed behind each of the two pieces while the hint shows; may be absent.");
+                         t.Field("arrowPrefab", &BoardHint::arrowPrefab,
+                                 "Arrow placed between the two cells, turned from the first piece to the second "
+                                 "(its sprites point right as painted); may be absent.");
+                         t.Field("nudge", &BoardHint::nudge,
+                                 "World units the two pieces' pictures lean towards each other with each pulse.",
+                                 {.min = 0, .max = 0.5});
                        });
   types.Add<BoardTray>("BoardTray", "The framed tray under the board, shown from the level's first frame.",
                        [](TypeBuilder<BoardTray>& t) {

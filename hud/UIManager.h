@@ -28,6 +28,8 @@ class UIManager : public Singleton<UIManager> {
   // The moves label counts a swap down as soon as it makes a line, not once
   // its cascades are over (the rules' count still waits for them).
   bool showsMoveAtSwap = false;
+  // Shows the score that wins the level (the first score goal); may be absent.
+  Ref<Text> scoreGoalText;
 
   void OnCreate() override;
 

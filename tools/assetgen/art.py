@@ -527,3 +527,142 @@ def sprites(out):
     ice(out)
     effects(out)
     backgrounds(out)
+    hud(out)
+
+
+# ----------------------------------------------------------------------------
+# The HUD and the windows: framed panels made to be sliced, a glossy button
+# to tint, icons drawn white to sit on a tinted button.
+
+
+def panels(out):
+    n = 128
+    # The top bar: a deep plate with a gold rim.
+    pic = Picture(n)
+    outer = box(0.5, 0.5, 0.47, 0.47, 0.20)
+    pic.paint(shift(outer, 0, 0.025), lambda u, v, d: (0, 0, 0.05, 0.5 * (1 - smooth(-8, 8, d))), soft=12)
+    pic.paint(outer, lambda u, v, d: mix((1.0, 0.90, 0.62), (0.78, 0.56, 0.30), v) + (1.0,))
+    pic.paint(grow(outer, -0.035), (0.22, 0.14, 0.10, 1.0))
+    pic.paint(grow(outer, -0.05), lambda u, v, d: mix((0.20, 0.22, 0.46), (0.10, 0.10, 0.28), v) + (1.0,))
+    pic.save(os.path.join(out, "hud_panel.png"))
+
+    # The message window: lighter, with a double frame.
+    pic = Picture(n)
+    pic.paint(shift(outer, 0, 0.03), lambda u, v, d: (0, 0, 0.05, 0.55 * (1 - smooth(-10, 10, d))), soft=16)
+    pic.paint(outer, lambda u, v, d: mix((1.0, 0.92, 0.66), (0.80, 0.58, 0.30), v) + (1.0,))
+    pic.paint(grow(outer, -0.03), (0.30, 0.18, 0.12, 1.0))
+    pic.paint(grow(outer, -0.045), lambda u, v, d: mix((0.34, 0.36, 0.70), (0.18, 0.18, 0.44), v) + (1.0,))
+    pic.paint(subtract(grow(outer, -0.075), grow(outer, -0.085)), (1.0, 1.0, 1.0, 0.18))
+    pic.save(os.path.join(out, "window.png"))
+
+    # A pill of a button, white to take the tint of its image.
+    pic = Picture(n)
+    pill = box(0.5, 0.5, 0.46, 0.40, 0.22)
+    pic.paint(shift(pill, 0, 0.04), lambda u, v, d: (0, 0, 0.05, 0.45 * (1 - smooth(-6, 6, d))), soft=10)
+    pic.paint(grow(pill, 0.02), (0.30, 0.30, 0.34, 1.0))
+    pic.paint(pill, lambda u, v, d: (lambda g: (g, g, g, 1.0))(0.80 + 0.20 * (0.55 - v)))
+    gloss = intersect(box(0.5, 0.30, 0.40, 0.13, 0.12), grow(pill, -0.04))
+    pic.paint(gloss, lambda u, v, d: (1, 1, 1, 0.55 * (1 - clamp((v - 0.17) / 0.26))), soft=2)
+    pic.save(os.path.join(out, "button.png"))
+
+    # A round button for the settings and the pause.
+    pic = Picture(n)
+    disc = circle(0.5, 0.5, 0.42)
+    pic.paint(shift(disc, 0, 0.04), lambda u, v, d: (0, 0, 0.05, 0.45 * (1 - smooth(-6, 6, d))), soft=10)
+    pic.paint(grow(disc, 0.03), (0.30, 0.30, 0.34, 1.0))
+    pic.paint(disc, lambda u, v, d: (lambda g: (g, g, g, 1.0))(0.80 + 0.20 * (0.55 - v)))
+    gloss = intersect(ellipse(0.5, 0.30, 0.30, 0.14), grow(disc, -0.04))
+    pic.paint(gloss, lambda u, v, d: (1, 1, 1, 0.5 * (1 - clamp((v - 0.16) / 0.28))), soft=2)
+    pic.save(os.path.join(out, "round_button.png"))
+
+    # The score meter's bar: a dark groove and a bright fill, both sliced.
+    pic = Picture(64)
+    groove = box(0.5, 0.5, 0.48, 0.40, 0.30)
+    pic.paint(grow(groove, 0.02), (0.95, 0.85, 0.60, 1.0))
+    pic.paint(groove, (0.06, 0.06, 0.16, 1.0))
+    pic.save(os.path.join(out, "meter_back.png"))
+    pic = Picture(64)
+    bar = box(0.5, 0.5, 0.46, 0.32, 0.28)
+    pic.paint(bar, lambda u, v, d: mix((1.0, 0.95, 0.55), (1.0, 0.60, 0.10), v) + (1.0,))
+    pic.paint(intersect(box(0.5, 0.36, 0.40, 0.08, 0.08), bar), (1, 1, 1, 0.55))
+    pic.save(os.path.join(out, "meter_fill.png"))
+
+
+def speaker():
+    body = polygon([(0.22, 0.40), (0.34, 0.40), (0.50, 0.24), (0.50, 0.76), (0.34, 0.60), (0.22, 0.60)], 0.02)
+    return body
+
+
+def waves():
+    return union(intersect(ring(0.50, 0.50, 0.14, 0.03), box(0.72, 0.5, 0.08, 0.2)),
+                 intersect(ring(0.50, 0.50, 0.25, 0.03), box(0.80, 0.5, 0.09, 0.3)))
+
+
+def note():
+    return union(circle(0.36, 0.70, 0.09), circle(0.68, 0.62, 0.09), box(0.43, 0.45, 0.025, 0.25),
+                 box(0.75, 0.37, 0.025, 0.25), polygon([(0.405, 0.20), (0.775, 0.12), (0.775, 0.24), (0.405, 0.32)]))
+
+
+def phone():
+    return subtract(box(0.5, 0.5, 0.15, 0.26, 0.05), box(0.5, 0.47, 0.10, 0.18, 0.01))
+
+
+def shakes():
+    return union(intersect(ring(0.5, 0.5, 0.30, 0.025), box(0.20, 0.5, 0.06, 0.14)),
+                 intersect(ring(0.5, 0.5, 0.30, 0.025), box(0.80, 0.5, 0.06, 0.14)),
+                 intersect(ring(0.5, 0.5, 0.40, 0.025), box(0.10, 0.5, 0.06, 0.18)),
+                 intersect(ring(0.5, 0.5, 0.40, 0.025), box(0.90, 0.5, 0.06, 0.18)))
+
+
+def motion():
+    """A ball with speed lines: things that move."""
+    return union(circle(0.60, 0.50, 0.15), box(0.30, 0.40, 0.10, 0.025, 0.02), box(0.26, 0.50, 0.14, 0.025, 0.02),
+                 box(0.30, 0.60, 0.10, 0.025, 0.02))
+
+
+def icon(out, name, glyph, struck):
+    pic = Picture(128)
+    shape = glyph
+    if struck:
+        # A slash with a dark edge, and the glyph cut around it.
+        slash = segment(0.20, 0.20, 0.80, 0.80, 0.035)
+        shape = subtract(shape, grow(slash, 0.04))
+        pic.paint(grow(shape, 0.03), (0.05, 0.05, 0.12, 0.55))
+        pic.paint(shape, (1, 1, 1, 0.9))
+        pic.paint(grow(slash, 0.025), (0.05, 0.05, 0.12, 0.6))
+        pic.paint(slash, (1.0, 0.45, 0.40, 1.0))
+    else:
+        pic.paint(grow(shape, 0.03), (0.05, 0.05, 0.12, 0.55))
+        pic.paint(shape, (1, 1, 1, 1))
+    pic.save(os.path.join(out, name + ".png"))
+
+
+def icons(out):
+    for name, glyph in (("sound", union(speaker(), waves())), ("music", note()),
+                        ("vibration", union(phone(), shakes())), ("motion", motion())):
+        icon(out, "icon_%s_on" % name, glyph, False)
+        icon(out, "icon_%s_off" % name, glyph, True)
+    icon(out, "icon_pause", union(box(0.38, 0.5, 0.07, 0.22, 0.03), box(0.62, 0.5, 0.07, 0.22, 0.03)), False)
+    icon(out, "icon_settings", gear(), False)
+    icon(out, "icon_close", union(segment(0.3, 0.3, 0.7, 0.7, 0.06), segment(0.7, 0.3, 0.3, 0.7, 0.06)), False)
+
+    # Collect: an open sack with a gem, so that it reads apart from any star.
+    pic = Picture(128)
+    sack = union(circle(0.5, 0.62, 0.30), box(0.5, 0.30, 0.12, 0.07, 0.04))
+    paint_body(pic, sack, (0.82, 0.56, 0.30))
+    pic.paint(box(0.5, 0.37, 0.16, 0.025, 0.02), (0.45, 0.28, 0.12, 1.0))
+    gem = regular(0.5, 0.64, 0.13, 4, 0.0, 0.02)
+    paint_body(pic, gem, HUES["blue"])
+    paint_gloss(pic, gem, at=(0.47, 0.58), size=(0.06, 0.03))
+    pic.save(os.path.join(out, "icon_collect.png"))
+
+
+def gear():
+    teeth = [box(0.5 + 0.30 * math.cos(a), 0.5 + 0.30 * math.sin(a), 0.07, 0.07, 0.02)
+             for a in [k * math.pi / 4 for k in range(8)]]
+    return subtract(union(circle(0.5, 0.5, 0.26), *teeth), circle(0.5, 0.5, 0.11))
+
+
+def hud(out):
+    panels(out)
+    icons(out)
