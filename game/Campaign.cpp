@@ -76,13 +76,50 @@ Result<CampaignList> ParseCampaignList(const std::string& text, const std::strin
         if (entry.file.empty()) return fail(at + ".file", "expected the level's file");
         list.levels.push_back(std::move(entry));
       }
+    } else if (key == "chapters") {
+      if (!it->is_array()) return fail(key, "expected a list of chapters, found " + Found(*it));
+      for (size_t i = 0; i < it->size(); ++i) {
+        const Json& chapter = (*it)[i];
+        const std::string at = "chapters[" + std::to_string(i) + "]";
+        if (!chapter.is_object()) return fail(at, "expected an object with a \"from\", found " + Found(chapter));
+        CampaignChapter entry;
+        entry.from = 0;
+        for (auto f = chapter.begin(); f != chapter.end(); ++f) {
+          if (f.key() == "from") {
+            if (!f->is_number_integer() || f->get<int64_t>() < 1 || f->get<int64_t>() > 100000)
+              return fail(at + ".from", "expected the number of its first level, found " + Found(*f));
+            entry.from = f->get<int>();
+          } else if (f.key() == "name") {
+            if (!f->is_string()) return fail(at + ".name", "expected a string, found " + Found(*f));
+            entry.name = f->get<std::string>();
+          } else {
+            return fail(at + "." + f.key(), "unknown key (a chapter holds \"from\" and \"name\")");
+          }
+        }
+        const int follows = list.chapters.empty() ? 0 : list.chapters.back().from;
+        if (entry.from == 0) return fail(at + ".from", "expected the number of its first level");
+        if (i == 0 && entry.from != 1) return fail(at + ".from", "expected 1: the first chapter begins the campaign");
+        if (entry.from <= follows)
+          return fail(at + ".from", "expected a level after the previous chapter's first, " + std::to_string(follows));
+        list.chapters.push_back(std::move(entry));
+      }
     } else if (key != "$schema") {
-      return fail(key, "unknown key (a campaign holds \"title\", \"map\" and \"levels\")");
+      return fail(key, "unknown key (a campaign holds \"title\", \"map\", \"levels\" and \"chapters\")");
     }
   }
   if (list.map.empty()) return fail("map", "expected the map's scene file");
   if (list.levels.empty()) return fail("levels", "expected a list of at least one level");
+  if (!list.chapters.empty() && list.chapters.back().from > static_cast<int>(list.levels.size()))
+    return fail("chapters[" + std::to_string(list.chapters.size() - 1) + "].from",
+                "expected one of the " + std::to_string(list.levels.size()) + " levels");
   return list;
+}
+
+int CampaignList::ChapterOf(int index) const {
+  int chapter = 0;
+  for (size_t i = 0; i < chapters.size(); ++i)
+    if (index + 1 >= chapters[i].from) chapter = static_cast<int>(i);
+  return chapter;
 }
 
 Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)

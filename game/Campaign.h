@@ -28,10 +28,21 @@ struct CampaignEntry {
   std::string goal;  // A short line; may be empty.
 };
 
+// A chapter of the campaign: the levels from `from` (1 the first) up to the
+// next chapter's first. Each chapter has a look of its own (a background,
+// music, its part of the map), kept by the layout and the map by chapter.
+struct CampaignChapter {
+  int from = 1;
+  std::string name;
+};
+
 struct CampaignList {
   std::string title;
   std::string map;  // The map's scene file.
   std::vector<CampaignEntry> levels;
+  std::vector<CampaignChapter> chapters;  // None: the whole campaign is one.
+  // The chapter of level `index` (0 the first), 0 without chapters.
+  int ChapterOf(int index) const;
 };
 
 // Reads the text of a campaign list; a bad one answers one line:

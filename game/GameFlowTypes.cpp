@@ -1,3 +1,4 @@
+#include "game/ChapterLook.h"
 #include "game/GameManager.h"
 #include "game/LevelMap.h"
 #include "game/LevelGoal.h"
@@ -33,6 +34,14 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
                         t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
                       });
+  types.Add<ChapterLook>(
+      "ChapterLook",
+      "The background and music of a campaign level's chapter (the campaign list's chapters); a level played "
+      "alone keeps the layout's own.",
+      [](TypeBuilder<ChapterLook>& t) {
+        t.Field("backgrounds", &ChapterLook::backgrounds, "Entry i: the camera's background picture in chapter i.");
+        t.Field("musicClips", &ChapterLook::musicClips, "Entry i: the music of chapter i.");
+      });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {
                          t.Field("scoreStars", &LevelGoal::scoreStars, "Score goals reached so far.");

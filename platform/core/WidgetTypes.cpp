@@ -143,7 +143,12 @@ void RegisterEngineTypes(TypeRegistry& types) {
                      t.Field("rotationTo", &Tween::rotationTo, "Degrees at the end.");
                      t.Field("alphaFrom", &Tween::alphaFrom, "Opacity factor at the start.");
                      t.Field("alphaTo", &Tween::alphaTo, "Opacity factor at the end.");
-                     t.Field("loops", &Tween::loops, "Runs, one after another.", {.min = 1, .max = 100});
+                     t.Field("loops", &Tween::loops,
+                             "Runs, one after another; 0: for as long as the object lives (with stepsPerSecond, for "
+                             "a small slow loop).",
+                             {.min = 0, .max = 100});
+                     t.Field("stepsPerSecond", &Tween::stepsPerSecond,
+                             "Steps a second, sleeping in between; 0: every frame.", {.min = 0, .max = 60});
                      t.Field("playOnAwake", &Tween::playOnAwake, "Plays when activated.");
                      t.Field("reducible", &Tween::reducible,
                              "Left out when the player asks for reduced motion (a squash, a bounce).");

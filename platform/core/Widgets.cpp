@@ -214,6 +214,7 @@ Tween::Tween(const Tween& o)
       alphaFrom(o.alphaFrom),
       alphaTo(o.alphaTo),
       loops(o.loops),
+      stepsPerSecond(o.stepsPerSecond),
       playOnAwake(o.playOnAwake),
       reducible(o.reducible),
       destroyAtEnd(o.destroyAtEnd) {}
@@ -261,12 +262,26 @@ void Tween::Play() {
   elapsed_ = 0;
   loopsDone_ = 0;
   if (delay <= 0) Apply(0);
-  e.AddAnimated(this);
+  if (stepsPerSecond > 0) {
+    if (stepping_) e.StopRoutine(stepping_);
+    stepping_ = StartRoutine(*this, SteppedRoutine());
+  } else {
+    e.AddAnimated(this);
+  }
+}
+
+Routine Tween::SteppedRoutine() {
+  const float step = 1.0f / stepsPerSecond;
+  do co_await WaitSeconds(step);
+  while (Step(step));
+  stepping_ = {};
 }
 
 void Tween::Stop() {
   if (!playing_) return;
   playing_ = false;
+  if (stepping_) engine().StopRoutine(stepping_);
+  stepping_ = {};
   // Back to how the displays were, as if the tween had ended.
   Apply(ease == Ease::Punch ? 0 : 1);
 }
@@ -291,9 +306,11 @@ void Tween::Apply(float k) {
   if (auto* g = GetComponent<Graphic>()) apply(graphic_, g->scale, g->offset, nullptr, g->color.a);
 }
 
-bool Tween::Animate(const FrameClock& clock) {
+bool Tween::Animate(const FrameClock& clock) { return playing_ && Step(clock.deltaTime); }
+
+bool Tween::Step(float dt) {
   if (!playing_) return false;
-  elapsed_ += clock.deltaTime;
+  elapsed_ += dt;
   if (elapsed_ < delay) return true;
   const float t = duration > 0 ? (elapsed_ - delay) / duration : 1;
   if (t < 1) {
@@ -301,7 +318,7 @@ bool Tween::Animate(const FrameClock& clock) {
     return true;
   }
   Apply(Eased(ease, 1));
-  if (++loopsDone_ < std::max(1, loops)) {
+  if (loops <= 0 || ++loopsDone_ < loops) {
     elapsed_ = delay;
     return true;
   }

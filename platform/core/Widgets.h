@@ -269,7 +269,13 @@ class Tween : public Component, public Animated {
   float rotationTo = 0;
   float alphaFrom = 1;
   float alphaTo = 1;
+  // Runs one after another; 0: for as long as the object lives, which suits
+  // only a small, slow tween (the map's marker) with stepsPerSecond set.
   int loops = 1;
+  // Above 0, the tween moves in that many steps a second instead of every
+  // frame, sleeping in between: a small loop that never stops (a marker's
+  // pulse) then costs a few frames a second, not all of them.
+  float stepsPerSecond = 0;
   bool playOnAwake = true;
   // Left out for a player who asked for reduced motion (a squash, a bounce).
   bool reducible = false;
@@ -291,7 +297,11 @@ class Tween : public Component, public Animated {
     float rotation = 0, alpha = 1;
   };
   void Apply(float k);
+  // Advances by dt; false once the last run has ended.
+  bool Step(float dt);
+  Routine SteppedRoutine();
   bool playing_ = false;
+  RoutineHandle stepping_;
   bool hasBase_ = false;
   float elapsed_ = 0;
   int loopsDone_ = 0;

@@ -132,6 +132,33 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
   }
 }
 
+// Chapters name the first level of each; every level belongs to the last
+// chapter begun by then, and the list must begin at 1 and go forward.
+TEST(CampaignList, ChaptersSplitTheLevelsInOrder) {
+  const std::string three = R"({"map": "m.json", "levels": [{"file": "a"}, {"file": "b"}, {"file": "c"}], )";
+  const Result<CampaignList> parsed =
+      ParseCampaignList(three + R"("chapters": [{"from": 1, "name": "Meadow"}, {"from": 3, "name": "Sea"}]})", "c.json");
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->chapters[1].name, "Sea");
+  EXPECT_EQ((std::vector<int>{parsed->ChapterOf(0), parsed->ChapterOf(1), parsed->ChapterOf(2)}),
+            (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(ParseCampaignList(three + "\"levels2\": 0}", "c.json").error().rfind("c.json: levels2: unknown key", 0), 0u);
+  const std::pair<const char*, const char*> bad[] = {
+      {R"("chapters": [{"from": 2}]})", "c.json: chapters[0].from: expected 1"},
+      {R"("chapters": [{"from": 1}, {"from": 1}]})", "c.json: chapters[1].from: expected a level after"},
+      {R"("chapters": [{"from": 1}, {"from": 4}]})", "c.json: chapters[1].from: expected one of the 3 levels"},
+      {R"("chapters": [{"from": "1"}]})", "c.json: chapters[0].from: expected the number of its first level"},
+      {R"("chapters": [{"name": "x"}]})", "c.json: chapters[0].from: expected the number"},
+      {R"("chapters": [{"from": 1, "music": "m"}]})", "c.json: chapters[0].music: unknown key"},
+      {R"("chapters": {}})", "c.json: chapters: expected a list of chapters"},
+  };
+  for (const auto& [text, message] : bad) {
+    const std::string error = ParseCampaignList(three + text, "c.json").error();
+    EXPECT_EQ(error.rfind(message, 0), 0u) << text << "\n  gave: " << error;
+  }
+  EXPECT_EQ(ParseCampaignList(kTwoLevels, "c.json")->ChapterOf(1), 0) << "without chapters, all is one";
+}
+
 TEST(CampaignSeeds, TheFirstGameTakesTheSessionSeedAndTheOthersDiffer) {
   EXPECT_EQ(GameSeed(42, 0), 42u);
   EXPECT_NE(GameSeed(42, 1), GameSeed(42, 2));

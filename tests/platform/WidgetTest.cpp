@@ -89,6 +89,31 @@ TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
   }
 }
 
+// A slow loop (the map's marker) moves in steps and lets the frames between
+// them sleep; with loops 0 it never ends.
+TEST(Tween, SteppedLoopMovesAtItsRateAndLetsTheFramesBetweenSleep) {
+  Engine engine;
+  GameObject* o = engine.CreateObject("marker");
+  auto* sprite = o->AddComponent<SpriteRenderer>();
+  auto* tween = o->AddComponent<Tween>();
+  tween->ease = Ease::Linear;
+  tween->duration = 1;
+  tween->scaleTo = {2, 2};
+  tween->loops = 0;
+  tween->stepsPerSecond = 10;
+  engine.Frame(1.0f / 60);
+  std::vector<float> seen;
+  int sleepy = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    sleepy += engine.SecondsUntilDue() > 0;
+    engine.Frame(1.0f / 60);
+    if (seen.empty() || seen.back() != sprite->scale.x) seen.push_back(sprite->scale.x);
+  }
+  EXPECT_NEAR(static_cast<double>(seen.size()), 50, 2) << "ten steps a second for five seconds";
+  EXPECT_GT(sleepy, 200) << "most frames have nothing due";
+  EXPECT_TRUE(tween->isPlaying());
+}
+
 TEST(RandomGenerator, SameSeedSameNumbersAndRangesHoldTheirEnds) {
   Random a(42), b(42);
   int low = 0, high = 0;

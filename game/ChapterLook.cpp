@@ -1,0 +1,20 @@
+#include "game/ChapterLook.h"
+
+#include "fx/SoundManager.h"
+#include "game/Campaign.h"
+#include "platform/core/Widgets.h"
+
+namespace m3 {
+
+void ChapterLook::OnCreate() {
+  const Campaign* campaign = Campaign::Of(engine());
+  const int level = campaign ? campaign->IndexOfScene(engine().activeSceneName()) : -1;
+  if (level < 0) return;
+  const auto chapter = static_cast<size_t>(campaign->list().ChapterOf(level));
+  if (chapter < backgrounds.size() && backgrounds[chapter])
+    if (Camera* camera = engine().FindObjectOfType<Camera>()) camera->backgroundSprite = backgrounds[chapter];
+  if (chapter < musicClips.size() && musicClips[chapter])
+    if (auto* sound = engine().FindObjectOfType<SoundManager>()) sound->musicClips = {musicClips[chapter]};
+}
+
+}  // namespace m3
