@@ -26,23 +26,26 @@ class SaveStore;
 struct CampaignEntry {
   std::string file;  // Relative to the levels folder.
   std::string goal;  // A short line; may be empty.
+  // The designed share of games that the simulator's search bot wins, from 0
+  // to 1; below 0 when the list sets none. The game itself ignores it.
+  double target = -1;
 };
 
-// A chapter of the campaign: the levels from `from` (1 the first) up to the
-// next chapter's first. Each chapter has a look of its own (a background,
-// music, its part of the map), kept by the layout and the map by chapter.
+// A run of levels that belong together: the campaign's levels in order, the
+// first `levels` of them the first chapter, the next ones the second, and so
+// on. Pictures and music per chapter hang on here.
 struct CampaignChapter {
-  int from = 1;
-  std::string name;
+  std::string title;
+  int levels = 0;
 };
 
 struct CampaignList {
   std::string title;
   std::string map;  // The map's scene file.
   std::vector<CampaignEntry> levels;
-  std::vector<CampaignChapter> chapters;  // None: the whole campaign is one.
-  // The chapter of level `index` (0 the first), 0 without chapters.
-  int ChapterOf(int index) const;
+  std::vector<CampaignChapter> chapters;  // Empty: no chapters; else they cover every level.
+  // The chapter of a level (by index from 0), or -1 without chapters.
+  int ChapterOf(int level) const;
 };
 
 // Reads the text of a campaign list; a bad one answers one line:
@@ -105,7 +108,7 @@ class Campaign : public SettingsStore {
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
 
-  // SettingsStore: what the save holds over `out` (nothing kept: false), and a
+  // SettingsStore: what the save holds (nothing kept: the defaults), and a
   // change saved at once with the progress.
   bool Load(Settings& out) override;
   void Save(const Settings& settings) override;

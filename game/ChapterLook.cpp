@@ -10,7 +10,9 @@ void ChapterLook::OnCreate() {
   const Campaign* campaign = Campaign::Of(engine());
   const int level = campaign ? campaign->IndexOfScene(engine().activeSceneName()) : -1;
   if (level < 0) return;
-  const auto chapter = static_cast<size_t>(campaign->list().ChapterOf(level));
+  const int found = campaign->list().ChapterOf(level);
+  if (found < 0) return;
+  const auto chapter = static_cast<size_t>(found);
   if (chapter < backgrounds.size() && backgrounds[chapter])
     if (Camera* camera = engine().FindObjectOfType<Camera>()) camera->backgroundSprite = backgrounds[chapter];
   if (chapter < musicClips.size() && musicClips[chapter])

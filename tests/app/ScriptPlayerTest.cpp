@@ -1,4 +1,4 @@
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   const auto dump = nlohmann::json::parse(trace.substr(trace.rfind("\n{") + 1));
   ASSERT_EQ(dump["event"], "board");
 
-  const auto script = script::ParseScript(text);
+  const auto script = play::ParseScript(text);
   ASSERT_TRUE(script) << script.error();
   std::string error;
   sim::LevelFiles levels(GameTypes());
@@ -42,20 +42,20 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   file = found.value_or(sim::LevelFile{});
   sim::Session session(file, {});
   ASSERT_EQ(session.Start().error(), "");
-  script::ScriptPlayer player(session.engine(), *script);
+  play::ScriptPlayer player(session.engine(), *script);
   while (!player.Finished()) {
     ASSERT_EQ(player.BeforeFrame().error(), "");
     session.Frame();
   }
   EXPECT_EQ(session.engine().clock().frameCount, dump["frame"].get<long>());
-  EXPECT_EQ(nlohmann::json(sim::FormatRows(session.CurrentBoard())), dump["rows"]);
+  EXPECT_EQ(nlohmann::json(play::FormatRows(session.CurrentBoard())), dump["rows"]);
 }
 
 TEST(ScriptPlayer, CommandsThatNeedTheSimulatorAreRefusedWithTheirLine) {
-  const auto script = script::ParseScript("frames 1\nsettle\n");
+  const auto script = play::ParseScript("frames 1\nsettle\n");
   ASSERT_TRUE(script) << script.error();
   Engine engine;
-  script::ScriptPlayer player(engine, *script);
+  play::ScriptPlayer player(engine, *script);
   engine.Frame(1.0f / 60, 1.0f / 60);
   EXPECT_TRUE(player.BeforeFrame());
   engine.Frame(1.0f / 60, 1.0f / 60);
