@@ -37,8 +37,8 @@ ScriptCommand Command(ScriptKind kind, int number = 0) {
 
 class CampaignFlow : public ::testing::Test {
  protected:
-  void Start(uint64_t seed = 1) {
-    const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
+  void Start(uint64_t seed = 1, const char* listText = kTwoLevels) {
+    const Result<CampaignList> list = ParseCampaignList(listText, "test.json");
     ASSERT_TRUE(list) << list.error();
     std::string error;
     auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt);
@@ -218,6 +218,24 @@ TEST_F(CampaignFlow, MapLevelWinNextAndARestartKeepsTheProgress) {
 
 // Each game gets a seed of its own, logged, so a retry deals a new board and
 // any one game can be played again alone.
+// A level wears its chapter's background, whichever layout it takes in.
+TEST_F(CampaignFlow, EachChapterHasItsOwnBackground) {
+  Start(1, R"({"title": "T", "map": "campaign/map.json", "levels": [
+    {"file": "campaign/level01.json"}, {"file": "campaign/level02.json"}],
+    "chapters": [{"title": "A", "levels": 1}, {"title": "B", "levels": 1}]})");
+  auto background = [&] {
+    const Camera* camera = Camera::Main(session->engine());
+    return camera && camera->backgroundSprite ? camera->backgroundSprite->name : "";
+  };
+  Press(ScriptKind::Level, 1);
+  EXPECT_EQ(background(), "bg_chapter1");
+  session->campaign()->RecordResult("Level 1", true, 1000, 1);
+  session->campaign()->Play(1);
+  session->Wait(0.1);
+  EXPECT_EQ(Scene(), "Level 2");
+  EXPECT_EQ(background(), "bg_chapter2");
+}
+
 TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   Start(99);
   Press(ScriptKind::Level, 1);
