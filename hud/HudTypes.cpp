@@ -10,6 +10,7 @@
 #include "hud/ScoreStar.h"
 #include "hud/ScreenFader.h"
 #include "hud/SettingToggle.h"
+#include "hud/SettingsPanel.h"
 #include "hud/Timer.h"
 #include "hud/UIManager.h"
 
@@ -163,6 +164,13 @@ void RegisterHudTypes(TypeRegistry& types) {
         t.Field("offText", &SettingToggle::offText, "The label while off.");
         t.Action("Toggle", &SettingToggle::Toggle);
       });
+  types.Add<SettingsPanel>("SettingsPanel",
+                           "A window of the settings outside a level; the back key closes it while it is open.",
+                           [](TypeBuilder<SettingsPanel>& t) {
+                             t.Field("window", &SettingsPanel::window, "The window, shown while open.");
+                             t.Action("Open", &SettingsPanel::Open);
+                             t.Action("Close", &SettingsPanel::Close);
+                           });
   types.Add<RowLayout>("RowLayout", "Sets its active children side by side, centred on itself.",
                        [](TypeBuilder<RowLayout>& t) {
                          t.Field("spacing", &RowLayout::spacing, "Canvas units from middle to middle.", {.min = 0});

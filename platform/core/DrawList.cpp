@@ -30,6 +30,26 @@ Vec2 BoxEdge(float hw, float hh, float angle) {
   return {c * k, s * k};
 }
 
+struct CoverCut {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+// The middle part of a picture that has the shape of a w x h box.
+CoverCut Cover(const Sprite& picture, float w, float h) {
+  CoverCut cut;
+  if (picture.width <= 0 || picture.height <= 0 || w <= 0 || h <= 0) return cut;
+  const float pictureAspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+  const float boxAspect = w / h;
+  if (boxAspect < pictureAspect) {
+    const float keep = boxAspect / pictureAspect;
+    cut.u0 = (1 - keep) * 0.5f, cut.u1 = 1 - cut.u0;
+  } else {
+    const float keep = pictureAspect / boxAspect;
+    cut.v0 = (1 - keep) * 0.5f, cut.v1 = 1 - cut.v0;
+  }
+  return cut;
+}
+
 float OriginAngle(FillOrigin origin) {
   switch (origin) {
     case FillOrigin::Right: return 0;
@@ -197,22 +217,10 @@ void DrawList::Build(const Engine& engine) {
   background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   pixelsPerUnit_ = camera ? screenHeight_ * 0.5f / std::max(1e-6f, camera->orthographicSize) : 1.0f;
   if (camera && camera->backgroundSprite) {
-    // Cut to the screen's shape from the middle of the picture.
     const Sprite& picture = *camera->backgroundSprite;
     const float sw = static_cast<float>(engine.screenWidth()), sh = screenHeight_;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    if (picture.width > 0 && picture.height > 0 && sw > 0 && sh > 0) {
-      const float pictureAspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
-      const float screenAspect = sw / sh;
-      if (screenAspect < pictureAspect) {
-        const float keep = screenAspect / pictureAspect;
-        u0 = (1 - keep) * 0.5f, u1 = 1 - u0;
-      } else {
-        const float keep = pictureAspect / screenAspect;
-        v0 = (1 - keep) * 0.5f, v1 = 1 - v0;
-      }
-    }
-    Quad(&picture.path, 0, 0, sw, sh, Color{}, u0, v0, u1, v1);
+    const CoverCut cut = Cover(picture, sw, sh);
+    Quad(&picture.path, 0, 0, sw, sh, Color{}, cut.u0, cut.v0, cut.u1, cut.v1);
   }
   if (camera) BuildWorld(engine);
 
@@ -317,10 +325,14 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
       const std::string* tex = image->sprite ? &image->sprite->path : nullptr;
       const Color color = image->DrawnColor();
       if (image->type == ImageType::Simple) {
-        if (image->sliceBorder > 0)
+        if (image->sliceBorder > 0) {
           Framed(tex, x + w * 0.5f, y + h * 0.5f, w, h, 0, color, image->sliceBorder, image->sliceWidth * s);
-        else
+        } else if (image->cover && image->sprite) {
+          const CoverCut cut = Cover(*image->sprite, w, h);
+          Quad(tex, x, y, w, h, color, cut.u0, cut.v0, cut.u1, cut.v1);
+        } else {
           Quad(tex, x, y, w, h, color);
+        }
         continue;
       }
       const float f = Clamp01(image->fillAmount);

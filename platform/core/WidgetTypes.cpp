@@ -89,6 +89,9 @@ void RegisterEngineTypes(TypeRegistry& types) {
             "whole).",
             {.min = 0, .max = 0.49});
     t.Field("sliceWidth", &Image::sliceWidth, "Drawn width of that frame, canvas units.", {.min = 0});
+    t.Field("cover", &Image::cover,
+            "A simple image covers its rectangle keeping the picture's shape, cut at the sides or the top and "
+            "bottom.");
   });
   types.Add<Text>("Text", "A text label.", [](auto& t) {
     t.template Base<Graphic>();

@@ -196,6 +196,9 @@ class Image : public Graphic {
   // below one half) is drawn sliceWidth canvas units wide. 0: stretched whole.
   float sliceBorder = 0;
   float sliceWidth = 0;
+  // A simple image covers its rectangle keeping the picture's shape, cut at
+  // the sides or at the top and bottom (a chapter's picture on the map).
+  bool cover = false;
   // The widget keeps its fraction within 0 to 1.
   void SetFillAmount(float f) { fillAmount = Clamp01(f); }
 };

@@ -236,6 +236,36 @@ TEST_F(CampaignFlow, EachChapterHasItsOwnBackground) {
   EXPECT_EQ(background(), "bg_chapter2");
 }
 
+// The map marks the next level to play, opens scrolled to it, counts the
+// stars gathered and gives each chapter its stretch of the path.
+TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Start(1, text.c_str());
+  for (int level = 1; level <= 12; ++level)
+    session->campaign()->RecordResult("Level " + std::to_string(level), true, 1000, level % 3 + 1);
+  session->campaign()->OpenMap();
+  session->Wait(0.1);
+  LevelMap* map = session->engine().FindObjectOfType<LevelMap>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->NextLevel(), 12);
+  EXPECT_GT(map->scroll(), 0) << "level 13 lies below the first screen";
+  EXPECT_EQ(map->starsText->text, "24/60");
+  // Level 13's button stands in the view, and the marker on it.
+  Button* next = FindLevelControl(session->engine(), 13);
+  ASSERT_NE(next, nullptr);
+  const Rect shown = next->GetComponent<RectTransform>()->WorldRect();
+  const Rect view = map->content->ParentRect();
+  EXPECT_GT(shown.y, view.y);
+  EXPECT_LT(shown.y + shown.h, view.y + view.h);
+  int banners = 0;
+  session->engine().VisitScene([&](GameObject& o) {
+    if (o.name.rfind("ChapterBanner", 0) == 0 || o.name == "BannerText") banners += o.name == "BannerText";
+    return true;
+  });
+  EXPECT_EQ(banners, 4) << "one title a chapter";
+}
+
 TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   Start(99);
   Press(ScriptKind::Level, 1);
@@ -332,7 +362,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   fs::copy(fs::path(MATCH3_SOURCE_DIR) / "levels/assets", dir / "assets", fs::copy_options::recursive);
   std::ifstream in(fs::path(MATCH3_SOURCE_DIR) / "levels/campaign/map.json");
   std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string from = "\"spacingY\": 250", to = "\"spacingY\": 700";
+  const std::string from = "\"spacingY\": 230", to = "\"spacingY\": 350";
   ASSERT_NE(map.find(from), std::string::npos);
   map.replace(map.find(from), from.size(), to);
   std::ofstream(dir / "map.json") << map;
@@ -355,7 +385,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);
-  ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
+  ASSERT_GT(map2->MaxScroll(), 0) << "twelve steps of 350 do not fit";
 
   Button* first = FindLevelControl(session.engine(), 1);
   Result<Vec2> at = ControlPoint(session.engine(), first, "level 1");

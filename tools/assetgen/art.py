@@ -528,6 +528,7 @@ def sprites(out):
     effects(out)
     backgrounds(out)
     hud(out)
+    map_art(out)
 
 
 # ----------------------------------------------------------------------------
@@ -666,3 +667,40 @@ def gear():
 def hud(out):
     panels(out)
     icons(out)
+
+
+# ----------------------------------------------------------------------------
+# The map: round level nodes to tint, the marker of the next level, the
+# path's dots and a ribbon for each chapter's title.
+
+
+def map_art(out):
+    n = 128
+    pic = Picture(n)
+    disc = circle(0.5, 0.5, 0.40)
+    pic.paint(shift(disc, 0, 0.05), lambda u, v, d: (0, 0, 0.05, 0.5 * (1 - smooth(-8, 8, d))), soft=12)
+    pic.paint(grow(disc, 0.05), (0.98, 0.94, 0.82, 1.0))
+    pic.paint(grow(disc, 0.02), (0.20, 0.16, 0.22, 1.0))
+    pic.paint(disc, lambda u, v, d: (lambda g: (g, g, g, 1.0))(0.78 + 0.22 * (0.55 - v)))
+    gloss = intersect(ellipse(0.5, 0.30, 0.28, 0.13), grow(disc, -0.04))
+    pic.paint(gloss, lambda u, v, d: (1, 1, 1, 0.5 * (1 - clamp((v - 0.17) / 0.26))), soft=2)
+    pic.save(os.path.join(out, "node.png"))
+
+    pic = Picture(n)
+    pic.paint(ring(0.5, 0.5, 0.42, 0.06), lambda u, v, d: (1.0, 0.92, 0.45, 1 - smooth(-6, 6, d) * 0.0), soft=3)
+    pic.paint(ring(0.5, 0.5, 0.42, 0.10), (1.0, 0.85, 0.35, 0.35), soft=10)
+    pic.save(os.path.join(out, "node_ring.png"))
+
+    pic = Picture(32)
+    pic.paint(circle(0.5, 0.5, 0.40), (0.25, 0.18, 0.12, 0.9))
+    pic.paint(circle(0.5, 0.5, 0.30), (1.0, 0.95, 0.80, 1.0))
+    pic.save(os.path.join(out, "path_dot.png"))
+
+    # A ribbon, sliced so that its notched ends keep their shape.
+    pic = Picture(n)
+    band = polygon([(0.02, 0.16), (0.98, 0.16), (0.86, 0.50), (0.98, 0.84), (0.02, 0.84), (0.14, 0.50)], 0.01)
+    pic.paint(shift(band, 0, 0.04), lambda u, v, d: (0, 0, 0.05, 0.45 * (1 - smooth(-6, 6, d))), soft=10)
+    pic.paint(grow(band, 0.02), (0.35, 0.10, 0.12, 1.0))
+    pic.paint(band, lambda u, v, d: mix((0.95, 0.35, 0.38), (0.72, 0.16, 0.22), clamp((v - 0.16) / 0.68)) + (1.0,))
+    pic.paint(intersect(box(0.5, 0.27, 0.5, 0.035), band), (1, 1, 1, 0.25))
+    pic.save(os.path.join(out, "banner.png"))
