@@ -134,6 +134,7 @@ TEST(BoardHint, ArrowAndNudgeShowTheWayAndLeaveTheColours) {
     return true;
   });
   ASSERT_NE(drawn, nullptr);
+  const Ref<GameObject> shownArrow(&drawn->gameObject());
   EXPECT_FLOAT_EQ(drawn->rotation, std::atan2(static_cast<float>(h.y2 - h.y1), static_cast<float>(h.x2 - h.x1)) * 180 / kPi);
   scene.run.Seconds(0.4);
   const Vec2 lean{static_cast<float>(h.x2 - h.x1), static_cast<float>(h.y2 - h.y1)};
@@ -148,5 +149,5 @@ TEST(BoardHint, ArrowAndNudgeShowTheWayAndLeaveTheColours) {
   EXPECT_FALSE(hint->isShowing());
   EXPECT_EQ(a->offset, Vec2{});
   EXPECT_EQ(b->offset, Vec2{});
-  EXPECT_FALSE(drawn->gameObject().activeInHierarchy() && !drawn->gameObject().isDestroying());
+  EXPECT_FALSE(shownArrow) << "the arrow goes with the hint";
 }
