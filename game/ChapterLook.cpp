@@ -1,6 +1,5 @@
 #include "game/ChapterLook.h"
 
-#include "fx/SoundManager.h"
 #include "game/Campaign.h"
 #include "platform/core/Widgets.h"
 
@@ -15,8 +14,6 @@ void ChapterLook::OnCreate() {
   const auto chapter = static_cast<size_t>(found);
   if (chapter < backgrounds.size() && backgrounds[chapter])
     if (Camera* camera = engine().FindObjectOfType<Camera>()) camera->backgroundSprite = backgrounds[chapter];
-  if (chapter < musicClips.size() && musicClips[chapter])
-    if (auto* sound = engine().FindObjectOfType<SoundManager>()) sound->musicClips = {musicClips[chapter]};
 }
 
 }  // namespace m3

@@ -54,11 +54,10 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                       });
   types.Add<ChapterLook>(
       "ChapterLook",
-      "The background and music of a campaign level's chapter (the campaign list's chapters); a level played "
-      "alone keeps the layout's own.",
+      "The background of a campaign level's chapter (the campaign list's chapters); a level played alone keeps "
+      "the layout's own.",
       [](TypeBuilder<ChapterLook>& t) {
         t.Field("backgrounds", &ChapterLook::backgrounds, "Entry i: the camera's background picture in chapter i.");
-        t.Field("musicClips", &ChapterLook::musicClips, "Entry i: the music of chapter i.");
       });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {

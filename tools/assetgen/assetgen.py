@@ -20,8 +20,9 @@ import math
 import os
 import struct
 import sys
-import wave
 import zlib
+
+import music
 
 # ----------------------------------------------------------------------------
 # PNG writing
@@ -625,14 +626,8 @@ def app_icons(out):
 RATE = 44100
 
 
-class Noise:
-    """A small linear congruential generator: the same hiss every run."""
-    def __init__(self, seed):
-        self.state = seed
-
-    def next(self):
-        self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
-        return self.state / 0x3FFFFFFF - 1.0
+# A small linear congruential generator: the same hiss every run.
+Noise = music.Noise
 
 
 def note_hz(semitones_from_a4):
@@ -664,15 +659,7 @@ def tone(buf, start, dur, hz, amp, attack=0.005, decay=None, partials=((1, 1.0),
 
 def write_wav(path, buf):
     peak = max(1e-9, max(abs(v) for v in buf))
-    gain = min(1.0, 0.89 / peak)
-    data = bytearray()
-    for v in buf:
-        data += struct.pack("<h", max(-32767, min(32767, int(round(v * gain * 32767)))))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(bytes(data))
+    music.write_pcm(path, buf, min(1.0, 0.89 / peak), RATE)
 
 
 def silence(seconds):
@@ -746,6 +733,9 @@ def sounds(out):
         for st in ((3, 7), (0, 5), (-1, 3), (3, 7))[i // 4]:
             tone(buf, i * beat + beat / 2, beat * 0.3, note_hz(st), 0.07, attack=0.005, decay=0.12, partials=SOFT)
     write_wav(os.path.join(out, "music.wav"), buf)
+
+    # The campaign's music: tracks made to loop, at a lower rate (music.py).
+    music.write_tracks(out)
 
 
 def main():
