@@ -9,6 +9,7 @@
 // a fixed --seed replays a whole session, and any one game can be replayed
 // alone with `match3 --level FILE --seed N`.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,9 @@ class Campaign : public SettingsStore {
 
  private:
   void OnSceneLoaded();
-  // Folds into the progress what another copy of the game saved meanwhile;
-  // false when the save now belongs to a newer game.
-  bool TakeInStored();
+  // Save, or with `onlyIfItAdds` only when the store lacks a record of
+  // this copy's at its best.
+  bool SaveNow(bool onlyIfItAdds);
 
   Engine& engine_;
   CampaignList list_;
@@ -137,6 +138,7 @@ class Campaign : public SettingsStore {
   Subscription sceneLoaded_;
   Subscription mapAsked_;
   bool keepsSettings_ = false;
+  std::shared_ptr<Campaign*> self_ = std::make_shared<Campaign*>(this);  // Gone with the campaign.
 };
 
 // The seed of game `game` (0 the first) of a session started with `seed`,

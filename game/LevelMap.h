@@ -69,8 +69,11 @@ class LevelMap : public Component {
   Prefab nextMarker;
   // Shows the stars gathered over the stars there are ("17/60").
   Ref<Text> starsText;
+  // Shown only where the program offers the level editor (the browser).
+  Ref<GameObject> editorControl;
 
   void OnActivate() override;
+  void OpenEditor();
   // A press that turned into a drag does not play the level under it.
   bool WasDragged() const { return wasDragged_; }
   void ForgetDrag() { wasDragged_ = false; }

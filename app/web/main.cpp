@@ -42,6 +42,8 @@ EM_JS(void, PageFailed, (const char* message), {
 EM_JS(int, PrefersReducedMotion, (), {
   return (window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches) ? 1 : 0;
 });
+// The level editor is a page beside the game's.
+EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
 });
@@ -148,6 +150,7 @@ struct Game {
   TraceLines traceLines;
   std::ostream traceOut{&traceLines};
   std::unique_ptr<play::TraceWriter> trace;
+  Subscription editorLink;  // The map's control for the level editor.
   SdlApp* app = nullptr;  // The game app's back end.
   Engine* engine = nullptr;
   std::string answer;  // The last answer of a test hook, kept for the caller to read.
@@ -320,15 +323,16 @@ int main(int argc, char** argv) {
     setup.level = setup.levelShownAs = page.level + ".json";
   }
   // The trace hears the game from the start, the registration's warnings too,
-  // though not the browser's default for motion, which no player chose.
-  const bool trace = page.trace;
-  setup.onEngine = [game, trace](Engine& engine) {
+  // though not the browser's default for motion, which no player chose. The
+  // page offers the level editor: the map shows its control.
+  setup.onEngine = [game, trace = page.trace](Engine& engine) {
     if (PrefersReducedMotion()) {
       Settings calm = engine.settings();
       calm.reduceMotion = true;
       engine.SetSettings(calm);
     }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
+    game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
   };
   if (const Result<> made = game->game.Init(setup); !made) {
     ShowError(made.error());
