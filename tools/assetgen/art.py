@@ -354,10 +354,10 @@ def effects(out):
     # ends; stretched over a row or a column.
     n = 64
     pic = Picture(n)
-    pic.paint(box(0.5, 0.5, 0.5, 0.5), lambda u, v, d: (1.0, 0.97, 0.85,
-                                                       (1 - smooth(0.0, 0.5, abs(v - 0.5))) ** 1.8
+    pic.paint(box(0.5, 0.5, 0.5, 0.5), lambda u, v, d: (1.0, 0.92, 0.6,
+                                                       (1 - smooth(0.0, 0.5, abs(v - 0.5))) ** 1.2
                                                        * smooth(0.0, 0.12, min(u, 1 - u))))
-    pic.paint(box(0.5, 0.5, 0.5, 0.06), lambda u, v, d: (1, 1, 1, 0.9 * smooth(0.0, 0.12, min(u, 1 - u))), soft=3)
+    pic.paint(box(0.5, 0.5, 0.5, 0.11), lambda u, v, d: (1, 1, 1, smooth(0.0, 0.12, min(u, 1 - u))), soft=4)
     pic.save(os.path.join(out, "beam.png"))
     # The same standing up, for a column.
     upright = Picture(n)
