@@ -295,10 +295,10 @@ TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
   EXPECT_LT(shown.y + shown.h, view.y + view.h);
   int banners = 0;
   session->engine().VisitScene([&](GameObject& o) {
-    if (o.name.rfind("ChapterBanner", 0) == 0 || o.name == "BannerText") banners += o.name == "BannerText";
+    banners += o.name == "BannerText";
     return true;
   });
-  EXPECT_EQ(banners, 4) << "one title a chapter";
+  EXPECT_EQ(banners, static_cast<int>(session->campaign()->list().chapters.size())) << "one title a chapter";
 }
 
 TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
