@@ -55,12 +55,12 @@ void BoardHint::Show() {
   if (hintPrefab)
     for (GamePiece* piece : {first_.get(), second_.get()}) {
       const Vec3 at = piece->gameObject().position();
-      glows_.emplace_back(engine().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
+      glows_.emplace_back(engine().world().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
     }
   towards_ = {static_cast<float>(second_->xIndex - first_->xIndex), static_cast<float>(second_->yIndex - first_->yIndex)};
   if (arrowPrefab) {
     const Vec3 a = first_->gameObject().position(), b = second_->gameObject().position();
-    GameObject* arrow = engine().Instantiate(*arrowPrefab, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0}, &gameObject());
+    GameObject* arrow = engine().world().Instantiate(*arrowPrefab, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0}, &gameObject());
     const float degrees = std::atan2(towards_.y, towards_.x) * 180.0f / kPi;
     for (SpriteRenderer* s : arrow->GetActiveComponentsInChildren<SpriteRenderer>()) s->rotation += degrees;
     glows_.emplace_back(arrow);
@@ -75,7 +75,7 @@ void BoardHint::Hide() {
   if (second_)
     if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = secondColor_, s->offset = secondOffset_;
   for (const Ref<GameObject>& glow : glows_)
-    if (glow) engine().Destroy(glow.get());
+    if (glow) engine().world().Destroy(glow.get());
   glows_.clear();
   first_ = second_ = nullptr;
 }

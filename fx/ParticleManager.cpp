@@ -11,7 +11,7 @@ namespace {
 GameObject* Spawn(Engine& engine, const Prefab& prefab, Vec3 at, const SpriteRenderer* look) {
   GameObject* original = prefab.get();
   if (!original) return nullptr;
-  GameObject* effect = engine.Instantiate(*original, at);
+  GameObject* effect = engine.world().Instantiate(*original, at);
   if (look && look->sprite)
     for (SpriteRenderer* s : effect->GetActiveComponentsInChildren<SpriteRenderer>())
       if (!s->sprite) {

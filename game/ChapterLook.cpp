@@ -13,7 +13,7 @@ void ChapterLook::OnCreate() {
   if (found < 0) return;
   const auto chapter = static_cast<size_t>(found);
   if (chapter < backgrounds.size() && backgrounds[chapter])
-    if (Camera* camera = engine().FindObjectOfType<Camera>()) camera->backgroundSprite = backgrounds[chapter];
+    if (Camera* camera = engine().world().FindObjectOfType<Camera>()) camera->backgroundSprite = backgrounds[chapter];
 }
 
 }  // namespace m3

@@ -70,7 +70,7 @@ void LevelMap::OnActivate() {
                 -(margin + (static_cast<float>(row) + 0.5f) * spacingY)};
   };
   auto put = [&](const Prefab& prefab, Vec2 at) {
-    GameObject* clone = engine().Instantiate(*prefab, {}, &content->gameObject());
+    GameObject* clone = engine().world().Instantiate(*prefab, {}, &content->gameObject());
     if (auto* rect = clone->GetComponent<RectTransform>()) {
       rect->anchorMin = rect->anchorMax = {0.5f, 1};
       rect->anchoredPosition = at;

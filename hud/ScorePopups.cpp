@@ -11,7 +11,7 @@ namespace m3 {
 // Nothing of this is ever seen on a headless engine, which makes none.
 void ScorePopups::OnActivate() {
   if (engine().headless()) return;
-  board_ = engine().FindObjectOfType<Board>();
+  board_ = engine().world().FindObjectOfType<Board>();
   heard_.Add(engine().events().Subscribe<PieceScored>(
       [this](const PieceScored& e) { OnScored(e.piece, e.multiplier, e.points); }));
 }
@@ -26,7 +26,7 @@ void ScorePopups::OnScored(const GamePiece& piece, int multiplier, int points) {
     frame_ = frame;
     sum_ = count_ = 0;
     sumX_ = sumY_ = 0;
-    GameObject* popup = engine().Instantiate(*popupPrefab, at);
+    GameObject* popup = engine().world().Instantiate(*popupPrefab, at);
     label_ = popup->GetComponent<WorldText>();
     const auto colour = static_cast<size_t>(piece.matchValue);
     if (label_ && colour < outlineColors.size()) label_->outlineColor = outlineColors[colour];
@@ -46,7 +46,7 @@ void ScorePopups::Caption(int multiplier) {
   Vec3 middle{};
   if (board_)
     middle = {static_cast<float>(board_->width - 1) * 0.5f, static_cast<float>(board_->height - 1) * 0.5f, -1};
-  GameObject* caption = engine().Instantiate(*captionPrefab, middle);
+  GameObject* caption = engine().world().Instantiate(*captionPrefab, middle);
   if (auto* text = caption->GetComponent<WorldText>()) text->text = captions[step];
 }
 

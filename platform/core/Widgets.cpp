@@ -50,9 +50,9 @@ Camera* Camera::Main() {
 }
 
 Camera* Camera::Main(const Engine& e) {
-  if (GameObject* tagged = e.FindWithTag("MainCamera"))
+  if (GameObject* tagged = e.world().FindWithTag("MainCamera"))
     if (auto* c = tagged->GetComponent<Camera>()) return c;
-  return e.FindObjectOfType<Camera>();
+  return e.world().FindObjectOfType<Camera>();
 }
 
 Vec2 Camera::WorldToScreen(const Vec3& world) const {
@@ -247,7 +247,7 @@ float Tween::Eased(Ease ease, float t) {
 void Tween::Play() {
   Engine& e = engine();
   if (e.headless() || (reducible && e.settings().reduceMotion)) {
-    if (destroyAtEnd) e.Destroy(&gameObject(), delay + duration);
+    if (destroyAtEnd) e.world().Destroy(&gameObject(), delay + duration);
     return;
   }
   // The displays' own values are taken once, when nothing animates them yet,
@@ -323,7 +323,7 @@ bool Tween::Step(float dt) {
     return true;
   }
   playing_ = false;
-  if (destroyAtEnd) engine().Destroy(&gameObject());
+  if (destroyAtEnd) engine().world().Destroy(&gameObject());
   return false;
 }
 

@@ -55,7 +55,7 @@ TEST(BombMaking, TheMatchAndTheSwapDecideTheBomb) {
     }
     ASSERT_NE(bomb, nullptr) << c.name;
     EXPECT_EQ(KeyOf(bomb->GetComponent<GamePiece>()), c.bomb) << c.name;
-    scene.engine.Destroy(bomb);
+    scene.engine.world().Destroy(bomb);
   }
   // A colour without a template of the kind earns nothing.
   scene.At(0, 0)->matchValue = MatchValue::Teal;
@@ -149,10 +149,10 @@ TEST(ClearingPass, EffectsWearThePiecesLookBlastsSpanTheirLinesAndBigOnesShake) 
       "G B R- G B+\n"
       "B G B G B\n"
       "G B R| B G\n");
-  auto* manager = scene.engine.FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
+  auto* manager = scene.engine.world().FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
   auto picture = [](const char* name) { return std::make_shared<const Sprite>(Sprite{name, name}); };
   auto effect = [&](const char* name, SpriteRef sprite) {
-    GameObject* t = scene.engine.CreateTemplate(name);
+    GameObject* t = scene.engine.world().CreateTemplate(name);
     t->AddComponent<SpriteRenderer>()->sprite = std::move(sprite);
     return Prefab(t);
   };
@@ -163,7 +163,7 @@ TEST(ClearingPass, EffectsWearThePiecesLookBlastsSpanTheirLinesAndBigOnesShake) 
   scene.At(2, 2)->GetComponent<SpriteRenderer>()->sprite = picture("rowBomb");
   auto spawned = [&](const char* name) {
     std::vector<SpriteRenderer*> found;
-    scene.engine.VisitScene([&](GameObject& o) {
+    scene.engine.world().VisitScene([&](GameObject& o) {
       if (o.name == name) found.push_back(o.GetComponent<SpriteRenderer>());
       return true;
     });
@@ -183,7 +183,7 @@ TEST(ClearingPass, EffectsWearThePiecesLookBlastsSpanTheirLinesAndBigOnesShake) 
 
   BoardScene big(3, 3);
   big.Layout("G B G\nB R+ B\nG B G\n");
-  auto* bigManager = big.engine.FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
+  auto* bigManager = big.engine.world().FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
   bigManager->blastShake = 0.2f;
   PieceList square{big.At(1, 1)};
   big.board->ClearingPass(square);
@@ -297,7 +297,7 @@ TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
 
 TEST(ScoringClear, TimeBonusPieceAddsItsSecondsInATimedLevel) {
   BoardScene scene(3, 1);
-  GameObject* manager = scene.engine.CreateObject("GameManager");
+  GameObject* manager = scene.engine.world().CreateObject("GameManager");
   auto* goal = manager->AddComponent<LevelGoalTimed>();
   goal->timeLeft = 60;
   manager->AddComponent<GameManager>();

@@ -115,7 +115,7 @@ TEST(BoardHint, ArrowAndNudgeShowTheWayAndLeaveTheColours) {
   hint->hintDelay = 1;
   hint->pulseStrength = 0;
   hint->nudge = 0.1f;
-  GameObject* arrow = scene.engine.CreateTemplate("Arrow");
+  GameObject* arrow = scene.engine.world().CreateTemplate("Arrow");
   arrow->AddComponent<SpriteRenderer>()->sprite = std::make_shared<Sprite>(Sprite{"arrow", "arrow.png"});
   hint->arrowPrefab = Prefab(arrow);
   std::vector<HintShown> shown;
@@ -129,7 +129,7 @@ TEST(BoardHint, ArrowAndNudgeShowTheWayAndLeaveTheColours) {
   auto* b = second->GetComponent<SpriteRenderer>();
   const Color colourA = a->color, colourB = b->color;
   SpriteRenderer* drawn = nullptr;
-  scene.engine.VisitScene([&](GameObject& o) {
+  scene.engine.world().VisitScene([&](GameObject& o) {
     if (o.name == "Arrow") drawn = o.GetComponent<SpriteRenderer>();
     return true;
   });

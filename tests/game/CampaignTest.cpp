@@ -96,7 +96,7 @@ class CampaignFlow : public ::testing::Test {
 
   std::vector<LevelButton*> Buttons() const {
     std::vector<LevelButton*> found;
-    session->engine().VisitScene([&](GameObject& o) {
+    session->engine().world().VisitScene([&](GameObject& o) {
       if (auto* b = o.GetComponent<LevelButton>()) found.push_back(b);
       return true;
     });
@@ -281,7 +281,7 @@ TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
     session->campaign()->RecordResult("Level " + std::to_string(level), true, 1000, level % 3 + 1);
   session->campaign()->OpenMap();
   session->Wait(0.1);
-  LevelMap* map = session->engine().FindObjectOfType<LevelMap>();
+  LevelMap* map = session->engine().world().FindObjectOfType<LevelMap>();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->NextLevel(), 12);
   EXPECT_GT(map->scroll(), 0) << "level 13 lies below the first screen";
@@ -294,7 +294,7 @@ TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
   EXPECT_GT(shown.y, view.y);
   EXPECT_LT(shown.y + shown.h, view.y + view.h);
   int banners = 0;
-  session->engine().VisitScene([&](GameObject& o) {
+  session->engine().world().VisitScene([&](GameObject& o) {
     banners += o.name == "BannerText";
     return true;
   });
@@ -325,7 +325,7 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Start();
   Press(ScriptKind::Level, 1);
   auto text = [&](const char* name) -> const Text* {
-    GameObject* o = session->engine().FindByName(name);
+    GameObject* o = session->engine().world().FindByName(name);
     return o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
   };
   ASSERT_NE(text("MessageText"), nullptr);
@@ -434,7 +434,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   Session session(file, options);
   ASSERT_EQ(session.Start().error(), "");
   session.Frame();
-  LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
+  LevelMap* map2 = session.engine().world().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);
   ASSERT_GT(map2->MaxScroll(), 0) << "twelve steps of 350 do not fit";
 

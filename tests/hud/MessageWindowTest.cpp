@@ -24,18 +24,18 @@ struct WindowFixture : test::GameTest {
   RectTransform* captionRect = nullptr;
 
   WindowFixture() {
-    GameObject* o = engine.CreateObject("MessageWindow");
+    GameObject* o = engine.world().CreateObject("MessageWindow");
     o->AddComponent<RectTransform>();
     o->AddComponent<RectXformMover>();
     window = o->AddComponent<MessageWindow>();
-    window->messageImage = engine.CreateObject("MessageImage", o)->AddComponent<Image>();
-    window->messageText = engine.CreateObject("MessageText", o)->AddComponent<Text>();
-    window->buttonText = engine.CreateObject("ButtonText", o)->AddComponent<Text>();
-    window->goalImage = engine.CreateObject("GoalImage", o)->AddComponent<Image>();
-    GameObject* caption = engine.CreateObject("GoalText", o);
+    window->messageImage = engine.world().CreateObject("MessageImage", o)->AddComponent<Image>();
+    window->messageText = engine.world().CreateObject("MessageText", o)->AddComponent<Text>();
+    window->buttonText = engine.world().CreateObject("ButtonText", o)->AddComponent<Text>();
+    window->goalImage = engine.world().CreateObject("GoalImage", o)->AddComponent<Image>();
+    GameObject* caption = engine.world().CreateObject("GoalText", o);
     captionRect = caption->AddComponent<RectTransform>();
     window->goalText = caption->AddComponent<Text>();
-    window->collectionGoalLayout = engine.CreateObject("GoalRow", o);
+    window->collectionGoalLayout = engine.world().CreateObject("GoalRow", o);
     window->goalIcon = Icon("icon_goal");
     window->winIcon = Icon("icon_win");
     window->loseIcon = Icon("icon_lose");
@@ -115,7 +115,7 @@ TEST_F(WindowFixture, CollectionGoalShowsTheRowAndOnlyHidesItAgain) {
 TEST(MessageWindow, MissingWidgetsAreSkipped) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  auto* window = engine.CreateObject("MessageWindow")->AddComponent<MessageWindow>();
+  auto* window = engine.world().CreateObject("MessageWindow")->AddComponent<MessageWindow>();
   window->ShowScoreMessage(3000);
   window->ShowTimedGoal(60);
   window->ShowCollectionGoal(true);
@@ -133,7 +133,7 @@ struct SlideFixture : test::GameTest {
   RectXformMover* mover = nullptr;
 
   SlideFixture() {
-    GameObject* o = engine.CreateObject("Window");
+    GameObject* o = engine.world().CreateObject("Window");
     rect = o->AddComponent<RectTransform>();
     mover = o->AddComponent<RectXformMover>();
     mover->startPosition = {0, 1000, 0};
@@ -205,7 +205,7 @@ TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  GameObject* o = engine.CreateObject("Fader");
+  GameObject* o = engine.world().CreateObject("Fader");
   auto* cover = o->AddComponent<Graphic>();
   auto* fader = o->AddComponent<ScreenFader>();
   fader->delay = 0.5f;
@@ -230,9 +230,9 @@ TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
 TEST(SlideOnATallScreen, StartsAndEndsOffTheScreen) {
   test::HeadlessGame game;
   game.engine.SetScreenSize(300, 860);
-  GameObject* canvas = game.engine.CreateObject("Canvas");
+  GameObject* canvas = game.engine.world().CreateObject("Canvas");
   canvas->AddComponent<Canvas>()->minWidth = 880;
-  GameObject* o = game.engine.CreateObject("Window", canvas);
+  GameObject* o = game.engine.world().CreateObject("Window", canvas);
   auto* rect = o->AddComponent<RectTransform>();
   rect->sizeDelta = {820, 1100};
   auto* mover = o->AddComponent<RectXformMover>();
@@ -259,7 +259,7 @@ struct ClosingFixture : WindowFixture {
   ClosingFixture() {
     GameObject* o = &window->gameObject();
     for (auto [name, x] : {std::pair{"Next", -185.0f}, {"Retry", -185.0f}, {"Map", 185.0f}}) {
-      GameObject* c = engine.CreateObject(name, o);
+      GameObject* c = engine.world().CreateObject(name, o);
       controls.push_back(c->AddComponent<RectTransform>());
       controls.back()->anchoredPosition.x = x;
     }
@@ -285,17 +285,17 @@ TEST_F(ClosingFixture, ALoneControlStandsInTheMiddleAndPairsKeepTheirPlaces) {
 // its sound, while the score counts up to the result.
 TEST_F(ClosingFixture, AWinCelebratesStarByStarWhileTheScoreCountsUp) {
   GameObject* o = &window->gameObject();
-  engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+  engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
   window->starLit = Icon("star");
   window->starUnlit = Icon("star_empty");
   std::vector<Tween*> pops;
   for (int i = 0; i < 3; ++i) {
-    GameObject* star = engine.CreateObject("Star", o);
+    GameObject* star = engine.world().CreateObject("Star", o);
     window->resultStars.emplace_back(star->AddComponent<Image>());
     pops.push_back(star->AddComponent<Tween>());
     pops.back()->playOnAwake = false;
   }
-  window->scoreText = engine.CreateObject("Score", o)->AddComponent<Text>();
+  window->scoreText = engine.world().CreateObject("Score", o)->AddComponent<Text>();
   window->starInterval = 0.3f;
   window->scoreCountTime = 1;
   window->starSound = std::make_shared<AudioClip>(AudioClip{"star", "assets/sounds/star.wav", 0.7f});

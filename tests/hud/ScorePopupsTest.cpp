@@ -12,7 +12,7 @@ namespace {
 
 std::vector<WorldText*> Labels(Engine& engine) {
   std::vector<WorldText*> found;
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (auto* t = o.GetComponent<WorldText>()) found.push_back(t);
     return true;
   });
@@ -27,9 +27,9 @@ TEST(ScorePopups, OneLabelAPassAtItsMiddleAndPraiseForLongCascades) {
   BoardScene scene(5, 5);
   scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nR R R B G\n");
   auto* popups = scene.Add<ScorePopups>("Popups");
-  GameObject* label = scene.engine.CreateTemplate("Points");
+  GameObject* label = scene.engine.world().CreateTemplate("Points");
   label->AddComponent<WorldText>();
-  GameObject* praise = scene.engine.CreateTemplate("Praise");
+  GameObject* praise = scene.engine.world().CreateTemplate("Praise");
   praise->AddComponent<WorldText>();
   popups->popupPrefab = Prefab(label);
   popups->captionPrefab = Prefab(praise);

@@ -24,12 +24,12 @@ TEST(SettingToggle, ShowsItsStateFollowsChangesAndTheRowClosesUpWithoutVibration
     test::HeadlessGame game;
     Buzzer buzzer;
     if (vibrates) game.engine.SetHaptics(&buzzer);
-    GameObject* row = game.engine.CreateObject("Row");
+    GameObject* row = game.engine.world().CreateObject("Row");
     row->AddComponent<RectTransform>();
     row->AddComponent<RowLayout>()->spacing = 100;
     std::vector<SettingToggle*> toggles;
     for (SettingKind kind : {SettingKind::Sound, SettingKind::Haptics, SettingKind::Motion}) {
-      GameObject* o = game.engine.CreateObject("Toggle", row);
+      GameObject* o = game.engine.world().CreateObject("Toggle", row);
       o->AddComponent<RectTransform>();
       auto* t = o->AddComponent<SettingToggle>();
       t->setting = kind;

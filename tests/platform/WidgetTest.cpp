@@ -7,7 +7,7 @@ using namespace m3;
 
 TEST(GraphicFade, OpacityFadeAndTintCrossFadeRunInRealTime) {
   Engine engine;
-  auto* image = engine.CreateObject("fader")->AddComponent<Image>();
+  auto* image = engine.world().CreateObject("fader")->AddComponent<Image>();
   image->alpha = 1;
   engine.SetTimeScale(0);  // The game is paused; real time still runs.
   image->CrossFadeAlpha(0, 1.0f, true);
@@ -27,7 +27,7 @@ TEST(GraphicFade, OpacityFadeAndTintCrossFadeRunInRealTime) {
 // displays had and leaves them at its end; Punch comes back to them.
 TEST(Tween, AnimatesTheDisplaysFromTheirOwnValuesAndEnds) {
   Engine engine;
-  GameObject* o = engine.CreateObject("pop");
+  GameObject* o = engine.world().CreateObject("pop");
   auto* sprite = o->AddComponent<SpriteRenderer>();
   sprite->scale = {2, 2};
   sprite->color.a = 0.5f;
@@ -73,7 +73,7 @@ TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
       calm.reduceMotion = true;
       engine.SetSettings(calm);
     }
-    GameObject* o = engine.CreateObject("squash");
+    GameObject* o = engine.world().CreateObject("squash");
     auto* sprite = o->AddComponent<SpriteRenderer>();
     auto* tween = o->AddComponent<Tween>();
     tween->reducible = true;
@@ -85,7 +85,7 @@ TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
     EXPECT_FALSE(tween->isPlaying());
     engine.Frame(0.3f);
     engine.Frame(0.1f);
-    EXPECT_FALSE(engine.IsAlive(id));
+    EXPECT_FALSE(engine.world().IsAlive(id));
   }
 }
 
@@ -93,7 +93,7 @@ TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
 // them sleep; with loops 0 it never ends.
 TEST(Tween, SteppedLoopMovesAtItsRateAndLetsTheFramesBetweenSleep) {
   Engine engine;
-  GameObject* o = engine.CreateObject("marker");
+  GameObject* o = engine.world().CreateObject("marker");
   auto* sprite = o->AddComponent<SpriteRenderer>();
   auto* tween = o->AddComponent<Tween>();
   tween->ease = Ease::Linear;
