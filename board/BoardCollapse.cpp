@@ -33,7 +33,8 @@ PieceList Board::CollapseColumn(int column, float collapseTime) {
     if (allGamePieces.at(column, y) || IsObstacleAt(column, y)) continue;
     for (int above = y + 1; above < height; ++above) {
       GamePiece* piece = allGamePieces.at(column, above).get();
-      if (!piece) continue;
+      // A caged piece stays put; the pieces above fall past it.
+      if (!piece || IsCagedAt(column, above)) continue;
       // The grid and the piece's cell change now; the piece follows.
       allGamePieces.at(column, y) = piece;
       allGamePieces.at(column, above) = nullptr;
@@ -76,23 +77,36 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   // A bomb reached by a matched bomb's blast fires too; one reached only by
   // that second blast is cleared without firing.
   gamePieces = ListUnion(gamePieces, GetBombedPieces(gamePieces));
-  const PieceList bombedPieces = GetBombedPieces(gamePieces);
-  // The bombs that go off: those of the list so far, whose areas are in.
+  PieceList bombedPieces = GetBombedPieces(gamePieces);
+  // The bombs that go off: those of the list so far, whose areas are in (a
+  // caged bomb never fires).
   bool bigBlast = false;
   if (particleManager)
     for (const auto& entry : gamePieces)
-      if (const auto* bomb = ComponentCast<const Bomb>(entry.get()); bomb && bomb->bombType != BombType::None) {
+      if (const auto* bomb = ComponentCast<const Bomb>(entry.get()); bomb && bomb->bombType != BombType::None &&
+          !IsCagedAt(bomb->xIndex, bomb->yIndex)) {
         particleManager->BombFiredFXAt(bomb->bombType, bomb->xIndex, bomb->yIndex, width, height);
         bigBlast = bigBlast || bomb->bombType == BombType::Adjacent || bomb->bombType == BombType::Color;
       }
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
-  const PieceList collected =
+  PieceList collected =
       ListUnion(FindCollectiblesAt(0, true), ListIntersection(gamePieces, FindAllCollectibles()));
+  // A caged piece stays, and its cage breaks instead.
+  PieceList caged;
+  if (HasCages()) {
+    for (const auto& entry : ListUnion(gamePieces, collected))
+      if (entry && IsCagedAt(entry->xIndex, entry->yIndex)) caged.push_back(entry);
+    if (!caged.empty()) {
+      gamePieces = ListDifference(gamePieces, caged);
+      collected = ListDifference(collected, caged);
+    }
+  }
   collectibleCount -= static_cast<int>(collected.size());
   gamePieces = ListUnion(gamePieces, collected);
 
   const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
+  FireCombo(bombedPieces);
   ClearPieceAt(gamePieces, bombedPieces);
   if (particleManager) particleManager->ClearingPassDone(static_cast<int>(gamePieces.size()), bigBlast);
   BreakTileAt(gamePieces);
@@ -104,6 +118,8 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
     ActivateBomb(targetTileBomb.get());
     targetTileBomb = nullptr;
   }
+  spentBombs_.clear();
+  for (const auto& piece : caged) BreakCageAt(piece->xIndex, piece->yIndex);
   return columnsToCollapse;
 }
 

@@ -66,6 +66,12 @@ void RegisterFxTypes(TypeRegistry& types) {
                                        "Pieces cleared in one pass that shake the camera without an adjacent or "
                                        "colour bomb.",
                                        {.min = 1});
+                               t.Field("comboFXPrefab", &ParticleManager::comboFXPrefab,
+                                       "Effect where two swapped bombs go off together; may be absent.");
+                               t.Field("finaleFXPrefab", &ParticleManager::finaleFXPrefab,
+                                       "Effect where the finale turns a piece into a bomb; may be absent.");
+                               t.Field("cageFXPrefab", &ParticleManager::cageFXPrefab,
+                                       "Effect where a cage breaks; may be absent.");
                              });
 }
 

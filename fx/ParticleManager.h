@@ -28,6 +28,12 @@ class ParticleManager : public Component {
   float blastShake = 0;
   float blastShakeTime = 0.3f;
   int shakeFromPieces = 12;
+  // Where two swapped bombs go off together; may be absent.
+  Prefab comboFXPrefab;
+  // Where the finale turns a piece into a bomb; may be absent.
+  Prefab finaleFXPrefab;
+  // Where a cage breaks; may be absent.
+  Prefab cageFXPrefab;
 
   void ClearPieceFXAt(int x, int y, int z = 0, const SpriteRenderer* look = nullptr);
   void BombFXAt(int x, int y, int z = 0, const SpriteRenderer* look = nullptr);
@@ -38,6 +44,9 @@ class ParticleManager : public Component {
   void BombFiredFXAt(BombType kind, int x, int y, int width, int height);
   // After a clearing pass of `cleared` pieces, with or without a big bomb.
   void ClearingPassDone(int cleared, bool bigBlast);
+  void ComboFXAt(int x, int y, int z = 0);
+  void FinaleFXAt(int x, int y, int z = 0);
+  void CageFXAt(int x, int y, int z = 0);
 };
 
 }  // namespace m3
