@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Campaign.h"
+#include "hud/SettingToggle.h"
 #include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 
@@ -49,7 +50,12 @@ void LevelButton::Play() {
 void LevelMap::OpenEditor() { engine().events().Publish(EditorAsked{}); }
 
 void LevelMap::OnActivate() {
-  if (editorControl) editorControl->SetActive(engine().events().Heard<EditorAsked>());
+  if (editorControl) {
+    editorControl->SetActive(engine().events().Heard<EditorAsked>());
+    // Beside the settings window's other controls, which close up without it.
+    if (GameObject* parent = editorControl->parent())
+      if (auto* row = parent->GetComponent<RowLayout>()) row->Arrange();
+  }
   Campaign* campaign = Campaign::Of(engine());
   if (titleText && campaign && !campaign->list().title.empty()) titleText->SetText(campaign->list().title);
   if (!content || !levelButton || !campaign) return;

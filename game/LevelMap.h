@@ -69,7 +69,8 @@ class LevelMap : public Component {
   Prefab nextMarker;
   // Shows the stars gathered over the stars there are ("17/60").
   Ref<Text> starsText;
-  // Shown only where the program offers the level editor (the browser).
+  // Shown only where the program offers the level editor (the browser); in a
+  // RowLayout, the row closes up without it.
   Ref<GameObject> editorControl;
 
   void OnActivate() override;

@@ -372,16 +372,27 @@ TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
 
 // A player who gives a level up from the pause menu lands on the map, running.
 // The browser's page has the level editor beside it and listens for the
-// map's control; the window and the simulator do not, and do not show it.
+// control in the map's settings; the window and the simulator do not, and do
+// not show it (the settings' closing control then stands alone in the middle).
 TEST_F(CampaignFlow, TheMapShowsTheEditorsControlOnlyToAProgramThatListens) {
   Start();
   session->Frame();
+  std::string error;
+  ASSERT_TRUE(session->PressControl("SettingsPanel.Open", error)) << error;
+  session->Frame();
   EXPECT_FALSE(FindControl(session->engine(), "LevelMap.OpenEditor"));
+  const Button* close = FindControl(session->engine(), "SettingsPanel.Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->gameObject().GetComponent<RectTransform>()->anchoredPosition.x, 0);
   int asked = 0;
   Subscription heard = session->engine().events().Subscribe<EditorAsked>([&](const EditorAsked&) { ++asked; });
   ASSERT_EQ(session->engine().LoadSceneNow("Map").error(), "");
   session->Frame();
-  std::string error;
+  ASSERT_TRUE(session->PressControl("SettingsPanel.Open", error)) << error;
+  session->Frame();
+  close = FindControl(session->engine(), "SettingsPanel.Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_GT(close->gameObject().GetComponent<RectTransform>()->anchoredPosition.x, 0) << "beside the editor's";
   ASSERT_TRUE(session->PressControl("LevelMap.OpenEditor", error)) << error;
   session->Wait(0.2);
   EXPECT_EQ(asked, 1);
