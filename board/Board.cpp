@@ -26,8 +26,9 @@ void Board::OnActivate() {
   heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
+  allCages = Grid<Ref<Cage>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
-  if (GameObject* tagged = engine().FindWithTag("ParticleManager"))
+  if (GameObject* tagged = engine().world().FindWithTag("ParticleManager"))
     particleManager = tagged->GetComponent<ParticleManager>();
   boardDeadlock = GetComponent<BoardDeadlock>();
   boardShuffler = GetComponent<BoardShuffler>();
@@ -36,6 +37,7 @@ void Board::OnActivate() {
 void Board::SetupBoard() {
   SetupTiles();
   SetupGamePieces();
+  SetupCages();
   collectibleCount = static_cast<int>(FindAllCollectibles().size());
   SetupCamera();
   FillBoard(fillYOffset, fillMoveTime);
@@ -57,7 +59,7 @@ void Board::SetupTiles() {
 
 void Board::MakeTile(const Prefab& prefab, int x, int y, int z) {
   if (!prefab || !IsWithinBounds(x, y)) return;
-  GameObject* clone = engine().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+  GameObject* clone = engine().world().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
   clone->name = "Tile (" + std::to_string(x) + "," + std::to_string(y) + ")";
   Tile* tile = clone->GetComponent<Tile>();
   allTiles.at(x, y) = tile;
@@ -68,7 +70,7 @@ void Board::MakeTile(const Prefab& prefab, int x, int y, int z) {
 void Board::SetupGamePieces() {
   for (const StartingObject& s : startingGamePieces) {
     if (!s.prefab) continue;
-    GameObject* clone = engine().Instantiate(*s.prefab, {static_cast<float>(s.x), static_cast<float>(s.y), 0});
+    GameObject* clone = engine().world().Instantiate(*s.prefab, {static_cast<float>(s.x), static_cast<float>(s.y), 0});
     MakeGamePiece(clone, s.x, s.y, fillYOffset, fillMoveTime);
   }
 }
@@ -121,7 +123,7 @@ Prefab Board::GetRandomObject(const std::vector<Prefab>& objectArray) {
 GamePiece* Board::FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime) {
   // A missing template leaves the cell empty; the warning has been logged.
   if (!prefab) return nullptr;
-  GameObject* clone = engine().Instantiate(*prefab, {0, 0, 0});
+  GameObject* clone = engine().world().Instantiate(*prefab, {0, 0, 0});
   MakeGamePiece(clone, x, y, falseYOffest, moveTime);
   return clone->GetComponent<GamePiece>();
 }
@@ -207,7 +209,7 @@ void Board::ClearPieceAt(int x, int y) {
   GamePiece* piece = allGamePieces.at(x, y).get();
   if (!piece) return;
   allGamePieces.at(x, y) = nullptr;
-  engine().Destroy(&piece->gameObject());
+  engine().world().Destroy(&piece->gameObject());
 }
 
 PieceList Board::FindCollectiblesAt(int row, bool clearedAtBottomOnly) const {
@@ -252,7 +254,9 @@ std::string Board::Activity::Describe() const {
 
 // The moving pieces are looked for last: the other answers cost nothing.
 bool Board::TakesSwap() const {
-  if (allTiles.empty() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
+  // The grids are made at activation, empty: set up means every cell has
+  // its tile.
+  if (!IsSetUp() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
       runningResolutions != 0)
     return false;
   return !AnyPieceMoving();

@@ -29,7 +29,7 @@ bool IsControlCommand(ScriptKind kind) { return kind == ScriptKind::Level || Con
 
 Button* FindLevelControl(Engine& engine, int number) {
   Button* found = nullptr;
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
     if (auto* level = o.GetComponent<LevelButton>(); level && level->level == number - 1)
       found = o.GetComponent<Button>();
@@ -47,12 +47,16 @@ std::string ControlName(const ScriptCommand& command) {
 Button* FindControlFor(Engine& engine, const ScriptCommand& command) {
   if (command.kind == ScriptKind::Level) return FindLevelControl(engine, command.x1);
   const char* action = ControlAction(command.kind);
-  return action ? FindControl(engine, action) : nullptr;
+  Button* found = action ? FindControl(engine, action) : nullptr;
+  // The campaign's celebration goes on, or to the map, as a closing message does.
+  if (!found && command.kind == ScriptKind::Next) found = FindControl(engine, "CelebrationScreen.Continue");
+  if (!found && command.kind == ScriptKind::Map) found = FindControl(engine, "CelebrationScreen.OpenMap");
+  return found;
 }
 
 Button* FindControl(Engine& engine, const std::string& action) {
   Button* found = nullptr;
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
     if (auto* button = o.GetComponent<Button>())
       for (const ActionBinding& b : button->onClick)

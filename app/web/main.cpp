@@ -233,7 +233,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
 EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
   if (!g_game) return "{}";
   nlohmann::json levels = nlohmann::json::array();
-  g_game->engine->VisitScene([&](GameObject& o) {
+  g_game->engine->world().VisitScene([&](GameObject& o) {
     if (auto* button = o.GetComponent<LevelButton>()) {
       int stars = 0;
       for (const Ref<Image>& star : button->stars)
@@ -250,7 +250,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
 // (a test's finger looks for a swap that makes a line).
 EMSCRIPTEN_KEEPALIVE const char* match3_board() {
   if (!g_game) return "";
-  Board* board = g_game->engine->FindObjectOfType<Board>();
+  Board* board = g_game->engine->world().FindObjectOfType<Board>();
   if (!board) return "";
   std::string& text = g_game->answer;
   text.clear();

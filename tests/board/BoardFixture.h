@@ -101,7 +101,7 @@ inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
   for (auto& [piece, count] : cellsOf)
     if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
   size_t scenePieces = 0;
-  board.engine().VisitScene([&](GameObject& o) {
+  board.engine().world().VisitScene([&](GameObject& o) {
     scenePieces += o.GetComponent<GamePiece>() != nullptr;
     return true;
   });
@@ -135,16 +135,16 @@ struct BoardScene : HeadlessGame {
   std::map<std::string, GameObject*> templates;
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
-    GameObject* cam = engine.CreateObject("Main Camera");
+    GameObject* cam = engine.world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
-    GameObject* effects = engine.CreateObject("ParticleManager");
+    GameObject* effects = engine.world().CreateObject("ParticleManager");
     effects->tag = "ParticleManager";
     effects->AddComponent<ParticleManager>();
-    sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound = engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->bonusClips = {std::make_shared<AudioClip>(AudioClip{"bonus", "assets/sounds/bonus.wav", 0.5f})};
     MakeTemplates();
-    boardObject = engine.CreateObject("Board");
+    boardObject = engine.world().CreateObject("Board");
     board = boardObject->AddComponent<Board>();
     boardObject->AddComponent<BoardDeadlock>();
     boardObject->AddComponent<BoardShuffler>();
@@ -165,7 +165,7 @@ struct BoardScene : HeadlessGame {
   }
 
   GameObject* MakeTemplate(const std::string& key, const std::string& name) {
-    GameObject* t = engine.CreateTemplate(name);
+    GameObject* t = engine.world().CreateTemplate(name);
     t->AddComponent<SpriteRenderer>();
     templates[key] = t;
     return t;
@@ -197,6 +197,7 @@ struct BoardScene : HeadlessGame {
       c->clearedAtBottom = atBottom;
     }
     templates["@0"] = templates["@"];
+    MakeTemplate("cage", "Cage")->AddComponent<Cage>();
     MakeTile("tile", TileType::Normal, 0);
     MakeTile("#", TileType::Obstacle, 0);
     for (int n = 0; n <= 3; ++n) MakeTile("b" + std::to_string(n), TileType::Breakable, n);
@@ -225,17 +226,22 @@ struct BoardScene : HeadlessGame {
         if (cell.kind == play::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
         if (cell.kind == play::CellText::Kind::Empty || cell.kind == play::CellText::Kind::Obstacle) continue;
         cell.breakable = -1;
+        cell.caged = false;
         const std::string key = play::FormatCell(cell);
         ASSERT_TRUE(templates.count(key)) << "no template for " << key;
         Put(key, x, y);
       }
     board->SetupTiles();
+    board->cagePrefab = templates["cage"];
+    for (int x = 0; x < layout.width; ++x)
+      for (int y = 0; y < layout.height; ++y)
+        if (layout.at(x, y).caged) board->MakeCage(x, y);
     board->collectibleCount = static_cast<int>(board->FindAllCollectibles().size());
     run.Frame();  // Activation steps: collectibles take the colour None.
   }
 
   GamePiece* Put(const std::string& key, int x, int y) {
-    GameObject* clone = engine.Instantiate(*templates.at(key), {0, 0, 0});
+    GameObject* clone = engine.world().Instantiate(*templates.at(key), {0, 0, 0});
     board->MakeGamePiece(clone, x, y, 0, 0);
     return clone->GetComponent<GamePiece>();
   }
@@ -252,6 +258,7 @@ struct BoardScene : HeadlessGame {
     for (int x = 0; x < text.width; ++x)
       for (int y = 0; y < text.height; ++y) {
         play::CellText& cell = text.at(x, y) = CellOf(At(x, y));
+        cell.caged = board->IsCagedAt(x, y);
         if (const Tile* tile = TileAt(x, y)) {
           if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = play::CellText::Kind::Obstacle;
           if (tile->tileType == TileType::Breakable) cell.breakable = tile->breakableValue;
@@ -263,7 +270,7 @@ struct BoardScene : HeadlessGame {
   // Every live piece object of the scene.
   std::vector<GamePiece*> ScenePieces() const {
     std::vector<GamePiece*> pieces;
-    engine.VisitScene([&](GameObject& o) {
+    engine.world().VisitScene([&](GameObject& o) {
       if (auto* p = o.GetComponent<GamePiece>()) pieces.push_back(p);
       return true;
     });

@@ -7,7 +7,7 @@ using namespace m3;
 
 TEST(GraphicFade, OpacityFadeAndTintCrossFadeRunInRealTime) {
   Engine engine;
-  auto* image = engine.CreateObject("fader")->AddComponent<Image>();
+  auto* image = engine.world().CreateObject("fader")->AddComponent<Image>();
   image->alpha = 1;
   engine.SetTimeScale(0);  // The game is paused; real time still runs.
   image->CrossFadeAlpha(0, 1.0f, true);

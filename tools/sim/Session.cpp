@@ -98,7 +98,7 @@ void Session::Listen() {
 
 Board* Session::board() const {
   // Found again after a reload, when the old board is gone.
-  if (!board_ && engine_) board_ = engine_->FindObjectOfType<Board>();
+  if (!board_ && engine_) board_ = engine_->world().FindObjectOfType<Board>();
   return board_.get();
 }
 
@@ -222,12 +222,32 @@ std::optional<std::string> Session::CheckInvariants() const {
     }
   }
   std::optional<std::string> stray;
-  engine_->VisitScene([&](GameObject& o) {
+  engine_->world().VisitScene([&](GameObject& o) {
     if (auto* p = o.GetComponent<GamePiece>(); p && !inGrid.count(p)) {
       std::ostringstream s;
       s << "a piece at (" << o.position().x << ", " << o.position().y << ") is in no cell of the grid";
       stray = s.str();
     }
+    return !stray;
+  });
+  if (stray) return stray;
+  // A cage stands on its cell, over a piece that the grid holds there.
+  std::set<const Cage*> cagesInGrid;
+  for (int x = 0; x < b->width; ++x)
+    for (int y = 0; y < b->height; ++y) {
+      const Cage* c = b->allCages.empty() ? nullptr : b->allCages.at(x, y).get();
+      if (!c) continue;
+      cagesInGrid.insert(c);
+      if (c->xIndex != x || c->yIndex != y) return "the cage of cell " + Cell(x, y) + " records cell " + Cell(c->xIndex, c->yIndex);
+      const Vec3 pos = c->gameObject().position();
+      if (std::fabs(pos.x - static_cast<float>(x)) > 1e-3f || std::fabs(pos.y - static_cast<float>(y)) > 1e-3f)
+        return "the cage of cell " + Cell(x, y) + " stands elsewhere";
+      if (!b->allGamePieces.at(x, y)) return "the cage of cell " + Cell(x, y) + " holds no piece";
+    }
+  engine_->world().VisitScene([&](GameObject& o) {
+    if (auto* c = o.GetComponent<Cage>(); c && !cagesInGrid.count(c) && o.parent() == &b->gameObject())
+      stray = "a cage at " + Cell(static_cast<int>(o.position().x), static_cast<int>(o.position().y)) +
+              " is in no cell of the grid";
     return !stray;
   });
   if (stray) return stray;
