@@ -5,9 +5,9 @@ screenshot of a bomb going off.
 Usage: tools/shots/bomb.py SIM LEVEL SEED > script.txt
 
 Plays `match3-sim play` one step at a time: first the swap that makes a line
-of four or more (and so a bomb), then, once the board has settled, a swap of
-a swap that puts the bomb in a line of its colour. The script ends in the frame of that
-last swap's release; a screenshot some frames later shows the blast. The
+of four or more (and so a bomb), then, once the board has settled, a swap
+that puts the bomb in a line of its colour. The script ends in the frame of
+that last swap's release; a screenshot some frames later shows the blast. The
 steps play the same in the window program with the same seed.
 """
 import json
