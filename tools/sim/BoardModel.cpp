@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
@@ -188,27 +189,94 @@ bool BoardModel::Contains(const List& l, int id) const {
   return false;
 }
 
+// The list operations keep the engine's semantics (entries by identity, an
+// absent entry once, the order of first finding) but look entries up in marks
+// by piece id rather than walking the list: a cascade's unions were a tenth of
+// a rollout. One stamp per look-up set, so nothing needs clearing.
+namespace {
+struct Marks {
+  std::vector<uint32_t> stamp;
+  uint32_t now = 0;
+  uint32_t Next(size_t pieces) {
+    if (stamp.size() < pieces) stamp.resize(pieces * 2, 0);
+    if (++now == UINT32_MAX) {  // Run out: old stamps could match again.
+      std::fill(stamp.begin(), stamp.end(), 0);
+      now = 1;
+    }
+    return now;
+  }
+};
+thread_local Marks marks;
+}  // namespace
+
 BoardModel::List BoardModel::Union(const List& a, const List& b) const {
   List out;
   out.reserve(a.size() + b.size());
-  for (int e : a)
-    if (!Contains(out, e)) out.push_back(Key(e));
-  for (int e : b)
-    if (!Contains(out, e)) out.push_back(Key(e));
+  const uint32_t in = marks.Next(pieces_.size());
+  bool absent = false;
+  auto add = [&](int e) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absent) out.push_back(-1);
+      absent = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != in) {
+      marks.stamp[static_cast<size_t>(k)] = in;
+      out.push_back(k);
+    }
+  };
+  for (int e : a) add(e);
+  for (int e : b) add(e);
   return out;
 }
 
 BoardModel::List BoardModel::Intersection(const List& a, const List& b) const {
+  // Entries of b carry one stamp; those already taken move on to the next.
   List out;
-  for (int e : a)
-    if (Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = absentTaken || absentInB;
+    } else if (marks.stamp[static_cast<size_t>(k)] == inB) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
 BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
   List out;
-  for (int e : a)
-    if (!Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != inB && marks.stamp[static_cast<size_t>(k)] != taken) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
@@ -706,7 +774,7 @@ bool BoardModel::IsWinner() const {
 
 // --- The greedy bot's look -----------------------------------------------------------
 
-int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const {
+int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const {
   const int a = GridAt(x1, y1), b = GridAt(x2, y2);
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   List list = lines;
@@ -738,7 +806,6 @@ int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& line
     const ModelRules::CollectionLook& look = r.collection[g];
     return look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == P(id).colour;
   };
-  const List collectibles = AllCollectibles();
   for (size_t g = 0; g < r.collection.size(); ++g) {
     if (!r.collection[g].valid || toCollect[g] <= 0) continue;
     int collected = 0;
@@ -767,7 +834,10 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
   // Most swaps make nothing; they are told apart on a flat copy of the
   // colours, as FindSwaps does, and only the others are weighed.
   std::vector<Choice> out;
-  ColourGrid colours = colours_;
+  ColourGrid& colours = colours_;  // Each trial is put back before the next look.
+  // A swap moves no piece off the board, so every weighing meets the same
+  // collectibles (in other cells when one of them is swapped).
+  const List collectibles = weigh && rules_->goal == ModelRules::Goal::Collected ? AllCollectibles() : List{};
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   const int limit = Limit();
   for (int x = 0; x < width_; ++x)
@@ -788,7 +858,7 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
           Put(x2, y2, a);
           std::swap(P(a).x, P(b).x);
           std::swap(P(a).y, P(b).y);
-          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)));
+          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)), collectibles);
           Put(x, y, a);
           Put(x2, y2, b);
           std::swap(P(a).x, P(b).x);

@@ -196,7 +196,7 @@ class BoardModel {
   void FillFromList(const List& l);
   bool ShuffleOnce();
   void ShuffleDeadlocked();
-  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const;
+  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const;
 
   ModelRules* rules_ = nullptr;
   int width_ = 0, height_ = 0;
