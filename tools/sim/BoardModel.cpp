@@ -123,6 +123,7 @@ ModelRules ModelRules::Read(Engine& engine, Board& board) {
         if (g && g->prefabToCollect)
           if (const auto* shown = g->prefabToCollect->GetComponent<SpriteRenderer>())
             look = {shown->sprite, g->prefabToCollect->matchValue, true};
+        if (g) look.kind = g->collects;
         r.collection.push_back(look);
       }
   }
@@ -491,7 +492,8 @@ void BoardModel::ScorePoints(int id, int multiplier, int bonus) {
     timeLeft = std::clamp(timeLeft + p.bonus, 0.0, static_cast<double>(r.maxTime));
   for (size_t g = 0; g < r.collection.size(); ++g) {
     const ModelRules::CollectionLook& look = r.collection[g];
-    if (look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == p.colour)
+    if (look.kind == CollectKind::Pieces && look.valid && K(id).shown && K(id).sprite == look.sprite &&
+        look.colour == p.colour)
       toCollect[g] = toCollect[g] - 1 < 0 ? 0 : toCollect[g] - 1;
   }
 }
@@ -508,6 +510,7 @@ void BoardModel::ClearPieces(const List& l, const List& bombed) {
 }
 
 std::vector<int> BoardModel::ClearingPass(List& l) {
+  const ModelRules& r = *rules_;
   l = Union(l, BombedPieces(l));
   const List bombed = BombedPieces(l);
   l = Union(l, bombed);
@@ -528,7 +531,11 @@ std::vector<int> BoardModel::ClearingPass(List& l) {
     const size_t c = Cell(p.x, p.y);
     if (tiles_[c] != TileType::Breakable) continue;
     breakable_[c] = breakable_[c] > 0 ? breakable_[c] - 1 : 0;
-    if (breakable_[c] == 0) tiles_[c] = TileType::Normal;
+    if (breakable_[c] != 0) continue;
+    // Broken at this hit: a step for every goal of breakable tiles.
+    tiles_[c] = TileType::Normal;
+    for (size_t g = 0; g < r.collection.size(); ++g)
+      if (r.collection[g].kind == CollectKind::BreakableTiles && toCollect[g] > 0) --toCollect[g];
   }
   for (int* bomb : {&clickedBomb_, &targetBomb_}) {
     if (*bomb < 0) continue;
@@ -807,7 +814,16 @@ int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& line
     return look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == P(id).colour;
   };
   for (size_t g = 0; g < r.collection.size(); ++g) {
-    if (!r.collection[g].valid || toCollect[g] <= 0) continue;
+    if (toCollect[g] <= 0) continue;
+    if (r.collection[g].kind == CollectKind::BreakableTiles) {
+      // Each piece of the clear that stands on a breakable tile hits it.
+      int steps = 0;
+      for (int e : list)
+        if (Present(e) && tiles_[Cell(P(e).x, P(e).y)] == TileType::Breakable) ++steps;
+      value += kGoalPiece * steps;
+      continue;
+    }
+    if (!r.collection[g].valid || r.collection[g].kind != CollectKind::Pieces) continue;
     int collected = 0;
     for (int e : list)
       if (Present(e) && counts(g, e)) ++collected;

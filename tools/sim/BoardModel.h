@@ -24,6 +24,7 @@
 #include "shared/SharedTypes.h"
 #include "game/Types.h"
 #include "board/ColourGrid.h"
+#include "pieces/CollectionGoal.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Random.h"
 
@@ -83,7 +84,8 @@ struct ModelRules {
   struct CollectionLook {
     SpriteRef sprite;
     MatchValue colour;
-    bool valid;
+    bool valid;  // The goal names a template with a sprite.
+    CollectKind kind = CollectKind::Pieces;
   };
   std::vector<CollectionLook> collection;
 
