@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
@@ -129,6 +130,7 @@ ModelRules ModelRules::Read(Engine& engine, Board& board) {
         if (g && g->prefabToCollect)
           if (const auto* shown = g->prefabToCollect->GetComponent<SpriteRenderer>())
             look = {shown->sprite, g->prefabToCollect->matchValue, true};
+        if (g) look.kind = g->collects;
         r.collection.push_back(look);
       }
   }
@@ -195,27 +197,94 @@ bool BoardModel::Contains(const List& l, int id) const {
   return false;
 }
 
+// The list operations keep the engine's semantics (entries by identity, an
+// absent entry once, the order of first finding) but look entries up in marks
+// by piece id rather than walking the list: a cascade's unions were a tenth of
+// a rollout. One stamp per look-up set, so nothing needs clearing.
+namespace {
+struct Marks {
+  std::vector<uint32_t> stamp;
+  uint32_t now = 0;
+  uint32_t Next(size_t pieces) {
+    if (stamp.size() < pieces) stamp.resize(pieces * 2, 0);
+    if (++now == UINT32_MAX) {  // Run out: old stamps could match again.
+      std::fill(stamp.begin(), stamp.end(), 0);
+      now = 1;
+    }
+    return now;
+  }
+};
+thread_local Marks marks;
+}  // namespace
+
 BoardModel::List BoardModel::Union(const List& a, const List& b) const {
   List out;
   out.reserve(a.size() + b.size());
-  for (int e : a)
-    if (!Contains(out, e)) out.push_back(Key(e));
-  for (int e : b)
-    if (!Contains(out, e)) out.push_back(Key(e));
+  const uint32_t in = marks.Next(pieces_.size());
+  bool absent = false;
+  auto add = [&](int e) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absent) out.push_back(-1);
+      absent = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != in) {
+      marks.stamp[static_cast<size_t>(k)] = in;
+      out.push_back(k);
+    }
+  };
+  for (int e : a) add(e);
+  for (int e : b) add(e);
   return out;
 }
 
 BoardModel::List BoardModel::Intersection(const List& a, const List& b) const {
+  // Entries of b carry one stamp; those already taken move on to the next.
   List out;
-  for (int e : a)
-    if (Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = absentTaken || absentInB;
+    } else if (marks.stamp[static_cast<size_t>(k)] == inB) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
 BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
   List out;
-  for (int e : a)
-    if (!Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != inB && marks.stamp[static_cast<size_t>(k)] != taken) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
@@ -430,7 +499,8 @@ void BoardModel::ScorePoints(int id, int multiplier, int bonus) {
     timeLeft = std::clamp(timeLeft + p.bonus, 0.0, static_cast<double>(r.maxTime));
   for (size_t g = 0; g < r.collection.size(); ++g) {
     const ModelRules::CollectionLook& look = r.collection[g];
-    if (look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == p.colour)
+    if (look.kind == CollectKind::Pieces && look.valid && K(id).shown && K(id).sprite == look.sprite &&
+        look.colour == p.colour)
       toCollect[g] = toCollect[g] - 1 < 0 ? 0 : toCollect[g] - 1;
   }
 }
@@ -447,6 +517,7 @@ void BoardModel::ClearPieces(const List& l, const List& bombed) {
 }
 
 std::vector<int> BoardModel::ClearingPass(List& l) {
+  const ModelRules& r = *rules_;
   l = Union(l, BombedPieces(l));
   const List bombed = BombedPieces(l);
   l = Union(l, bombed);
@@ -467,7 +538,11 @@ std::vector<int> BoardModel::ClearingPass(List& l) {
     const size_t c = Cell(p.x, p.y);
     if (tiles_[c] != TileType::Breakable) continue;
     breakable_[c] = breakable_[c] > 0 ? breakable_[c] - 1 : 0;
-    if (breakable_[c] == 0) tiles_[c] = TileType::Normal;
+    if (breakable_[c] != 0) continue;
+    // Broken at this hit: a step for every goal of breakable tiles.
+    tiles_[c] = TileType::Normal;
+    for (size_t g = 0; g < r.collection.size(); ++g)
+      if (r.collection[g].kind == CollectKind::BreakableTiles && toCollect[g] > 0) --toCollect[g];
   }
   for (int* bomb : {&clickedBomb_, &targetBomb_}) {
     if (*bomb < 0) continue;
@@ -738,7 +813,7 @@ bool BoardModel::IsWinner() const {
 
 // --- The greedy bot's look -----------------------------------------------------------
 
-int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const {
+int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const {
   const int a = GridAt(x1, y1), b = GridAt(x2, y2);
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   List list = lines;
@@ -770,9 +845,17 @@ int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& line
     const ModelRules::CollectionLook& look = r.collection[g];
     return look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == P(id).colour;
   };
-  const List collectibles = AllCollectibles();
   for (size_t g = 0; g < r.collection.size(); ++g) {
-    if (!r.collection[g].valid || toCollect[g] <= 0) continue;
+    if (toCollect[g] <= 0) continue;
+    if (r.collection[g].kind == CollectKind::BreakableTiles) {
+      // Each piece of the clear that stands on a breakable tile hits it.
+      int steps = 0;
+      for (int e : list)
+        if (Present(e) && tiles_[Cell(P(e).x, P(e).y)] == TileType::Breakable) ++steps;
+      value += kGoalPiece * steps;
+      continue;
+    }
+    if (!r.collection[g].valid || r.collection[g].kind != CollectKind::Pieces) continue;
     int collected = 0;
     for (int e : list)
       if (Present(e) && counts(g, e)) ++collected;
@@ -799,7 +882,10 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
   // Most swaps make nothing; they are told apart on a flat copy of the
   // colours, as FindSwaps does, and only the others are weighed.
   std::vector<Choice> out;
-  ColourGrid colours = colours_;
+  ColourGrid& colours = colours_;  // Each trial is put back before the next look.
+  // A swap moves no piece off the board, so every weighing meets the same
+  // collectibles (in other cells when one of them is swapped).
+  const List collectibles = weigh && rules_->goal == ModelRules::Goal::Collected ? AllCollectibles() : List{};
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   const int limit = Limit();
   for (int x = 0; x < width_; ++x)
@@ -820,7 +906,7 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
           Put(x2, y2, a);
           std::swap(P(a).x, P(b).x);
           std::swap(P(a).y, P(b).y);
-          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)));
+          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)), collectibles);
           Put(x, y, a);
           Put(x2, y2, b);
           std::swap(P(a).x, P(b).x);

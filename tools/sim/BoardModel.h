@@ -24,6 +24,7 @@
 #include "shared/SharedTypes.h"
 #include "game/Types.h"
 #include "board/ColourGrid.h"
+#include "pieces/CollectionGoal.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Random.h"
 
@@ -88,7 +89,8 @@ struct ModelRules {
   struct CollectionLook {
     SpriteRef sprite;
     MatchValue colour;
-    bool valid;
+    bool valid;  // The goal names a template with a sprite.
+    CollectKind kind = CollectKind::Pieces;
   };
   std::vector<CollectionLook> collection;
 
@@ -203,7 +205,7 @@ class BoardModel {
   void FillFromList(const List& l);
   bool ShuffleOnce();
   void ShuffleDeadlocked();
-  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const;
+  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const;
 
   ModelRules* rules_ = nullptr;
   int width_ = 0, height_ = 0;
