@@ -120,6 +120,8 @@ Routine LevelMap::FollowDrag() {
         ApplyScroll();
       }
     }
+    // A turned screen may leave less path to scroll through than before.
+    if (!input.isDown() && scroll_ > MaxScroll()) ApplyScroll();
     wasDown = input.isDown();
     // Only the finger moves the path, and a frame with input is never left
     // out: the window and the page may sleep while the map stands still.

@@ -152,8 +152,16 @@ Engine::~Engine() {
 }
 
 void Engine::SetScreenSize(int w, int h) {
+  if (w == config_.screenWidth && h == config_.screenHeight) return;
   config_.screenWidth = w;
   config_.screenHeight = h;
+  events_.Publish(ScreenChanged{});
+}
+
+void Engine::SetSafeArea(const SafeArea& area) {
+  if (area == safeArea_) return;
+  safeArea_ = area;
+  events_.Publish(ScreenChanged{});
 }
 
 GameObject* Engine::NewObject(std::string_view name, GameObject* parent, bool isTemplate) {

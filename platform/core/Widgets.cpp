@@ -1,6 +1,7 @@
 #include "platform/core/Widgets.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace m3 {
 
@@ -42,15 +43,34 @@ bool BoxCollider2D::Contains(const Vec3& world) const {
 
 // --- User interface ----------------------------------------------------------
 
+namespace {
+// The part of the screen a canvas lays out in, in pixels.
+Rect LayoutArea(const Canvas& canvas) {
+  const Engine& e = canvas.engine();
+  const SafeArea inset = canvas.insideSafeArea ? e.safeArea() : SafeArea{};
+  const float w = std::max(1.0f, static_cast<float>(e.screenWidth()) - inset.left - inset.right);
+  const float h = std::max(1.0f, static_cast<float>(e.screenHeight()) - inset.top - inset.bottom);
+  return {inset.left, inset.bottom, w, h};
+}
+}  // namespace
+
 float Canvas::Scale() const {
-  const float byHeight = static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  const Rect area = LayoutArea(*this);
+  if (engine().landscape() && (landscapeMinSize.x > 0 || landscapeMinSize.y > 0)) {
+    float s = std::numeric_limits<float>::infinity();
+    if (landscapeMinSize.x > 0) s = std::min(s, area.w / landscapeMinSize.x);
+    if (landscapeMinSize.y > 0) s = std::min(s, area.h / landscapeMinSize.y);
+    return s;
+  }
+  const float byHeight = area.h / std::max(1.0f, referenceResolution.y);
   if (minWidth <= 0) return byHeight;
-  return std::min(byHeight, static_cast<float>(engine().screenWidth()) / minWidth);
+  return std::min(byHeight, area.w / minWidth);
 }
 
 Rect Canvas::CanvasRect() const {
   const float s = Scale();
-  return {0, 0, static_cast<float>(engine().screenWidth()) / s, static_cast<float>(engine().screenHeight()) / s};
+  const Rect area = LayoutArea(*this);
+  return {area.x / s, area.y / s, area.w / s, area.h / s};
 }
 
 Rect RectTransform::ParentRect() const {
@@ -63,18 +83,40 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::WorldRect() const {
+  // Looked up only in landscape: portrait screens, and every headless run,
+  // pay nothing for the other layout.
+  const LandscapeRect* other = engine().landscape() ? gameObject().GetComponent<LandscapeRect>() : nullptr;
+  const Vec2& aMin = other ? other->anchorMin : anchorMin;
+  const Vec2& aMax = other ? other->anchorMax : anchorMax;
+  const Vec2& piv = other ? other->pivot : pivot;
+  const Vec2& pos = other ? other->anchoredPosition : anchoredPosition;
+  const Vec2& size = other ? other->sizeDelta : sizeDelta;
   const Rect p = ParentRect();
-  const float w = p.w * (anchorMax.x - anchorMin.x) + sizeDelta.x;
-  const float h = p.h * (anchorMax.y - anchorMin.y) + sizeDelta.y;
-  const float refX = p.x + p.w * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x);
-  const float refY = p.y + p.h * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
-  const float px = refX + anchoredPosition.x, py = refY + anchoredPosition.y;
-  return {px - pivot.x * w, py - pivot.y * h, w, h};
+  const float w = p.w * (aMax.x - aMin.x) + size.x;
+  const float h = p.h * (aMax.y - aMin.y) + size.y;
+  const float refX = p.x + p.w * (aMin.x + (aMax.x - aMin.x) * piv.x);
+  const float refY = p.y + p.h * (aMin.y + (aMax.y - aMin.y) * piv.y);
+  const float px = refX + pos.x, py = refY + pos.y;
+  return {px - piv.x * w, py - piv.y * h, w, h};
 }
 
+Rect RectTransform::ScreenRect() const {
+  const Canvas* canvas = nullptr;
+  for (const GameObject* o = &gameObject(); o && !canvas; o = o->parent()) canvas = o->GetComponent<Canvas>();
+  if (!canvas) return {};
+  const float s = canvas->Scale();
+  const Rect r = WorldRect();
+  return {r.x * s, static_cast<float>(engine().screenHeight()) - (r.y + r.h) * s, r.w * s, r.h * s};
+}
+
+// A width set while the game runs (a row as wide as its goals) holds in
+// both layouts. A landscape place that stretches takes the parent as it is
+// now, which is exact while the parent does not change size between them.
 void RectTransform::SetWidth(float w) {
   const Rect p = ParentRect();
   sizeDelta.x = w - p.w * (anchorMax.x - anchorMin.x);
+  if (auto* other = gameObject().GetComponent<LandscapeRect>())
+    other->sizeDelta.x = w - p.w * (other->anchorMax.x - other->anchorMin.x);
 }
 
 Graphic::Graphic(const Graphic& o) : Component(o), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget) {}

@@ -67,6 +67,14 @@ class Canvas : public Component {
   // width sets it here: below it, the canvas scales to the width instead.
   // 0 keeps the height's scale at every aspect.
   float minWidth = 0;
+  // On a screen wider than tall the canvas scales so that at least this
+  // many canvas units fit across and down (a side of 0 sets no bound);
+  // 0, 0 keeps the rules above. A short landscape screen would otherwise
+  // shrink a canvas laid out for the height of a portrait one.
+  Vec2 landscapeMinSize;
+  // Lays the canvas out within the screen's safe area, clear of notches
+  // and the home bar; otherwise over the whole screen.
+  bool insideSafeArea = false;
   float Scale() const;  // Screen pixels per canvas unit.
   Rect CanvasRect() const;
 };
@@ -84,9 +92,26 @@ class RectTransform : public Component {
 
   Rect ParentRect() const;
   Rect WorldRect() const;
+  // The rectangle in screen pixels, origin top left and y down as the
+  // pointer's; empty outside a canvas.
+  Rect ScreenRect() const;
   float width() const { return WorldRect().w; }
   float height() const { return WorldRect().h; }
   void SetWidth(float w);
+};
+
+// The place of the RectTransform on the same object while the screen is
+// wider than tall: the whole rectangle, each field as the RectTransform's.
+// A field left out takes the RectTransform's default, not its portrait
+// value. The portrait place is what the RectTransform holds: code that
+// moves a rectangle moves it in portrait only (SetWidth sets both widths).
+class LandscapeRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
 };
 
 // Anything drawn on the user interface: a colour, plus the engine's timed
