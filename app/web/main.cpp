@@ -6,6 +6,7 @@
 // browser's storage.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/script/ScriptPlayer.h"
 #include "board/Board.h"
+#include "board/ScreenFit.h"
 #include "game/Campaign.h"
 #include "game/Types.h"
 #include "hud/LevelMap.h"
@@ -263,6 +265,57 @@ EMSCRIPTEN_KEEPALIVE const char* match3_board() {
     text.push_back('\n');
   }
   return text.c_str();
+}
+
+// Where things are on the screen, in screen pixels: the board's cells (once
+// the board is set up), every control a finger can press with the first
+// action it runs, and what the board keeps clear of. A test checks with it
+// that everything fits and nothing overlaps, at every size.
+EMSCRIPTEN_KEEPALIVE const char* match3_layout() {
+  if (!g_game) return "{}";
+  Engine& engine = *g_game->engine;
+  auto box = [](const Rect& r) { return nlohmann::json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; };
+  const float w = static_cast<float>(engine.screenWidth()), h = static_cast<float>(engine.screenHeight());
+  nlohmann::json out{{"width", engine.screenWidth()}, {"height", engine.screenHeight()}, {"paused", engine.paused()}};
+  nlohmann::json controls = nlohmann::json::array(), clear = nlohmann::json::array();
+  engine.VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    const auto* button = o.GetComponent<Button>();
+    const auto* rect = o.GetComponent<RectTransform>();
+    if (button && rect && button->interactable && !button->onClick.empty()) {
+      const Rect r = rect->ScreenRect();
+      // A window waiting off the screen, or sliding away, is not there to press.
+      if (r.x + r.w > 0 && r.y + r.h > 0 && r.x < w && r.y < h && !script::IsSliding(*button))
+        controls.push_back({{"action", button->onClick.front().action}, {"name", o.name},
+                            {"inPauseLayer", engine.InPauseLayer(&o)}, {"rect", box(r)}});
+    }
+    return true;
+  });
+  out["controls"] = controls;
+  if (Board* board = engine.FindObjectOfType<Board>()) {
+    if (const Camera* camera = Camera::Main(engine); camera && !board->allTiles.empty() && board->allTiles.at(0, 0)) {
+      const Vec2 a = camera->WorldToScreen({-0.5f, static_cast<float>(board->height) - 0.5f, 0});
+      const Vec2 b = camera->WorldToScreen({static_cast<float>(board->width) - 0.5f, -0.5f, 0});
+      out["board"] = box({a.x, a.y, b.x - a.x, b.y - a.y});
+      out["cell"] = (b.x - a.x) / static_cast<float>(board->width);
+    }
+    if (const auto* fit = board->GetComponent<ScreenFit>())
+      for (const Ref<RectTransform>& r : fit->keepClearOf)
+        if (r && r->gameObject().activeInHierarchy()) clear.push_back({{"name", r->gameObject().name}, {"rect", box(r->ScreenRect())}});
+  }
+  out["clear"] = clear;
+  g_game->answer = out.dump();
+  return g_game->answer.c_str();
+}
+
+// The safe area's insets in CSS pixels (the page reads env(safe-area-inset-*)
+// on every resize); the game lays its controls out clear of them.
+EMSCRIPTEN_KEEPALIVE void match3_set_safe_area(double left, double top, double right, double bottom) {
+  if (!g_game) return;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  g_game->engine->SetSafeArea({static_cast<float>(left * ratio), static_cast<float>(top * ratio),
+                               static_cast<float>(right * ratio), static_cast<float>(bottom * ratio)});
+  Wake();
 }
 
 // Frames run so far: none while the page is hidden.
