@@ -43,14 +43,8 @@ struct ScoredBoard {
     board->SetupBoard();
     Settle();
   }
-  bool Moving() const {
-    for (int x = 0; x < board->width; ++x)
-      for (int y = 0; y < board->height; ++y)
-        if (const GamePiece* p = board->allGamePieces.at(x, y).get(); p && p->isMoving()) return true;
-    return false;
-  }
   void Settle() {
-    while (board->isRefilling || board->IsSwapping() || Moving()) run.Frame();
+    while (!board->activity().AtRest()) run.Frame();
   }
   // The first swap, in column order, that makes a line.
   bool SwapSomething() {
@@ -113,7 +107,7 @@ void BM_FrameBusyBoard(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!level.board->isRefilling && !level.board->IsSwapping()) {
+    if (const Board::Activity a = level.board->activity(); !a.refilling && !a.swapping) {
       level.Settle();
       if (!level.SwapSomething()) level.board->ShuffleBoard();
       // Into the resolution: past the swap's two waits.

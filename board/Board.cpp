@@ -241,6 +241,30 @@ PieceList Board::FindAllCollectibles() const {
   return found;
 }
 
+Board::Activity Board::activity() const {
+  return {isRefilling, !playerInputEnabled, isSwapping, isShuffling, runningResolutions, AnyPieceMoving()};
+}
+
+std::string Board::Activity::Describe() const {
+  std::string s;
+  auto add = [&](const std::string& what) { s += (s.empty() ? "" : ", ") + what; };
+  if (refilling) add("refilling");
+  if (inputOff) add("input off");
+  if (swapping) add("swapping");
+  if (shuffling) add("shuffling");
+  if (resolutions) add(std::to_string(resolutions) + " resolutions running");
+  if (piecesMoving) add("pieces moving");
+  return s;
+}
+
+// The moving pieces are looked for last: the other answers cost nothing.
+bool Board::TakesSwap() const {
+  if (allTiles.empty() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
+      runningResolutions != 0)
+    return false;
+  return !AnyPieceMoving();
+}
+
 bool Board::IsSetUp() const {
   if (allTiles.empty()) return false;
   for (int x = 0; x < width; ++x)

@@ -3,10 +3,11 @@
 // it. The class is one component; its operations are split over the board/
 // files by concern (setup and fill, matching, input and swapping, clearing,
 // collapse and cascade).
+#include <string>
 #include <vector>
 
 #include "board/PieceList.h"
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Engine.h"
@@ -35,7 +36,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public Component, public PauseListener, public BombTemplates {
+class Board : public PieceHost, public PauseListener, public BombTemplates {
  public:
   // The longest side a level may give the board: plenty for a phone, and
   // small enough that no cell count or loop over the cells can overflow.
@@ -74,14 +75,12 @@ class Board : public Component, public PauseListener, public BombTemplates {
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
   Ref<Tile> targetTile;
-  bool playerInputEnabled = true;
   std::vector<StartingObject> startingTiles;
   std::vector<StartingObject> startingGamePieces;
   Ref<ParticleManager> particleManager;
   int fillYOffset = 10;
   float fillMoveTime = 0.5f;
   int scoreMultiplier = 0;
-  bool isRefilling = false;
   Ref<BoardDeadlock> boardDeadlock;
   Ref<BoardShuffler> boardShuffler;
 
@@ -94,16 +93,42 @@ class Board : public Component, public PauseListener, public BombTemplates {
 
   // Builds the level: tiles, starting pieces, camera, random fill.
   void SetupBoard();
-  void PlaceGamePiece(GamePiece* gamePiece, int x, int y);
+  void PlaceGamePiece(GamePiece* gamePiece, int x, int y) override;
 
   // Pointer input, forwarded by the tiles.
-  void ClickTile(Tile* tile);
-  void DragToTile(Tile* tile);
-  void ReleaseTile();
+  void ClickTile(Tile* tile) override;
+  void DragToTile(Tile* tile) override;
+  void ReleaseTile() override;
 
   // Bound to controls in scene data.
   void ShuffleBoard();
   void TestDeadlock();
+
+  // Told by the game that runs the level: once its game is over, no swap is
+  // taken (a refused one makes no sound) and no hint shows.
+  void SetGameOver(bool over) { gameOver_ = over; }
+  bool gameOver() const { return gameOver_; }
+
+  // What the board is doing now: the one answer to "is it busy?".
+  struct Activity {
+    bool refilling = false;  // A resolution clears, collapses or refills.
+    bool inputOff = false;   // Input is off while any resolution runs.
+    bool swapping = false;   // A released swap whose resolution has not ended.
+    bool shuffling = false;
+    int resolutions = 0;     // A shuffle's resolution overlaps the one that ran it.
+    bool piecesMoving = false;
+    // Nothing under way and input on.
+    bool AtRest() const {
+      return !refilling && !inputOff && !swapping && !shuffling && resolutions == 0 && !piecesMoving;
+    }
+    // What keeps it from rest, for messages: "refilling, input off, ...";
+    // empty at rest.
+    std::string Describe() const;
+  };
+  Activity activity() const;
+  // A player's swap would be taken now: the board is set up and at rest and
+  // the game is not over.
+  bool TakesSwap() const;
 
   // The board's own steps follow. They are public so that tests and tools
   // can drive one step at a time; game code outside board/ uses only the
@@ -203,19 +228,19 @@ class Board : public Component, public PauseListener, public BombTemplates {
   static bool IsNextTo(const Tile* start, const Tile* end);
   void SwitchTiles(Tile* clicked, Tile* target);
   Routine SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target);
-  // A swap has been released and its resolution has not ended yet.
-  bool IsSwapping() const { return isSwapping; }
-  bool IsShuffling() const { return isShuffling; }
-  // How many resolutions run now (a shuffle's overlaps the one that ran it).
-  int RunningResolutions() const { return runningResolutions; }
-
  private:
+  // Tests drive single steps through their probe (tests/board/BoardFixture.h).
+  friend struct BoardProbe;
+
+  bool gameOver_ = false;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
   bool IsSetUp() const;
   bool AnyMoving(const PieceList& gamePieces) const;
 
+  bool playerInputEnabled = true;
+  bool isRefilling = false;
   bool isSwapping = false;
   bool isShuffling = false;
   int runningResolutions = 0;

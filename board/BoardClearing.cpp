@@ -6,8 +6,7 @@
 #include "board/Board.h"
 
 #include "fx/ParticleManager.h"
-#include "game/GameManager.h"
-#include "hud/TimeBonus.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 
@@ -25,11 +24,7 @@ void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPie
     if (!piece) continue;
     cleared = true;
     ClearPieceAt(piece->xIndex, piece->yIndex);
-    if (GameManager* gameManager = GameManager::Instance()) {
-      gameManager->ScorePoints(piece, scoreMultiplier, bonus);
-      if (auto* timeBonus = piece->GetComponent<TimeBonus>()) gameManager->AddTime(timeBonus->bonusValue);
-      gameManager->UpdateCollectionGoals(piece);
-    }
+    engine().events().Publish(PieceCleared{*piece, scoreMultiplier, bonus});
     if (particleManager) {
       if (ListContains(bombedPieces, entry))
         particleManager->BombFXAt(piece->xIndex, piece->yIndex, 0);

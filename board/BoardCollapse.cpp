@@ -15,7 +15,7 @@
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
 #include "fx/SoundManager.h"
-#include "game/GameManager.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 
@@ -166,7 +166,7 @@ Routine Board::ShuffleDeadlockedBoardRoutine() {
     if (shuffles == kMaxFruitlessShuffles) {
       engine().log().Warning("Board is still deadlocked after " + std::to_string(kMaxFruitlessShuffles) +
                              " shuffles!");
-      if (GameManager* manager = GameManager::Instance()) manager->BoardOutOfMoves();
+      engine().events().Publish(BoardGaveUp{});
       co_return;
     }
   }

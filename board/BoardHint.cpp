@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "board/BoardDeadlock.h"
-#include "game/GameEvents.h"
-#include "game/GameManager.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
@@ -17,12 +16,7 @@ void BoardHint::OnActivate() {
 
 bool BoardHint::TakesSwap() const {
   const Board* b = board_.get();
-  if (!b || b->allTiles.empty() || !b->playerInputEnabled || b->isRefilling || b->IsSwapping() || b->IsShuffling() ||
-      b->RunningResolutions() != 0)
-    return false;
-  const GameManager* game = GameManager::Instance();
-  if (!game || game->IsGameOver()) return false;
-  return !b->AnyPieceMoving();
+  return b && b->TakesSwap();
 }
 
 // Game time: the idle clock stands still while paused, like everything else.

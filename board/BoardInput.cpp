@@ -5,9 +5,8 @@
 // still moving is refused: its match test would look at a cell the piece has
 // not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "fx/SoundManager.h"
-#include "game/GameManager.h"
 
 namespace m3 {
 
@@ -60,9 +59,8 @@ void Board::SwitchTiles(Tile* clicked, Tile* target) {
 }
 
 Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
-  GameManager* gameManager = GameManager::Instance();
-  if (!playerInputEnabled || isShuffling || (gameManager && gameManager->IsGameOver()) || !clicked || !target) {
-    if (!(gameManager && gameManager->IsGameOver()) && clicked && target) PlaySwapBackSound();
+  if (!playerInputEnabled || isShuffling || gameOver_ || !clicked || !target) {
+    if (!gameOver_ && clicked && target) PlaySwapBackSound();
     isSwapping = false;
     co_return;
   }
@@ -124,7 +122,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
       if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) engine().events().Publish(BombMade{*bomb});
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
-  if (GameManager* manager = GameManager::Instance()) manager->UpdateMoves();
+  engine().events().Publish(MoveFinished{});
   isSwapping = false;
 }
 

@@ -3,7 +3,7 @@
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
 #include "board/ScreenFit.h"
-#include "game/Types.h"
+#include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
 #include <string>

@@ -8,7 +8,7 @@ namespace m3 {
 
 void ScreenFit::OnActivate() {
   board_ = GetComponent<Board>();
-  screenChanged_ = engine().events().Subscribe<ScreenChanged>([this](const ScreenChanged&) { Fit(); });
+  subscriptions_.Add(engine().events().Subscribe<ScreenChanged>([this](const ScreenChanged&) { Fit(); }));
   Fit();
 }
 

@@ -23,10 +23,6 @@ class ScreenFit : public Component {
   // Cells left free around the board.
   float margin = 0.2f;
 
-  ScreenFit() = default;
-  // A copy listens for itself once it is activated.
-  ScreenFit(const ScreenFit& o) : Component(o), keepClearOf(o.keepClearOf), margin(o.margin) {}
-
   void OnActivate() override;
   // Points the camera so that the whole board, with its margin, fills as
   // much of the free part of the screen as it can, centred in it.
@@ -37,7 +33,7 @@ class ScreenFit : public Component {
 
  private:
   Ref<Board> board_;
-  Subscription screenChanged_;
+  Subscriptions subscriptions_;
 };
 
 }  // namespace m3

@@ -1,7 +1,7 @@
 #include "fx/ParticleManager.h"
 #include "fx/ParticlePlayer.h"
 #include "fx/SoundManager.h"
-#include "game/Types.h"
+#include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
 namespace m3 {

@@ -1,7 +1,7 @@
 #include "fx/ParticleManager.h"
 
 #include "fx/ParticlePlayer.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 

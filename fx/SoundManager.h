@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "game/Singleton.h"
+#include "shared/Singleton.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Widgets.h"
 

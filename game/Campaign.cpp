@@ -8,6 +8,7 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/SceneLoader.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 
@@ -92,6 +93,7 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
   }
   // The subscription ends with the campaign; the engine may outlive it.
   sceneLoaded_ = engine_.events().Subscribe<SceneLoaded>([this](const SceneLoaded&) { OnSceneLoaded(); });
+  mapAsked_ = engine_.events().Subscribe<MapAsked>([this](const MapAsked&) { OpenMap(); });
 }
 
 Campaign::~Campaign() {

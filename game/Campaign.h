@@ -116,6 +116,7 @@ class Campaign : public SettingsStore {
   SaveStore* store_ = nullptr;
   bool isStoreWritable_ = false;
   Subscription sceneLoaded_;
+  Subscription mapAsked_;
   bool keepsSettings_ = false;
 };
 

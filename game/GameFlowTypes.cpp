@@ -1,5 +1,5 @@
-#include "game/CollectionGoal.h"
 #include "game/GameManager.h"
+#include "game/LevelMap.h"
 #include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "platform/core/ReflectCodecs.h"
@@ -8,14 +8,31 @@
 namespace m3 {
 
 void RegisterGameFlowTypes(TypeRegistry& types) {
-  types.Add<CollectionGoal>("CollectionGoal", "One kind of piece to collect, and how many.",
-                            [](TypeBuilder<CollectionGoal>& t) {
-                              t.Field("prefabToCollect", &CollectionGoal::prefabToCollect,
-                                      "Piece template to collect; a cleared piece counts when it shows the same "
-                                      "sprite and has the same colour.");
-                              t.Field("numberToCollect", &CollectionGoal::numberToCollect,
-                                      "How many are still to be collected.", {.min = 1, .max = 50});
-                            });
+  types.Add<LevelButton>("LevelButton", "One level's button on the map, set up by the map; bind Play to its Button.",
+                         [](TypeBuilder<LevelButton>& t) {
+                           t.Field("numberText", &LevelButton::numberText, "Label with the level's number.");
+                           t.Field("stars", &LevelButton::stars, "The star pictures, lit up to the best stars.");
+                           t.Field("starLit", &LevelButton::starLit, "Picture of an earned star.");
+                           t.Field("starUnlit", &LevelButton::starUnlit, "Picture of a star not yet earned.");
+                           t.Field("lock", &LevelButton::lock, "Shown while the level is locked.");
+                           t.Field("openColor", &LevelButton::openColor, "Tint of the button of an open level.");
+                           t.Field("lockedColor", &LevelButton::lockedColor, "Tint of the button of a locked level.");
+                           t.Action("Play", &LevelButton::Play);
+                         });
+  types.Add<LevelMap>("LevelMap", "The campaign's map: a button per level along a path that scrolls with a drag.",
+                      [](TypeBuilder<LevelMap>& t) {
+                        t.Field("titleText", &LevelMap::titleText, "Label that shows the campaign's title.");
+                        t.Field("content", &LevelMap::content,
+                                "Rectangle anchored at the top of its parent that holds the buttons and scrolls.");
+                        t.Field("levelButton", &LevelMap::levelButton, "Template of a level's button (LevelButton).");
+                        t.Field("pathPiece", &LevelMap::pathPiece,
+                                "Template of a bar (with a RectTransform) drawn from each level to the next.");
+                        t.Field("pathWidth", &LevelMap::pathWidth, "Thickness of the path in UI units.");
+                        t.Field("columns", &LevelMap::columns, "Buttons in a row of the path.", {.min = 1, .max = 8});
+                        t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
+                        t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
+                        t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
+                      });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {
                          t.Field("scoreStars", &LevelGoal::scoreStars, "Score goals reached so far.");

@@ -6,13 +6,14 @@
 #include "board/Board.h"
 #include "fx/SoundManager.h"
 #include "game/Campaign.h"
-#include "game/CollectionGoal.h"
-#include "game/GameEvents.h"
+#include "pieces/CollectionGoal.h"
+#include "shared/GameEvents.h"
 #include "game/LevelGoal.h"
 #include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "hud/UIManager.h"
 #include "pieces/GamePiece.h"
+#include "pieces/TimeBonus.h"
 
 namespace m3 {
 
@@ -25,22 +26,33 @@ void SlideOn(MessageWindow& window) {
 void ReportStage(Engine& engine, Stage stage) { engine.events().Publish(StageChanged{stage}); }
 }  // namespace
 
-const char* StageName(Stage stage) {
-  switch (stage) {
-    case Stage::Opening: return "opening";
-    case Stage::Play: return "play";
-    case Stage::Settling: return "settling";
-    case Stage::Closing: return "closing";
-    case Stage::Reload: return "reload";
-  }
-  return "play";
-}
-
 void GameManager::OnCreate() {
   Singleton<GameManager>::OnCreate();
+  if (gameObject().isDestroying()) return;
   levelGoal = GetComponent<LevelGoal>();
   levelGoalCollected = GetComponent<LevelGoalCollected>();
   board = engine().FindObjectOfType<Board>();
+  // Creation steps all run before the first activation step, so this hears
+  // the board from its first move and every piece from its first deal.
+  EventChannel& events = engine().events();
+  heard_.Add(events.Subscribe<PieceCleared>(
+      [this](const PieceCleared& e) { CountClearedPiece(e.piece, e.multiplier, e.bonus); }));
+  heard_.Add(events.Subscribe<MoveFinished>([this](const MoveFinished&) { UpdateMoves(); }));
+  heard_.Add(events.Subscribe<BoardGaveUp>([this](const BoardGaveUp&) { BoardOutOfMoves(); }));
+  heard_.Add(events.Subscribe<TimeBonusDealt>([this](const TimeBonusDealt& e) {
+    if (levelGoal && levelGoal->levelCounter == LevelCounter::Moves) e.bonus.bonusValue = 0;
+  }));
+}
+
+void GameManager::SetIsGameOver(bool value) {
+  isGameOver = value;
+  if (board) board->SetGameOver(value);
+}
+
+void GameManager::CountClearedPiece(GamePiece& piece, int multiplier, int bonus) {
+  ScorePoints(&piece, multiplier, bonus);
+  if (auto* timeBonus = piece.GetComponent<TimeBonus>()) AddTime(timeBonus->bonusValue);
+  UpdateCollectionGoals(&piece);
 }
 
 // Without a level goal on its object there is no level to run: the manager
@@ -49,7 +61,7 @@ void GameManager::OnActivate() {
   if (!levelGoal) return;
   const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
   if (UIManager* ui = UIManager::Instance()) {
-    if (ui->scoreMeter) ui->scoreMeter->SetupStars(levelGoal.get());
+    if (ui->scoreMeter) ui->scoreMeter->SetupStars(&levelGoal->scoreGoals);
     if (ui->levelNameText) ui->levelNameText->SetText(engine().activeSceneName());
     if (levelGoalCollected) {
       ui->EnableColletionGoalLayout(true);
@@ -95,8 +107,6 @@ void GameManager::UpdateMoves() {
   if (!levelGoal || levelGoal->levelCounter != LevelCounter::Moves) return;
   --levelGoal->movesLeft;
   engine().events().Publish(MovesChanged{levelGoal->movesLeft});
-  if (UIManager* ui = UIManager::Instance(); ui && ui->movesLeftText)
-    ui->movesLeftText->SetText(std::to_string(levelGoal->movesLeft));
 }
 
 void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
@@ -167,24 +177,24 @@ Routine GameManager::PlayGameRoutine() {
   if (levelGoal->levelCounter == LevelCounter::Timer) levelGoal->StartCountdown();
   while (!isGameOver) {
     isWinner = !isBoardOutOfMoves && levelGoal->IsWinner();
-    isGameOver = isBoardOutOfMoves || levelGoal->IsGameOver();
+    SetIsGameOver(isBoardOutOfMoves || levelGoal->IsGameOver());
     co_await RecheckNextFrame();
   }
 }
 
 Routine GameManager::WaitForBoardRoutine(float delay) {
   ReportStage(engine(), Stage::Settling);
-  if (levelGoal->levelCounter == LevelCounter::Timer)
-    if (UIManager* ui = UIManager::Instance(); ui && ui->timer) {
-      ui->timer->FadeOff();
-      ui->timer->paused = true;
-    }
   if (board) {
     co_await WaitSeconds(board->swapTime);
     // A swap released just before the end starts its resolution only after
     // two swap times, so waiting for the refill alone could let the result
     // show while that swap still clears and scores.
-    while (board && (board->isRefilling || board->IsSwapping())) co_await NextFrame();
+    auto busy = [this] {
+      if (!board) return false;
+      const Board::Activity activity = board->activity();
+      return activity.refilling || activity.swapping;
+    };
+    while (busy()) co_await NextFrame();
   }
   co_await WaitSeconds(delay);
 }

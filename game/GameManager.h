@@ -6,8 +6,8 @@
 // never restarted in place: the reload loads the active scene anew. In a
 // campaign the closing message offers the next level, a retry and the map
 // instead, and the result goes into the player's progress.
-#include "game/SharedTypes.h"
-#include "game/Singleton.h"
+#include "shared/SharedTypes.h"
+#include "shared/Singleton.h"
 
 namespace m3 {
 
@@ -25,7 +25,7 @@ class GameManager : public Singleton<GameManager> {
   void OnActivate() override;
 
   bool IsGameOver() const { return isGameOver; }
-  void SetIsGameOver(bool value) { isGameOver = value; }
+  void SetIsGameOver(bool value);
   LevelGoal* GetLevelGoal() const;
 
   void BeginGame();
@@ -42,6 +42,8 @@ class GameManager : public Singleton<GameManager> {
   // The board has given up shuffling a board without a move: the game ends
   // as lost, whatever the level goal says.
   void BoardOutOfMoves() { isBoardOutOfMoves = true; }
+  // A cleared piece: its points, its time bonus, the collection goals.
+  void CountClearedPiece(GamePiece& piece, int multiplier, int bonus);
 
  private:
   Routine ExecuteGameLoop();
@@ -62,6 +64,8 @@ class GameManager : public Singleton<GameManager> {
   bool isBoardOutOfMoves = false;
   Ref<LevelGoal> levelGoal;
   Ref<LevelGoalCollected> levelGoalCollected;
+  // What the board and the pieces report.
+  Subscriptions heard_;
 };
 
 }  // namespace m3

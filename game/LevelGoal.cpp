@@ -1,17 +1,12 @@
 #include "game/LevelGoal.h"
 
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "hud/ScoreManager.h"
 #include "hud/UIManager.h"
 
 namespace m3 {
 
 namespace {
-Timer* HudTimer() {
-  UIManager* ui = UIManager::Instance();
-  return ui ? ui->timer.get() : nullptr;
-}
-
 void ReportTime(Engine& engine, int timeLeft) { engine.events().Publish(TimeChanged{timeLeft}); }
 }  // namespace
 
@@ -45,7 +40,6 @@ Routine LevelGoal::CountdownRoutine() {
     co_await WaitSeconds(1.0f);
     --timeLeft;
     ReportTime(engine(), timeLeft);
-    if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
   }
 }
 
@@ -54,7 +48,6 @@ void LevelGoal::AddTime(int timeValue) {
   const long long sum = static_cast<long long>(timeLeft) + timeValue;
   timeLeft = static_cast<int>(sum < 0 ? 0 : (sum > maxTime ? maxTime : sum));
   ReportTime(engine(), timeLeft);
-  if (Timer* timer = HudTimer()) timer->UpdateTimer(timeLeft);
 }
 
 int LevelGoal::Score() {
@@ -76,7 +69,7 @@ bool LevelGoalScored::IsGameOver() { return PassedTopGoal(Score()) || movesLeft 
 void LevelGoalTimed::OnActivate() {
   levelCounter = LevelCounter::Timer;
   LevelGoal::OnActivate();
-  if (Timer* timer = HudTimer()) timer->InitTimer(timeLeft);
+  if (UIManager* ui = UIManager::Instance(); ui && ui->timer) ui->timer->InitTimer(timeLeft);
 }
 
 bool LevelGoalTimed::IsWinner() { return ScoreManager::Instance() && ReachedFirstGoal(Score()); }

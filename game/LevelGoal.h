@@ -4,9 +4,9 @@
 // manager's object.
 #include <vector>
 
-#include "game/CollectionGoal.h"
-#include "game/SharedTypes.h"
-#include "game/Singleton.h"
+#include "pieces/CollectionGoal.h"
+#include "shared/SharedTypes.h"
+#include "shared/Singleton.h"
 
 namespace m3 {
 

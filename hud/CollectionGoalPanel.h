@@ -1,5 +1,5 @@
 #pragma once
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widgets.h"
 

@@ -1,7 +1,6 @@
-#include "game/Types.h"
+#include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 #include "hud/CollectionGoalPanel.h"
-#include "hud/LevelMap.h"
 #include "hud/MessageWindow.h"
 #include "hud/PauseMenu.h"
 #include "hud/RectXformMover.h"
@@ -9,7 +8,6 @@
 #include "hud/ScoreMeter.h"
 #include "hud/ScoreStar.h"
 #include "hud/ScreenFader.h"
-#include "hud/TimeBonus.h"
 #include "hud/Timer.h"
 #include "hud/UIManager.h"
 
@@ -124,21 +122,6 @@ void RegisterHudTypes(TypeRegistry& types) {
     t.Field("flashBeep", &Timer::flashBeep, "Beep of each flash.");
     t.Field("flashColor", &Timer::flashColor, "Colour the clock flashes to.");
   });
-  types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
-                       [](TypeBuilder<TimeBonus>& t) {
-                         t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added.", {.min = 0, .max = 5});
-                         t.Field("chanceForBonus", &TimeBonus::chanceForBonus,
-                                 "Chance that a new piece keeps its bonus.", {.min = 0, .max = 1});
-                         t.Field("bonusGlow", &TimeBonus::bonusGlow,
-                                 "Glow shown on a bonus piece; its emitter takes the bonus's material.");
-                         t.Field("ringGlow", &TimeBonus::ringGlow, "A second effect shown on a bonus piece.");
-                         t.Field("bonusMaterials", &TimeBonus::bonusMaterials,
-                                 "Entry i is the look of a bonus of i + 1 seconds.");
-                         t.Field("badge", &TimeBonus::badge,
-                                 "Sprite that says what a bonus piece is worth, shown with the glows; may be absent.");
-                         t.Field("badgeSprites", &TimeBonus::badgeSprites,
-                                 "Entry i is the badge of a bonus of i + 1 seconds (\"+5\": assets/sprites/badge_5.png).");
-                       });
   types.Add<CollectionGoalPanel>("CollectionGoalPanel", "Shows one collection goal's picture and number.",
                                  [](TypeBuilder<CollectionGoalPanel>& t) {
                                    t.Field("collectionGoal", &CollectionGoalPanel::collectionGoal,
@@ -148,31 +131,6 @@ void RegisterHudTypes(TypeRegistry& types) {
                                    t.Field("prefabImage", &CollectionGoalPanel::prefabImage,
                                            "Picture of the piece to collect.");
                                  });
-  types.Add<LevelButton>("LevelButton", "One level's button on the map, set up by the map; bind Play to its Button.",
-                         [](TypeBuilder<LevelButton>& t) {
-                           t.Field("numberText", &LevelButton::numberText, "Label with the level's number.");
-                           t.Field("stars", &LevelButton::stars, "The star pictures, lit up to the best stars.");
-                           t.Field("starLit", &LevelButton::starLit, "Picture of an earned star.");
-                           t.Field("starUnlit", &LevelButton::starUnlit, "Picture of a star not yet earned.");
-                           t.Field("lock", &LevelButton::lock, "Shown while the level is locked.");
-                           t.Field("openColor", &LevelButton::openColor, "Tint of the button of an open level.");
-                           t.Field("lockedColor", &LevelButton::lockedColor, "Tint of the button of a locked level.");
-                           t.Action("Play", &LevelButton::Play);
-                         });
-  types.Add<LevelMap>("LevelMap", "The campaign's map: a button per level along a path that scrolls with a drag.",
-                      [](TypeBuilder<LevelMap>& t) {
-                        t.Field("titleText", &LevelMap::titleText, "Label that shows the campaign's title.");
-                        t.Field("content", &LevelMap::content,
-                                "Rectangle anchored at the top of its parent that holds the buttons and scrolls.");
-                        t.Field("levelButton", &LevelMap::levelButton, "Template of a level's button (LevelButton).");
-                        t.Field("pathPiece", &LevelMap::pathPiece,
-                                "Template of a bar (with a RectTransform) drawn from each level to the next.");
-                        t.Field("pathWidth", &LevelMap::pathWidth, "Thickness of the path in UI units.");
-                        t.Field("columns", &LevelMap::columns, "Buttons in a row of the path.", {.min = 1, .max = 8});
-                        t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
-                        t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
-                        t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
-                      });
   types.Add<UIManager>("UIManager", "Holds the heads-up display's elements for the game flow.",
                        [](TypeBuilder<UIManager>& t) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,

@@ -1,6 +1,6 @@
 #include "hud/PauseMenu.h"
 
-#include "game/Campaign.h"
+#include "shared/GameEvents.h"
 
 namespace m3 {
 
@@ -24,7 +24,7 @@ void PauseMenu::Restart() { engine().LoadScene(engine().activeSceneName()); }
 
 // Like a restart, the map begins unpaused.
 void PauseMenu::OpenMap() {
-  if (Campaign* campaign = Campaign::Of(engine())) campaign->OpenMap();
+  engine().events().Publish(MapAsked{});
 }
 
 void PauseMenu::ToggleSound() {

@@ -4,7 +4,7 @@
 // Every AddScore starts its own count-up routine, and all of them step the one
 // shared counterValue: with n of them running the label climbs n increments a
 // frame. Each ends by itself on the first frame that finds the label caught up.
-#include "game/Singleton.h"
+#include "shared/Singleton.h"
 #include "platform/core/Widgets.h"
 
 namespace m3 {

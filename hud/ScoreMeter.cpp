@@ -1,18 +1,16 @@
 #include "hud/ScoreMeter.h"
 
-#include "game/LevelGoal.h"
-
 namespace m3 {
 
 void ScoreMeter::OnCreate() { slider = GetComponent<Slider>(); }
 
-void ScoreMeter::SetupStars(LevelGoal* goal) {
-  if (!goal) {
+void ScoreMeter::SetupStars(const std::vector<int>* scoreGoals) {
+  if (!scoreGoals) {
     engine().log().Warning("Scoremeter: invalid level goal!");
     return;
   }
-  levelGoal = goal;
-  const std::vector<int>& goals = goal->scoreGoals;
+  hasGoals_ = true;
+  const std::vector<int>& goals = *scoreGoals;
   maxScore = goals.empty() ? 0 : goals.back();
   RectTransform* bar = slider ? slider->GetComponent<RectTransform>() : nullptr;
   if (!bar || maxScore <= 0) return;
@@ -30,7 +28,7 @@ void ScoreMeter::SetupStars(LevelGoal* goal) {
 void ScoreMeter::UpdateScoreMeter(int score, int starCount) {
   // Past the top goal the value exceeds 1; the slider draws it clamped. A top
   // goal of 0 or less is reached at once, so the bar shows full.
-  if (levelGoal && slider)
+  if (hasGoals_ && slider)
     slider->SetValue(maxScore > 0 ? static_cast<float>(score) / static_cast<float>(maxScore) : 1.0f);
   for (int i = 0; i < starCount && i < static_cast<int>(scoreStars.size()); ++i)
     if (scoreStars[static_cast<size_t>(i)]) scoreStars[static_cast<size_t>(i)]->Activate();

@@ -1,11 +1,31 @@
 #include "hud/UIManager.h"
 
+#include <string>
+
+#include "shared/GameEvents.h"
+
 namespace m3 {
 
 void UIManager::OnCreate() {
   Singleton<UIManager>::OnCreate();
+  if (gameObject().isDestroying()) return;
   if (messageWindow) messageWindow->gameObject().SetActive(true);
   if (screenFader) screenFader->gameObject().SetActive(true);
+  // The display follows what the game reports; the game never writes it.
+  EventChannel& events = engine().events();
+  heard_.Add(events.Subscribe<MovesChanged>([this](const MovesChanged& e) {
+    if (movesLeftText) movesLeftText->SetText(std::to_string(e.movesLeft));
+  }));
+  heard_.Add(events.Subscribe<TimeChanged>([this](const TimeChanged& e) {
+    if (timer) timer->UpdateTimer(e.timeLeft);
+  }));
+  // Once the level is decided the clock stops and fades.
+  heard_.Add(events.Subscribe<StageChanged>([this](const StageChanged& e) {
+    if (e.stage == Stage::Settling && timerShown_ && timer) {
+      timer->FadeOff();
+      timer->paused = true;
+    }
+  }));
 }
 
 // Panel i shows goal i. Panels beyond the goals are hidden and are not found
@@ -40,6 +60,7 @@ void UIManager::UpdateCollectionGoalLayout(GameObject* goalLayout) {
 void UIManager::UpdateCollectionGoalLayout() { UpdateCollectionGoalLayout(collectionGoalLayout.get()); }
 
 void UIManager::EnableTimer(bool state) {
+  timerShown_ = state;
   if (timer) timer->gameObject().SetActive(state);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "game/Singleton.h"
+#include "shared/Singleton.h"
 #include "hud/CollectionGoalPanel.h"
 #include "hud/MessageWindow.h"
 #include "hud/ScoreMeter.h"
@@ -37,6 +37,10 @@ class UIManager : public Singleton<UIManager> {
   void EnableTimer(bool state);
   void EnableMovesCounter(bool state);
   void EnableColletionGoalLayout(bool state);
+
+ private:
+  bool timerShown_ = false;
+  Subscriptions heard_;
 };
 
 }  // namespace m3

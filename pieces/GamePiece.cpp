@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/Board.h"
 
 namespace m3 {
 
@@ -42,7 +41,7 @@ float GamePiece::TravelledFraction(InterpolationType type, float t) {
   return Clamp01(t * t * (3.0f - 2.0f * t));
 }
 
-void GamePiece::Init(Board* owner) { board = owner; }
+void GamePiece::Init(PieceHost* owner) { board = owner; }
 
 void GamePiece::SetCoordinates(int x, int y) {
   xIndex = x;

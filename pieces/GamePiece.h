@@ -1,12 +1,11 @@
 #pragma once
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Widgets.h"
+#include "pieces/PieceHost.h"
 
 namespace m3 {
-
-class Board;
 
 // A flag that keeps count of how many such flags are up on this thread, so
 // that "is any up?" needs no search. Copies and destruction keep the count.
@@ -40,10 +39,10 @@ class GamePiece : public Component {
   InterpolationType interpolation = InterpolationType::SmootherStep;
   MatchValue matchValue = MatchValue::Blue;
   int scoreValue = 20;
-  Ref<Board> board;
+  Ref<PieceHost> board;
   AudioClipRef clearSound;
 
-  void Init(Board* owner);
+  void Init(PieceHost* owner);
   void SetCoordinates(int x, int y);
   // A move ordered while another runs takes over from where the piece is, so
   // the piece always ends in the cell of the last order, the one the board

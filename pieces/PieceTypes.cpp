@@ -1,6 +1,8 @@
-#include "game/Types.h"
+#include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 #include "pieces/GamePiece.h"
+#include "pieces/CollectionGoal.h"
+#include "pieces/TimeBonus.h"
 #include "pieces/Tile.h"
 
 #include <string>
@@ -48,6 +50,29 @@ void RegisterPieceTypes(TypeRegistry& types) {
                             "Look for each breakableValue; entry 0 once broken. Null entries keep the sprite.");
                     t.Field("normalColor", &Tile::normalColor, "Colour once fully broken.");
                   });
+  types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
+                       [](TypeBuilder<TimeBonus>& t) {
+                         t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added.", {.min = 0, .max = 5});
+                         t.Field("chanceForBonus", &TimeBonus::chanceForBonus,
+                                 "Chance that a new piece keeps its bonus.", {.min = 0, .max = 1});
+                         t.Field("bonusGlow", &TimeBonus::bonusGlow,
+                                 "Glow shown on a bonus piece; its emitter takes the bonus's material.");
+                         t.Field("ringGlow", &TimeBonus::ringGlow, "A second effect shown on a bonus piece.");
+                         t.Field("bonusMaterials", &TimeBonus::bonusMaterials,
+                                 "Entry i is the look of a bonus of i + 1 seconds.");
+                         t.Field("badge", &TimeBonus::badge,
+                                 "Sprite that says what a bonus piece is worth, shown with the glows; may be absent.");
+                         t.Field("badgeSprites", &TimeBonus::badgeSprites,
+                                 "Entry i is the badge of a bonus of i + 1 seconds (\"+5\": assets/sprites/badge_5.png).");
+                       });
+  types.Add<CollectionGoal>("CollectionGoal", "One kind of piece to collect, and how many.",
+                            [](TypeBuilder<CollectionGoal>& t) {
+                              t.Field("prefabToCollect", &CollectionGoal::prefabToCollect,
+                                      "Piece template to collect; a cleared piece counts when it shows the same "
+                                      "sprite and has the same colour.");
+                              t.Field("numberToCollect", &CollectionGoal::numberToCollect,
+                                      "How many are still to be collected.", {.min = 1, .max = 50});
+                            });
 }
 
 }  // namespace m3

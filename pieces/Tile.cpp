@@ -1,6 +1,5 @@
 #include "pieces/Tile.h"
 
-#include "board/Board.h"
 
 namespace m3 {
 
@@ -10,7 +9,7 @@ constexpr float kBreakLookDelay = 0.25f;
 
 void Tile::OnCreate() { spriteRenderer = GetComponent<SpriteRenderer>(); }
 
-void Tile::Init(int x, int y, Board* owner) {
+void Tile::Init(int x, int y, PieceHost* owner) {
   xIndex = x;
   yIndex = y;
   board = owner;

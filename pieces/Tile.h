@@ -1,14 +1,13 @@
 #pragma once
 #include <vector>
 
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
+#include "pieces/PieceHost.h"
 
 namespace m3 {
-
-class Board;
 
 // The background square of one cell. It takes the pointer for its cell and
 // hands it to the board; a breakable tile counts down its hits.
@@ -20,14 +19,14 @@ class Tile : public Component, public PointerHandler {
   int xIndex = 0;
   int yIndex = 0;
   TileType tileType = TileType::Normal;
-  Ref<Board> board;
+  Ref<PieceHost> board;
   Ref<SpriteRenderer> spriteRenderer;
   int breakableValue = 0;
   std::vector<SpriteRef> breakableSprites;
   Color normalColor;
 
   void OnCreate() override;
-  void Init(int x, int y, Board* owner);
+  void Init(int x, int y, PieceHost* owner);
   void BreakTile();
 
   void OnPointerDown() override;

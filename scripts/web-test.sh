@@ -12,16 +12,9 @@ case "${1:-}" in
   *) echo "web-test.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 # Node's own npm comes with some node packages; Debian's where it does not.
-missing=()
-dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" || missing+=(chromium)
-command -v npm >/dev/null || missing+=(npm)
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+packages=(chromium)
+command -v npm >/dev/null || packages+=(npm)
+scripts/install-packages.sh "${packages[@]}"
 scripts/web.sh
 # The test's one package, at the version in the lock file.
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

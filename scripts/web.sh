@@ -30,17 +30,7 @@ fi
 # Debian's packages: the compiler, the tools that shrink the package's sounds and font.
 packages=(emscripten nodejs python3 sox fonttools cmake ninja-build pkg-config nlohmann-json3-dev libcli11-dev
           fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+scripts/install-packages.sh "${packages[@]}"
 
 jobs="${MATCH3_JOBS:-$(nproc)}"
 # Debian's emscripten runs its JavaScript tools with the node modules Debian keeps.

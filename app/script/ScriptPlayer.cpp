@@ -1,6 +1,6 @@
 #include "app/script/ScriptPlayer.h"
 
-#include "hud/LevelMap.h"
+#include "game/LevelMap.h"
 #include "hud/RectXformMover.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"

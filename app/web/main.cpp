@@ -22,7 +22,7 @@
 #include "board/ScreenFit.h"
 #include "game/Campaign.h"
 #include "game/Types.h"
-#include "hud/LevelMap.h"
+#include "game/LevelMap.h"
 #include "pieces/GamePiece.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneLoader.h"

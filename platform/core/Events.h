@@ -81,6 +81,21 @@ class Subscription {
   uint64_t id_ = 0;
 };
 
+// The subscriptions a component holds. Its handlers point at their owner, so
+// a copy of the component (a clone of a template, a copy of a scene) starts
+// with none and subscribes for itself.
+class Subscriptions {
+ public:
+  Subscriptions() = default;
+  Subscriptions(const Subscriptions&) {}
+  Subscriptions& operator=(const Subscriptions&) { return *this; }
+  void Add(Subscription subscription) { list_.push_back(std::move(subscription)); }
+  void Clear() { list_.clear(); }
+
+ private:
+  std::vector<Subscription> list_;
+};
+
 class EventChannel {
  public:
   template <class E, class F>

@@ -3,7 +3,7 @@
 #include "board/Board.h"
 #include "game/GameManager.h"
 #include "game/LevelGoal.h"
-#include "hud/TimeBonus.h"
+#include "pieces/TimeBonus.h"
 #include "tests/board/BoardFixture.h"
 
 using namespace m3;
@@ -193,10 +193,10 @@ TEST(ScoringClear, BonusDependsOnTheWholeListsLengthAbsentEntriesIncluded) {
     const char* name;
     bool withAbsent;
     int multiplier;
-    std::vector<EventLog::Score> expected;
+    std::vector<EventLog::Cleared> expected;
   } cases[] = {
-      {"three pieces", false, 2, {{2, 0, 40}, {2, 0, 40}, {2, 0, 40}}},
-      {"three pieces and an absent entry", true, 1, {{1, 20, 40}, {1, 20, 40}, {1, 20, 40}}},
+      {"three pieces", false, 2, {{2, 0}, {2, 0}, {2, 0}}},
+      {"three pieces and an absent entry", true, 1, {{1, 20}, {1, 20}, {1, 20}}},
   };
   for (const Case& c : cases) {
     BoardScene scene(3, 1);
@@ -206,7 +206,7 @@ TEST(ScoringClear, BonusDependsOnTheWholeListsLengthAbsentEntriesIncluded) {
     if (c.withAbsent) list.push_back(nullptr);
     scene.board->scoreMultiplier = c.multiplier;
     scene.board->ClearPieceAt(list, {});
-    EXPECT_EQ(log.scores, c.expected) << c.name;
+    EXPECT_EQ(log.cleared, c.expected) << c.name;
   }
 }
 
@@ -227,7 +227,7 @@ TEST(ScoringClear, WorksWithoutAParticleManager) {
   scene.board->ClearPieceAt(list, {});
   scene.board->BreakTileAt(list);
   EXPECT_TRUE(log.effects.empty());
-  EXPECT_EQ(log.scores.size(), 2u);
+  EXPECT_EQ(log.cleared.size(), 2u);
   EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
 }
 

@@ -24,14 +24,14 @@ std::vector<ClearRecord> RunResolution(BoardScene& scene, PieceList start,
   std::vector<ClearRecord> clears;
   scene.board->ClearAndRefillBoard(std::move(start));
   size_t before = scene.ScenePieces().size();
-  for (int frame = 0; frame < 60 * 30 && (scene.board->isRefilling || scene.AnyPieceMoving()); ++frame) {
+  for (int frame = 0; frame < 60 * 30 && (scene.board->activity().refilling || scene.AnyPieceMoving()); ++frame) {
     scene.run.Frame();
     const size_t now = scene.ScenePieces().size();
     if (now < before) clears.push_back({scene.board->scoreMultiplier, static_cast<int>(before - now)});
     if (now > before && onRefill) onRefill();
     before = now;
   }
-  EXPECT_FALSE(scene.board->isRefilling);
+  EXPECT_FALSE(scene.board->activity().refilling);
   return clears;
 }
 
@@ -93,7 +93,7 @@ TEST(Cascade, CollapseCascadeScoresAtTheNextMultiplier) {
   EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 3}}));
   EXPECT_EQ(scene.BonusSounds(), 1);
   EXPECT_EQ(scene.board->scoreMultiplier, 2);  // Kept until the next resolution.
-  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(!scene.board->activity().inputOff);
 }
 
 TEST(Cascade, RefillMadeMatchIsClearedAtTheNextMultiplier) {
@@ -164,11 +164,11 @@ TEST(Cascade, InputIsOffAndTheBoardBusyForTheWholeResolution) {
       "R R R\n");
   Isolate(scene);
   scene.board->ClearAndRefillBoard(scene.board->FindMatchesAt(0, 0));
-  EXPECT_FALSE(scene.board->playerInputEnabled);
-  EXPECT_TRUE(scene.board->isRefilling);
+  EXPECT_FALSE(!scene.board->activity().inputOff);
+  EXPECT_TRUE(scene.board->activity().refilling);
   const double start = scene.engine.clock().time;
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->playerInputEnabled; }));
-  EXPECT_FALSE(scene.board->isRefilling);
+  ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->activity().inputOff; }));
+  EXPECT_FALSE(scene.board->activity().refilling);
   // 0.25 s, clear, 0.25 s, a fall of one row, 0.25 s, 0.5 s for the empty
   // second turn, then the refill and its 0.25 s: at least 1.6 s.
   EXPECT_GT(scene.engine.clock().time - start, 1.6);

@@ -16,11 +16,12 @@
 #include "board/BoardShuffler.h"
 #include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"
+#include "tests/board/BoardProbe.h"
 #include "tools/sim/BoardText.h"
 
 namespace m3::test {
@@ -56,17 +57,18 @@ inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf
 
 // Hears what the engine's game reports while it lives.
 struct EventLog {
-  struct Score {
-    int multiplier, bonus, points;
-    friend bool operator==(const Score&, const Score&) = default;
+  // What the board reports of each cleared piece; the points are the game's.
+  struct Cleared {
+    int multiplier, bonus;
+    friend bool operator==(const Cleared&, const Cleared&) = default;
   };
-  std::vector<Score> scores;
+  std::vector<Cleared> cleared;
   std::vector<std::string> effects;  // "clear 1,0", "bomb 2,2", "doubleBreak 0,0"
   std::vector<int> moves;
   explicit EventLog(Engine& engine) {
     EventChannel& events = engine.events();
-    subscriptions.push_back(events.Subscribe<PieceScored>(
-        [this](const PieceScored& e) { scores.push_back({e.multiplier, e.bonus, e.points}); }));
+    subscriptions.push_back(events.Subscribe<PieceCleared>(
+        [this](const PieceCleared& e) { cleared.push_back({e.multiplier, e.bonus}); }));
     subscriptions.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) {
       effects.push_back(std::string(e.kind) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
     }));
@@ -113,15 +115,12 @@ inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
 
 // Runs frames until no resolution runs and no piece moves.
 inline bool RunUntilSettled(const Board& board, HeadlessRunner& run, double maxSeconds = 60) {
-  auto moving = [&] {
-    bool any = false;
-    for (int x = 0; x < board.width; ++x)
-      for (int y = 0; y < board.height; ++y)
-        if (const GamePiece* p = board.allGamePieces.at(x, y).get()) any |= p->isMoving();
-    return any;
+  auto busy = [&] {
+    const Board::Activity a = board.activity();
+    return a.refilling || a.swapping || a.piecesMoving;
   };
   const double end = run.engine().clock().time + maxSeconds;
-  while (board.isRefilling || board.IsSwapping() || moving()) {
+  while (busy()) {
     if (run.engine().clock().time > end) return false;
     run.Frame();
   }
@@ -278,7 +277,7 @@ struct BoardScene : HeadlessGame {
   }
 
   bool Settle(double maxSeconds = 60) {
-    return RunUntil([&] { return !board->isRefilling && !AnyPieceMoving(); }, maxSeconds);
+    return RunUntil([&] { return !board->activity().refilling && !AnyPieceMoving(); }, maxSeconds);
   }
 
   ::testing::AssertionResult Consistent() const { return BoardIsWhole(*board); }

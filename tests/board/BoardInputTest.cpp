@@ -46,7 +46,7 @@ struct Swapping : ::testing::Test {
     scene.run.Frame();
     return label;
   }
-  bool Idle() const { return !scene.board->IsSwapping() && !scene.board->isRefilling && !scene.AnyPieceMoving(); }
+  bool Idle() const { return !scene.board->activity().swapping && !scene.board->activity().refilling && !scene.AnyPieceMoving(); }
   bool SwapAndSettle(int x0, int y0, int x1, int y1) {
     Swap(x0, y0, x1, y1);
     return scene.RunUntil([&] { return Idle(); });
@@ -92,7 +92,7 @@ TEST_F(Swapping, PointerOnTilesReachesTheBoard) {
   GamePiece* green = scene.At(2, 0);
   scene.run.Frame();
   EXPECT_TRUE(green->isMoving());
-  EXPECT_TRUE(scene.board->IsSwapping());
+  EXPECT_TRUE(scene.board->activity().swapping);
   // A tile without a board ignores the pointer.
   scene.TileAt(0, 0)->board = nullptr;
   scene.TileAt(0, 0)->OnPointerDown();
@@ -106,8 +106,8 @@ TEST_F(Swapping, NoMatchGoesOutAndBackAndLeavesTheGridAsItWas) {
   scene.run.Seconds(0.5);
   scene.run.Frame();
   EXPECT_EQ(KeyOf(scene.At(0, 0)), "B");  // Out: entered at their new cells.
-  EXPECT_FALSE(scene.board->IsSwapping());
-  EXPECT_FALSE(scene.board->isRefilling);
+  EXPECT_FALSE(scene.board->activity().swapping);
+  EXPECT_FALSE(scene.board->activity().refilling);
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }, 1.0));
   EXPECT_EQ(scene.Dump(), before);
   EXPECT_TRUE(scene.Consistent());
@@ -117,7 +117,7 @@ TEST_F(Swapping, OntoAnObstacleOrEmptyCellDoesNothing) {
   scene.Layout("G B G B G\nB G B G B\nG B # B G\nB G . G B\nG B G B G\n");
   const std::string before = scene.Dump();
   Swap(1, 2, 2, 2);
-  EXPECT_FALSE(scene.board->IsSwapping());
+  EXPECT_FALSE(scene.board->activity().swapping);
   Swap(2, 0, 2, 1);
   EXPECT_FALSE(scene.board->clickedTile);
   scene.run.Seconds(1.2);
@@ -126,7 +126,7 @@ TEST_F(Swapping, OntoAnObstacleOrEmptyCellDoesNothing) {
 
 TEST_F(Swapping, RefusedWhileAResolutionRuns) {
   scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nR R G R B\n");
-  scene.board->playerInputEnabled = false;
+  BoardProbe::SetInputEnabled(*scene.board, false);
   Swap(2, 0, 3, 0);
   EXPECT_FALSE(scene.board->clickedTile);
   EXPECT_FALSE(scene.At(2, 0)->isMoving());
@@ -254,7 +254,7 @@ TEST_F(Swapping, ASecondReleaseBeforeTheFirstSwapsResolutionOnlyResetsTheSelecti
   Isolate();
   Swap(2, 0, 3, 0);  // Red into (2,0): R R R, cleared from 1.25 s on.
   scene.run.Seconds(0.9);
-  ASSERT_FALSE(scene.board->isRefilling);
+  ASSERT_FALSE(scene.board->activity().refilling);
   // A swap above the line that matches nothing: were it to start, its pieces
   // would still be on their way back when the collapse orders them down,
   // ignore that order, and land in the cells they came from as well.
@@ -270,7 +270,7 @@ TEST_F(Swapping, AReleaseWhileAResolutionRunsOnlyResetsTheSelection) {
   scene.Layout(kRedLineBelow);
   Isolate();
   Swap(2, 0, 3, 0);
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().refilling; }));
   GamePiece* piece = scene.At(0, 4);
   Swap(0, 4, 1, 4);
   EXPECT_FALSE(scene.board->clickedTile);
@@ -284,8 +284,8 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
   scene.Layout(kRedLineBelow);
   Isolate();
   Swap(2, 0, 3, 0);
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
-  ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->isRefilling; }));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().refilling; }));
+  ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->activity().refilling; }));
   // Input is back; the refill's pieces are still on their way down.
   int fx = -1, fy = -1;
   for (int x = 0; x < 4 && fx < 0; ++x)
@@ -298,7 +298,7 @@ TEST_F(Swapping, ASwapOfAStillFallingPieceIsRefused) {
   ASSERT_GE(fx, 0) << scene.Dump();
   GamePiece* still = scene.At(fx + 1, fy);
   Swap(fx + 1, fy, fx, fy);
-  EXPECT_FALSE(scene.board->IsSwapping());
+  EXPECT_FALSE(scene.board->activity().swapping);
   EXPECT_FALSE(scene.board->clickedTile);
   EXPECT_FALSE(still->isMoving());
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
@@ -315,8 +315,8 @@ TEST_F(Swapping, AMoveIsCountedOnlyWhenTheWholeResolutionHasEnded) {
   EXPECT_EQ(label->text, "30");
 
   Swap(2, 0, 3, 0);
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
-  while (scene.board->isRefilling) {
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().refilling; }));
+  while (scene.board->activity().refilling) {
     EXPECT_EQ(label->text, "30");
     scene.run.Frame();
   }

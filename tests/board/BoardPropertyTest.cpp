@@ -75,7 +75,7 @@ Played PlayRandomGames(int games, int swapsPerGame, PickTimings timings) {
 
     std::vector<Move> all, matching;
     for (int swap = 0; swap < swapsPerGame; ++swap) {
-      if (!scene.RunUntil([&] { return board.playerInputEnabled && !board.IsSwapping(); })) {
+      if (!scene.RunUntil([&] { return !board.activity().inputOff && !board.activity().swapping; })) {
         ADD_FAILURE() << where << " swap " << swap << ": input never came back";
         return played;
       }
@@ -93,9 +93,9 @@ Played PlayRandomGames(int games, int swapsPerGame, PickTimings timings) {
         board.DragToTile(scene.TileAt(m.x0, m.y0));
       }
       board.ReleaseTile();
-      played.resolutions += board.IsSwapping() && pickMatching;
+      played.resolutions += board.activity().swapping && pickMatching;
       if (!scene.RunUntil(
-              [&] { return !board.IsSwapping() && board.RunningResolutions() == 0 && !scene.AnyPieceMoving(); },
+              [&] { return !board.activity().swapping && board.activity().resolutions == 0 && !scene.AnyPieceMoving(); },
               300)) {
         ADD_FAILURE() << where << " swap " << swap << " never settled";
         return played;

@@ -71,7 +71,7 @@ TEST(Shuffle, BombsAndCollectiblesKeepTheirCellsAndColoursAreKept) {
   scene.board->ShuffleBoard();
   // Looked at when the shuffle hands over to the resolution, which may then
   // clear lines that the shuffle left.
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().refilling; }));
   EXPECT_EQ(scene.At(2, 3), bomb);
   EXPECT_EQ(scene.At(1, 1), colorBomb);
   EXPECT_EQ(scene.At(4, 4), collectible);
@@ -97,10 +97,10 @@ TEST(Shuffle, OnlyBombsAndCollectiblesStillRunsAResolution) {
   scene.Layout("R- @2 *\n");
   scene.board->boardDeadlock = nullptr;
   scene.board->ShuffleBoard();
-  EXPECT_TRUE(scene.board->isRefilling);
+  EXPECT_TRUE(scene.board->activity().refilling);
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Dump(), "R- @2 *\n");
-  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(!scene.board->activity().inputOff);
 }
 
 TEST(Shuffle, UnavoidableMatchIsClearedExactlyAndEveryPieceEndsInOneCell) {
@@ -120,7 +120,7 @@ TEST(Shuffle, UnavoidableMatchIsClearedExactlyAndEveryPieceEndsInOneCell) {
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 4; ++y) all.emplace_back(scene.At(x, y));
   scene.board->ShuffleBoard();
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->isRefilling; }));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().refilling; }));
   const PieceList matched = scene.board->FindAllMatches();
   ASSERT_FALSE(matched.empty());
   ASSERT_TRUE(scene.RunUntil([&] {
@@ -142,7 +142,7 @@ TEST(Shuffle, WaitsForMovingPiecesToLand) {
   falling->Move(1, 1, 0.5f);
   scene.board->ShuffleBoard();
   scene.run.Frames(10);
-  EXPECT_FALSE(scene.board->isRefilling);  // Still waiting: no resolution yet.
+  EXPECT_FALSE(scene.board->activity().refilling);  // Still waiting: no resolution yet.
   ASSERT_TRUE(scene.Settle());
   EXPECT_TRUE(scene.Consistent());
 }
@@ -150,9 +150,9 @@ TEST(Shuffle, WaitsForMovingPiecesToLand) {
 TEST(Shuffle, RefusedWhileInputIsOffAndEmptyBeforeSetup) {
   BoardScene scene(3, 3);
   scene.board->ShuffleBoard();  // No tiles yet: ends without effect.
-  EXPECT_FALSE(scene.board->isRefilling);
+  EXPECT_FALSE(scene.board->activity().refilling);
   scene.Layout("G B G\nB G B\nG B G\n");
-  scene.board->playerInputEnabled = false;
+  BoardProbe::SetInputEnabled(*scene.board, false);
   const std::string before = scene.Dump();
   scene.board->ShuffleBoard();
   scene.run.Seconds(1);
@@ -174,8 +174,8 @@ TEST(Shuffle, DeadlockedBoardIsShuffledWithInputOffUntilNoResolutionRuns) {
   double inputBack = -1;
   bool flagsFollowResolutions = true;
   ASSERT_TRUE(scene.RunUntil([&] {
-    const bool running = scene.board->RunningResolutions() > 0;
-    flagsFollowResolutions &= scene.board->playerInputEnabled == !running && scene.board->isRefilling == running;
+    const bool running = scene.board->activity().resolutions > 0;
+    flagsFollowResolutions &= scene.board->activity().inputOff == running && scene.board->activity().refilling == running;
     if (!running && inputBack < 0) inputBack = scene.engine.clock().time;
     return !running && !scene.AnyPieceMoving();
   }));
@@ -196,12 +196,12 @@ TEST(Shuffle, ABoardDealtWithoutAMoveIsShuffledBeforeThePlayerCanSwap) {
   scene.board->chanceForCollectible = 0;
   scene.board->SetupBoard();
   EXPECT_EQ(scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 1);
-  EXPECT_FALSE(scene.board->playerInputEnabled);
-  EXPECT_TRUE(scene.board->isRefilling);
+  EXPECT_FALSE(!scene.board->activity().inputOff);
+  EXPECT_TRUE(scene.board->activity().refilling);
   const double start = scene.engine.clock().time;
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->RunningResolutions() == 0 && !scene.AnyPieceMoving(); }));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().resolutions == 0 && !scene.AnyPieceMoving(); }));
   EXPECT_GE(scene.engine.clock().time - start, 2.0);
-  EXPECT_TRUE(scene.board->playerInputEnabled);
+  EXPECT_TRUE(!scene.board->activity().inputOff);
   EXPECT_TRUE(scene.Consistent());
   EXPECT_FALSE(scene.board->boardDeadlock->IsDeadlocked(scene.board->allGamePieces, 3)) << scene.Dump();
 
@@ -214,8 +214,8 @@ TEST(Shuffle, ABoardDealtWithoutAMoveIsShuffledBeforeThePlayerCanSwap) {
           {dealt.templates[x == 1 && y == 0 ? "R" : colours[(x + 2 * y) % 4]], x, y, 0});
   dealt.board->SetupBoard();
   EXPECT_EQ(dealt.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 0);
-  EXPECT_EQ(dealt.board->RunningResolutions(), 0);
-  EXPECT_TRUE(dealt.board->playerInputEnabled);
+  EXPECT_EQ(dealt.board->activity().resolutions, 0);
+  EXPECT_TRUE(!dealt.board->activity().inputOff);
 }
 
 TEST(Shuffle, ABoardThatCanNeverMoveIsGivenUpAfterThreeShuffles) {
@@ -226,16 +226,16 @@ TEST(Shuffle, ABoardThatCanNeverMoveIsGivenUpAfterThreeShuffles) {
   int most = 0;
   ASSERT_TRUE(scene.RunUntil(
       [&] {
-        most = std::max(most, scene.board->RunningResolutions());
-        return scene.board->RunningResolutions() == 0 && !scene.AnyPieceMoving();
+        most = std::max(most, scene.board->activity().resolutions);
+        return scene.board->activity().resolutions == 0 && !scene.AnyPieceMoving();
       },
       60))
-      << "still shuffling, " << scene.board->RunningResolutions() << " resolutions running";
+      << "still shuffling, " << scene.board->activity().resolutions << " resolutions running";
   EXPECT_LE(most, 2) << "a resolution waited on one that waited on another";
   // The test after the resolution and after each of the three shuffles.
   EXPECT_EQ(scene.engine.log().Count(LogLevel::Message, "Board is deadlocked!"), 4);
   EXPECT_EQ(scene.engine.log().Count(LogLevel::Warning, "Board is still deadlocked after 3 shuffles!"), 1);
-  EXPECT_TRUE(scene.board->playerInputEnabled);
-  EXPECT_FALSE(scene.board->isRefilling);
+  EXPECT_TRUE(!scene.board->activity().inputOff);
+  EXPECT_FALSE(scene.board->activity().refilling);
   EXPECT_TRUE(scene.Consistent());
 }

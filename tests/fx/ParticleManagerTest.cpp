@@ -4,7 +4,7 @@
 
 #include "fx/ParticleManager.h"
 #include "fx/ParticlePlayer.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "game/Types.h"
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"

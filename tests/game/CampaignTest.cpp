@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/Types.h"
-#include "hud/LevelMap.h"
+#include "game/LevelMap.h"
 #include "platform/core/Input.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/Widgets.h"

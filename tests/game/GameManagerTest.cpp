@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "game/GameEvents.h"
+#include "tests/board/BoardProbe.h"
+#include "shared/GameEvents.h"
 #include "tests/game/LevelScene.h"
 
 using namespace m3;
@@ -233,12 +234,12 @@ TEST(GameLoop, SettlingWaitsForTheBoardToFinishRefilling) {
   ASSERT_NE(board, nullptr);
   level.game()->BeginGame();
   level.run.Seconds(0.5);
-  board->isRefilling = true;  // A cascade still running when the game ends.
+  BoardProbe::SetRefilling(*board, true);  // A cascade still running when the game ends.
   level.run.Frames(2);
   ASSERT_TRUE(level.game()->IsGameOver());
   level.run.Seconds(5);
   EXPECT_EQ(level.Label("MessageText"), "score goal \n3000");
-  board->isRefilling = false;
+  BoardProbe::SetRefilling(*board, false);
   level.run.Seconds(0.45);
   EXPECT_EQ(level.Label("MessageText"), "score goal \n3000") << "the half-second wait after the board";
   level.run.Seconds(0.1);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Singleton.h"
+#include "shared/Singleton.h"
 #include "game/Types.h"
 #include "hud/ScoreManager.h"
 #include "platform/headless/Headless.h"

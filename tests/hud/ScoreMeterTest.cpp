@@ -50,7 +50,7 @@ struct MeterFixture : test::GameTest {
 }  // namespace
 
 TEST_F(MeterFixture, StarsSitAtTheirGoalsShareOfTheSlider) {
-  meter->SetupStars(goal);
+  meter->SetupStars(&goal->scoreGoals);
   EXPECT_EQ(meter->maxScore, 3000);
   EXPECT_FLOAT_EQ(StarX(0), -50);
   EXPECT_FLOAT_EQ(StarX(1), 50);
@@ -59,7 +59,7 @@ TEST_F(MeterFixture, StarsSitAtTheirGoalsShareOfTheSlider) {
 }
 
 TEST_F(MeterFixture, SliderValueIsTheShareOfTheTopGoalUnclamped) {
-  meter->SetupStars(goal);
+  meter->SetupStars(&goal->scoreGoals);
   meter->UpdateScoreMeter(1500, 1);
   EXPECT_FLOAT_EQ(meter->slider->value, 0.5f);
   meter->UpdateScoreMeter(4500, 3);
@@ -68,7 +68,7 @@ TEST_F(MeterFixture, SliderValueIsTheShareOfTheTopGoalUnclamped) {
 
 TEST_F(MeterFixture, TopGoalOfZeroLeavesTheStarsAndFillsTheBar) {
   goal->scoreGoals = {0};
-  meter->SetupStars(goal);
+  meter->SetupStars(&goal->scoreGoals);
   EXPECT_FLOAT_EQ(StarX(0), 999);
   meter->UpdateScoreMeter(0, 1);
   EXPECT_FLOAT_EQ(meter->slider->value, 1.0f);
@@ -76,7 +76,7 @@ TEST_F(MeterFixture, TopGoalOfZeroLeavesTheStarsAndFillsTheBar) {
 
 TEST_F(MeterFixture, StarHiddenAtStartLightsWithEffectAndSoundThenPicture) {
   EXPECT_FALSE(Lit(0));
-  meter->SetupStars(goal);
+  meter->SetupStars(&goal->scoreGoals);
   meter->UpdateScoreMeter(1000, 1);
   meter->UpdateScoreMeter(2000, 2);
   EXPECT_EQ(effects[0]->playCount(), 1) << "a lit star ignores the second call";
@@ -110,7 +110,7 @@ TEST_F(MeterFixture, WithoutALevelGoalItWarnsAndStillLightsStars) {
 
 TEST_F(MeterFixture, FewerStarSlotsThanGoalsLeaveTheExtraGoalsWithoutStars) {
   goal->scoreGoals = {1000, 2000, 3000, 4000};
-  meter->SetupStars(goal);
+  meter->SetupStars(&goal->scoreGoals);
   meter->UpdateScoreMeter(5000, 4);
   EXPECT_FLOAT_EQ(StarX(2), 75);
   EXPECT_TRUE(stars[2]->activated);

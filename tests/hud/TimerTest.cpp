@@ -7,7 +7,7 @@
 #include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "hud/ScreenFader.h"
-#include "hud/TimeBonus.h"
+#include "pieces/TimeBonus.h"
 #include "hud/Timer.h"
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"

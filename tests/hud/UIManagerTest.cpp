@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 #include "game/Types.h"
 #include "hud/UIManager.h"
 #include "pieces/GamePiece.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/SharedTypes.h"
+#include "shared/SharedTypes.h"
 #include "platform/core/Result.h"
 
 namespace m3::sim {

@@ -4,7 +4,7 @@
 
 #include "board/Board.h"
 #include "board/ColourGrid.h"
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"

@@ -235,13 +235,7 @@ std::string FormatCommand(const ScriptCommand& c) {
 std::string Busy(Session& session) {
   const Board* b = session.board();
   if (!b) return "";
-  std::string s;
-  auto add = [&](const std::string& what) { s += (s.empty() ? "" : ", ") + what; };
-  if (b->isRefilling) add("refilling");
-  if (!b->playerInputEnabled) add("input off");
-  if (b->IsSwapping()) add("swapping");
-  if (b->IsShuffling()) add("shuffling");
-  if (b->RunningResolutions()) add(std::to_string(b->RunningResolutions()) + " resolutions running");
+  const std::string s = b->activity().Describe();
   return s.empty() ? "" : " (" + s + ")";
 }
 

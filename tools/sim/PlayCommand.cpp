@@ -67,7 +67,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   AddSeed(cli, run, "seed of the game's random numbers (default 1)");
   AddFrameStep(cli, run);
   cli.Text("--board", "FILE",
-           "board text to use instead of the level's starting tiles and pieces (rows from the top; see the README)",
+           "board text to use instead of the level's starting tiles and pieces (rows from the top; see tools/sim/README.md)",
            "--board needs a file", boardFile);
   cli.Text("--script", "FILE|-", "the commands to play; - for standard input (the default)",
            "--script needs a file or -", scriptFile);

@@ -195,9 +195,10 @@ void Session::AfterFrame() {
   if (!options_.check || failure_) return;
   Board* b = board();
   if (!b) return;
-  if (wasRefilling_ && !b->isRefilling) checkPending_ = true;
-  wasRefilling_ = b->isRefilling;
-  if (checkPending_ && !b->isRefilling && !b->AnyPieceMoving()) {
+  const Board::Activity activity = b->activity();
+  if (wasRefilling_ && !activity.refilling) checkPending_ = true;
+  wasRefilling_ = activity.refilling;
+  if (checkPending_ && !activity.refilling && !activity.piecesMoving) {
     checkPending_ = false;
     failure_ = CheckInvariants();
   }
@@ -289,16 +290,12 @@ void Session::ReleasePointer() { engine_->input().Push({PointerType::Up, pointer
 bool Session::Settled() const {
   Board* b = board();
   if (!b) return true;
-  return !b->isRefilling && b->playerInputEnabled && !b->IsSwapping() && !b->IsShuffling() &&
-         b->RunningResolutions() == 0 && !b->AnyPieceMoving();
+  return b->activity().AtRest();
 }
 
 bool Session::AcceptsSwap() const {
   Board* b = board();
-  if (!b || b->allTiles.empty() || stage_ != Stage::Play) return false;
-  GameManager* gm = GameManager::Instance(*engine_);
-  if (!gm || gm->IsGameOver()) return false;
-  return Settled();
+  return b && stage_ == Stage::Play && b->TakesSwap();
 }
 
 BoardText Session::CurrentBoard() const {

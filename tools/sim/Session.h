@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/Campaign.h"
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/headless/Headless.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameEvents.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Engine.h"
 
 namespace m3::sim {

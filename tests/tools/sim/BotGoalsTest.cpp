@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 #include "game/LevelGoal.h"
 #include "tests/board/BoardFixture.h"
 #include "tools/sim/Bot.h"

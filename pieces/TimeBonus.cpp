@@ -1,17 +1,15 @@
-#include "hud/TimeBonus.h"
+#include "pieces/TimeBonus.h"
 
 #include <algorithm>
 
-#include "game/GameManager.h"
-#include "game/LevelGoal.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Widgets.h"
 
 namespace m3 {
 
 void TimeBonus::OnActivate() {
   if (engine().random().Value() > chanceForBonus) bonusValue = 0;
-  if (GameManager* game = GameManager::Instance())
-    if (LevelGoal* goal = game->GetLevelGoal(); goal && goal->levelCounter == LevelCounter::Moves) bonusValue = 0;
+  engine().events().Publish(TimeBonusDealt{*this});
   SetActive(bonusValue != 0);
   if (bonusValue != 0) SetupMaterial(bonusValue - 1, bonusGlow.get());
 }

@@ -1,4 +1,4 @@
-#include "game/CollectionGoal.h"
+#include "pieces/CollectionGoal.h"
 
 #include "pieces/GamePiece.h"
 

@@ -8,6 +8,7 @@ namespace m3 {
 
 class GamePiece;
 class Bomb;
+class TimeBonus;
 
 // The stages of a level, in the order a game goes through them.
 enum class Stage { Opening, Play, Settling, Closing, Reload };
@@ -45,6 +46,26 @@ struct EffectPlayed {
 struct HintShown {
   int x1, y1, x2, y2;
 };
+// What the board did, for the game above it to act on. Each goes out at the
+// moment the board acts, and is heard at once, so whatever the listeners
+// report falls in the same place among the board's own reports.
+// One cleared piece, in the order of clearing, before its effect plays.
+struct PieceCleared {
+  GamePiece& piece;
+  int multiplier, bonus;
+};
+// A player's swap has been resolved: the board is done with that move.
+struct MoveFinished {};
+// A board without a move stayed so after every shuffle it tried.
+struct BoardGaveUp {};
+// A new piece drew its time bonus; a listener may take it away (a level
+// counted by moves has no clock to add to).
+struct TimeBonusDealt {
+  TimeBonus& bonus;
+};
+// The pause menu's control that goes back to the campaign's map.
+struct MapAsked {};
+
 struct LevelResult {
   bool winner;
   int score, stars, movesLeft, timeLeft;

@@ -1,4 +1,4 @@
-#include "hud/LevelMap.h"
+#include "game/LevelMap.h"
 
 #include <algorithm>
 #include <cmath>
