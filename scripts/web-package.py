@@ -3,12 +3,15 @@
 
   scripts/web-package.py BUILD OUT
 
-BUILD is the emcmake build folder (its page/ holds match3.js and match3.wasm),
-OUT the folder that is served (build/web). The level package holds what the
+BUILD is the emcmake build folder (its page/ holds match3.js and match3.wasm,
+and the level editor's worker program match3-editor.js and .wasm), OUT the
+folder that is served (build/web). The editor's page and scripts
+(app/web/editor) go beside the game's. The level package holds what the
 game reads under levels/, made smaller for a phone's first download: sounds
 as 4-bit IMA ADPCM at 22.05 kHz (SDL decodes it), the font cut to the glyphs
 the game's texts use. The service worker gets the list of files and a
-version made from their contents, so every new build replaces the cached one.
+version made from their contents, so every new build replaces the cached one;
+the editor's files it keeps once the editor is first opened.
 """
 import gzip
 import hashlib
@@ -21,6 +24,8 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SHELL = os.path.join(ROOT, "app", "web")
+EDITOR = os.path.join(SHELL, "editor")
+PROGRAMS = ("match3.js", "match3.wasm", "match3-editor.js", "match3-editor.wasm")
 FILE_PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
 # What levels/ holds that the game never reads.
 SKIP_SUFFIXES = (".md", ".schema.json")
@@ -83,9 +88,9 @@ def main():
         fail("give the build folder and the output folder (see --help)")
     build, out = args
     program = os.path.join(build, "page")
-    for name in ("match3.js", "match3.wasm"):
+    for name in PROGRAMS:
         if not os.path.isfile(os.path.join(program, name)):
-            fail(f"{program}/{name} is missing: build the match3-web target first")
+            fail(f"{program}/{name} is missing: build the match3-web and match3-editor targets first")
     tmp = out + ".new"
     if os.path.exists(tmp):
         shutil.rmtree(tmp)
@@ -103,10 +108,13 @@ def main():
     with open(os.path.join(tmp, "match3-data.js"), "w", encoding="utf-8") as f:
         f.write(loader)
 
-    for name in ("match3.js", "match3.wasm"):
+    for name in PROGRAMS:
         shutil.copyfile(os.path.join(program, name), os.path.join(tmp, name))
     for name in ("index.html", "manifest.webmanifest"):
         shutil.copyfile(os.path.join(SHELL, name), os.path.join(tmp, name))
+    for name in sorted(os.listdir(EDITOR)):
+        if name.endswith((".html", ".js", ".mjs", ".css")):
+            shutil.copyfile(os.path.join(EDITOR, name), os.path.join(tmp, name))
     for name in sorted(os.listdir(os.path.join(SHELL, "icons"))):
         shutil.copyfile(os.path.join(SHELL, "icons", name), os.path.join(tmp, "icons", name))
 
@@ -123,9 +131,13 @@ def main():
             digest.update(f.read())
     with open(os.path.join(SHELL, "sw.js.in"), encoding="utf-8") as f:
         worker = f.read()
-    listed = ["./"] + [f for f in files if f != "index.html"]
+    # The editor's files wait until the editor is first opened: a player's
+    # first visit downloads only the game.
+    later = [f for f in files if f.startswith(("editor", "match3-editor"))]
+    listed = ["./"] + [f for f in files if f != "index.html" and f not in later]
     worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace(
-        "@FILES@", ", ".join(json.dumps(f) for f in listed))
+        "@FILES@", ", ".join(json.dumps(f) for f in listed)).replace(
+        "@LATER@", ", ".join(json.dumps(f) for f in later))
     with open(os.path.join(tmp, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)
     files.append("sw.js")

@@ -12,7 +12,7 @@ import http.server
 import os
 import sys
 
-TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css", ".data": "application/octet-stream",
          ".webmanifest": "application/manifest+json", ".html": "text/html; charset=utf-8", ".png": "image/png"}
 
 

@@ -41,11 +41,12 @@ prefix="${MATCH3_WEB_DEPS:-$root/build/web-deps}/prefix"
 # Only the browser libraries: pkg-config would otherwise offer the host's SDL2.
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
+mkdir -p build
 echo "Building the browser program"
 emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMATCH3_BUILD_TESTING=OFF \
   -DMATCH3_BUILD_BENCH=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >build/web-configure.log 2>&1 ||
   { cat build/web-configure.log >&2; echo "web.sh: the browser build did not configure" >&2; exit 1; }
-cmake --build build/web-build -j"$jobs" --target match3-web match3-sim
+cmake --build build/web-build -j"$jobs" --target match3-web match3-editor match3-sim
 python3 scripts/web-package.py build/web-build build/web
 
 if [ "$serve" = 1 ]; then

@@ -49,11 +49,25 @@ export class Finger {
     this.page = page;
     this.cdp = cdp;
     this.lines = [];
+    // Where the game's hooks are asked, and how far its frame lies from the page's corner.
+    this.scope = page;
+    this.offset = { x: 0, y: 0 };
     page.on("console", (m) => this.lines.push({ type: m.type(), text: m.text() }));
   }
 
   static async on(context, page) {
     return new Finger(page, await context.newCDPSession(page));
+  }
+
+  // The same finger on the game in a frame of the page (the level editor
+  // plays it so); the console's lines are the whole page's.
+  async inFrame(frameLocator) {
+    const f = Object.create(this);
+    const element = await frameLocator.elementHandle();
+    f.scope = await element.contentFrame();
+    const box = await element.boundingBox();
+    f.offset = { x: box.x, y: box.y };
+    return f;
   }
 
   traces() {
@@ -97,7 +111,8 @@ export class Finger {
     const end = Date.now() + 10000;
     for (;;) {
       try {
-        return await this.page.evaluate(([h, a]) => window.match3[h](...a), [hook, args]);
+        const answer = await this.scope.evaluate(([h, a]) => window.match3[h](...a), [hook, args]);
+        return answer && typeof answer.x === "number" ? { x: answer.x + this.offset.x, y: answer.y + this.offset.y } : answer;
       } catch (e) {
         if (Date.now() > end) throw e;
         await this.page.waitForTimeout(100);
@@ -107,7 +122,7 @@ export class Finger {
 
   // The board as rows of colour letters, bottom row first (y up, as the game counts).
   async board() {
-    const text = await this.page.evaluate(() => window.match3.board());
+    const text = await this.scope.evaluate(() => window.match3.board());
     return text.trim().split("\n").reverse();
   }
 

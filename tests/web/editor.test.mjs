@@ -1,0 +1,244 @@
+// The level editor (editor.html) on a tablet, by touch: a painted fault is
+// shown at the cell its JSON path names and mended, the level is played to
+// its end in the game and the editor comes back, 400 bot games give the
+// figures of match3-sim bot for the same seeds, a shared link opens the same
+// level in a fresh browser, the exported file passes match3-sim check, every
+// campaign level opens and saves as the same data, a broken file says why,
+// and the level is kept and the editor opens with the network cut.
+// Screenshots of each step go to build/web-test/editor-*.png.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Finger, launch, ready, serve, shots } from "./finger.mjs";
+import { root } from "./paths.mjs";
+
+// The native simulator when the native build is there (CI builds it first),
+// else the same code built for node.
+function simulator() {
+  for (const build of ["release", "debug"]) {
+    const native = join(root, `build/${build}/tools/sim/match3-sim`);
+    if (existsSync(native)) return { command: native, prefix: [], what: `native (${build})` };
+  }
+  return { command: process.execPath, prefix: ["--no-experimental-fetch", join(root, "build/web-build/tools/sim/match3-sim.js")],
+    what: "built for node" };
+}
+
+function sim(args) {
+  const s = simulator();
+  return execFileSync(s.command, [...s.prefix, ...args], { cwd: root, stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 }).toString();
+}
+
+function tablet(browser) {
+  return browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    acceptDownloads: true });
+}
+
+// The editor's state, as its test hooks report it.
+const level = (page) => page.evaluate(() => JSON.parse(window.match3Editor.text()));
+async function checked(page, ok) {
+  await page.waitForFunction((want) => {
+    const c = window.match3Editor.check();
+    return c && c.current && c.ok === want;
+  }, ok, { timeout: 30000 });
+}
+
+test("the level editor by touch", { skip: !ready && "no build/web or no chromium" }, async (t) => {
+  mkdirSync(shots, { recursive: true });
+  const work = mkdtempSync(join(tmpdir(), "match3-editor-"));
+  const { server, origin } = await serve();
+  const browser = await launch();
+  try {
+    const context = await tablet(browser);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const finger = await Finger.on(context, page);
+    const centre = async (locator) => {
+      await locator.scrollIntoViewIfNeeded();
+      const b = await locator.boundingBox();
+      return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+    };
+    const tap = async (selector) => finger.tap(await centre(page.locator(selector).first()));
+    const cell = (x, y) => page.locator(`.cell[data-x="${x}"][data-y="${y}"]`);
+    const type = async (key, text) => {
+      await tap(`[data-key="${key}"]`);
+      await page.locator(`[data-key="${key}"]`).fill(text);
+    };
+    const fileMenu = async (item) => {
+      await tap("#file");
+      await tap(item);
+    };
+
+    await page.goto(`${origin}/editor.html?trace=1&seed=3`);
+    await checked(page, true);
+    let shared = null;
+
+    await t.test("a painted fault shows at the cell it names, undo and redo, and the mend", async () => {
+      await tap('[data-brush="piece:PieceRed"]');
+      await finger.drag(await centre(cell(0, 0)), await centre(cell(2, 0)), 10);
+      await tap('[data-brush="tile:TileObstacle"]');
+      await finger.tap(await centre(cell(1, 0)));
+      await checked(page, false);
+      const board = (await level(page)).objects[0].overrides.board.components[0];
+      assert.deepEqual(board.startingGamePieces.map((p) => [p.prefab, p.x, p.y]),
+        [["@PieceRed", 0, 0], ["@PieceRed", 1, 0], ["@PieceRed", 2, 0]]);
+      assert.equal(await page.locator(".cell.error").count(), 1);
+      assert.equal(await cell(1, 0).getAttribute("class"), "cell error");
+      const bubble = await page.textContent("#cell-error");
+      assert.match(bubble, /startingGamePieces\[1\]: expected a cell that is not an obstacle, found \(1, 0\)/);
+      // Beside its cell: the line sits just above or below it.
+      const [c, b] = [await cell(1, 0).boundingBox(), await page.locator("#cell-error").boundingBox()];
+      assert.ok(b.y > c.y + c.height - 1 || b.y + b.height < c.y + 1, "the error line covers its cell");
+      assert.ok(Math.abs(b.y - c.y) < c.height + b.height + 12, "the error line is far from its cell");
+      await page.screenshot({ scale: "css", path: join(shots, "editor-1-fault.png") });
+
+      await tap("#undo");
+      await checked(page, true);
+      assert.equal(await page.locator(".cell.error").count(), 0);
+      await tap("#redo");
+      await checked(page, false);
+      await tap('[data-brush="tile:"]');
+      await finger.tap(await centre(cell(1, 0)));
+      await checked(page, true);
+      assert.equal((await level(page)).objects[0].overrides.board.components[0].startingTiles, undefined);
+    });
+
+    await t.test("a field's fault shows beside the field", async () => {
+      await type("limit", "2x");
+      await checked(page, false);
+      const line = await page.textContent('[data-error-for="limit"]');
+      assert.match(line, /gm\.components\[0\]\.movesLeft: expected an integer/);
+      assert.equal(await page.getAttribute('[data-key="limit"]', "aria-invalid"), "true");
+      await type("limit", "2");
+      await checked(page, true);
+      assert.equal(await page.locator(".field-error:not(.hidden)").count(), 0);
+    });
+
+    await t.test("the level plays to its end in the game and the editor comes back", async () => {
+      const before = await level(page);
+      await tap("#play");
+      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening", 60000);
+      const game = await finger.inFrame(page.locator("#game-frame"));
+      await page.waitForTimeout(1000);
+      await game.tap(await game.ask("whereControl", "GameManager.BeginGame"));
+      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+      await game.playToTheEnd();
+      const result = await finger.waitForTrace((e) => e.event === "result", "result");
+      assert.equal(result.movesLeft, 0);
+      assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
+      await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
+      await tap("#back-to-editor");
+      assert.ok(await page.locator("#game").isHidden());
+      assert.deepEqual(await level(page), before);
+    });
+
+    await t.test("400 games on the workers give the figures of match3-sim bot", async () => {
+      await type("limit", "5");
+      await checked(page, true);
+      const file = join(work, "estimated.json");
+      writeFileSync(file, await page.evaluate(() => window.match3Editor.text()));
+      await tap("#estimate");
+      await page.waitForFunction(() => window.match3Editor.estimate(), null, { timeout: 120000 });
+      const got = (await page.evaluate(() => window.match3Editor.estimate())).summary;
+      const want = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "400", "--seed", "1", "--policy", "greedy", "--json", "-"]));
+      for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
+        delete got[k];
+        delete want[k];
+      }
+      t.diagnostic(`compared with match3-sim ${simulator().what}`);
+      assert.deepEqual(got, want);
+      assert.match(await page.textContent(".figures"), new RegExp(`${(want.winRate * 100).toFixed(1)} %`));
+      await page.screenshot({ scale: "css", path: join(shots, "editor-3-estimate.png"), fullPage: true });
+    });
+
+    await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {
+      const want = await level(page);
+      await tap("#share");
+      const edit = (shared = await page.inputValue("#share-edit"));
+      const playLink = await page.inputValue("#share-play");
+      assert.match(edit, /editor\.html#level=[A-Za-z0-9_-]+$/);
+      await tap("#share-dialog button.primary");
+      const fresh = await tablet(browser);
+      try {
+        const other = await fresh.newPage();
+        await other.goto(edit);
+        await checked(other, true);
+        assert.deepEqual(await level(other), want);
+        assert.equal(new URL(other.url()).hash, "", "the link's level stays in the address bar");
+        await other.goto(playLink);
+        await other.waitForSelector("#game:not(.hidden)");
+        assert.match(await other.getAttribute("#game-frame", "src"), /level=edited/);
+      } finally {
+        await fresh.close();
+      }
+    });
+
+    await t.test("the saved file passes match3-sim check; campaign levels open and save as the same data", async () => {
+      const save = async (name) => {
+        const [download] = await Promise.all([page.waitForEvent("download"), fileMenu("#export")]);
+        const path = join(work, name);
+        await download.saveAs(path);
+        return path;
+      };
+      const saved = await save("saved.json");
+      assert.equal(sim(["check", saved, "--levels", "levels"]).trim(), `ok ${saved}`);
+
+      const campaign = join(root, "levels/campaign");
+      const files = readdirSync(campaign).filter((f) => /^level\d+\.json$/.test(f)).sort();
+      assert.ok(files.length >= 20);
+      for (const f of files) {
+        const [chooser] = await Promise.all([page.waitForEvent("filechooser"), fileMenu("#import")]);
+        await chooser.setFiles(join(campaign, f));
+        const want = JSON.parse(readFileSync(join(campaign, f), "utf8"));
+        await page.waitForFunction((name) => JSON.parse(window.match3Editor.text()).name === name, want.name);
+        await checked(page, true);
+        assert.deepEqual(JSON.parse(readFileSync(await save(f), "utf8")), want, f);
+      }
+      await page.screenshot({ scale: "css", path: join(shots, "editor-4-campaign.png") });
+    });
+
+    await t.test("a file that cannot be read says why and changes nothing", async () => {
+      const before = await level(page);
+      const broken = join(work, "broken.json");
+      writeFileSync(broken, '{"name": "x",\n  "objects": [}\n');
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), fileMenu("#import")]);
+      await chooser.setFiles(broken);
+      await page.waitForSelector("#notice:not(.hidden)");
+      assert.match(await page.textContent("#notice"), /^broken\.json cannot be opened: line 2, column 15: malformed JSON/);
+      assert.deepEqual(await level(page), before);
+    });
+
+    await t.test("the last level is kept, and the editor opens with the network cut", async () => {
+      const want = await level(page);
+      assert.equal(await page.evaluate(() => window.match3Editor.keptForOffline()), true);
+      await context.setOffline(true);
+      await page.reload();
+      await checked(page, true);
+      assert.deepEqual(await level(page), want);
+      await context.setOffline(false);
+    });
+
+    await t.test("on a phone", async () => {
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+        isMobile: true });
+      try {
+        const p = await phone.newPage();
+        await p.goto(shared || `${origin}/editor.html`);
+        await checked(p, true);
+        const box = await p.locator("#board").boundingBox();
+        assert.ok(box.x >= 0 && box.x + box.width <= 390, "the board is wider than the phone");
+        await p.screenshot({ scale: "css", path: join(shots, "editor-5-phone.png") });
+      } finally {
+        await phone.close();
+      }
+    });
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.kill();
+    rmSync(work, { recursive: true, force: true });
+  }
+});
