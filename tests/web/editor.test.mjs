@@ -157,6 +157,8 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
     await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {
       const want = await level(page);
       await tap("#share");
+      // The links are made (compressed) before the dialog opens.
+      await page.waitForSelector("#share-dialog[open]");
       const edit = (shared = await page.inputValue("#share-edit"));
       const playLink = await page.inputValue("#share-play");
       assert.match(edit, /editor\.html#level=[A-Za-z0-9_-]+$/);
