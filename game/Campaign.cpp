@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonText.h"
@@ -145,6 +146,7 @@ void Campaign::UseStore(SaveStore* store) {
       isStoreWritable_ = false;
       engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
                             ". It is kept as it is, and this game's progress will not be saved.");
+      CannotKeep("Progress is not saved:\na newer version of the game saved here");
       return;
     }
   }
@@ -154,11 +156,30 @@ void Campaign::UseStore(SaveStore* store) {
     engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
                           *keptAs + ", and the game starts from the beginning.");
   } else {
-    isStoreWritable_ = false;
+    // Left in place it would keep every later save out, for good: what it
+    // held is lost either way, so the fresh progress takes its place.
     engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
                           ", and it cannot be moved aside (" + keptAs.error() +
-                          "). The game starts from the beginning and will not save.");
+                          "). The game starts from the beginning, and its first save replaces it.");
   }
+}
+
+void Campaign::KeepNothing(const std::string& why) {
+  store_ = nullptr;
+  isStoreWritable_ = false;
+  engine_.log().Warning("Nothing can be kept here (" + why + "); progress will not be saved.");
+  CannotKeep("Progress is not saved:\nstorage is turned off here");
+}
+
+void Campaign::CannotKeep(const std::string& line) {
+  if (isNoticeGiven_ || !notice_.empty()) return;
+  notice_ = line;
+}
+
+std::string Campaign::TakeNotice() {
+  if (notice_.empty()) return {};
+  isNoticeGiven_ = true;
+  return std::exchange(notice_, std::string());
 }
 
 int Campaign::IndexOfScene(const std::string& scene) const {
@@ -214,6 +235,7 @@ bool Campaign::Save() {
   const Result<> written = store_->Write(progress_.ToText());
   if (written) return true;
   engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + written.error());
+  CannotKeep("Progress could not be saved:\nthe storage is full or turned off");
   return false;
 }
 
@@ -235,6 +257,7 @@ bool Campaign::TakeInStored() {
       isStoreWritable_ = false;
       engine_.log().Warning("The saved progress in " + store_->Name() + " was replaced by a newer game's (" + problem +
                             "). It is kept as it is, and this game's progress will not be saved.");
+      CannotKeep("Progress is not saved:\na newer version of the game saved here");
       return false;
     case Progress::ReadResult::Damaged: break;  // Ours to replace, as before.
   }

@@ -56,8 +56,12 @@ class Campaign : public SettingsStore {
   // Keeps the progress in this store from now on, reading what it holds. A
   // damaged save is set aside and a save from a newer game is left alone
   // (and never written); either way one warning says so and play starts
-  // from the beginning.
+  // from the beginning. A damaged save that cannot be set aside (too large
+  // to copy in a full storage) is replaced by the next save instead of
+  // keeping every later one out. No store at all keeps nothing, and says so
+  // (`why`: the reason, for the warning).
   void UseStore(SaveStore* store);
+  void KeepNothing(const std::string& why);
   // Makes this the engine's settings store, applying the saved settings now,
   // until the campaign goes.
   void KeepSettings();
@@ -93,6 +97,10 @@ class Campaign : public SettingsStore {
   // there meanwhile. A failed write is a warning; play goes on.
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
+  // A short line for the player when progress cannot be kept (no storage, a
+  // full one, a newer game's save): the map shows it, once a launch, and
+  // takes it so that it does not show again.
+  std::string TakeNotice();
 
   // SettingsStore: what the save holds (nothing kept: the defaults), and a
   // change saved at once with the progress.
@@ -104,6 +112,8 @@ class Campaign : public SettingsStore {
   // Folds into the progress what another copy of the game saved meanwhile;
   // false when the save now belongs to a newer game.
   bool TakeInStored();
+  // Progress will not be kept: the player is told once.
+  void CannotKeep(const std::string& line);
 
   Engine& engine_;
   CampaignList list_;
@@ -118,6 +128,8 @@ class Campaign : public SettingsStore {
   Subscription sceneLoaded_;
   Subscription mapAsked_;
   bool keepsSettings_ = false;
+  std::string notice_;
+  bool isNoticeGiven_ = false;
 };
 
 // The seed of game `game` (0 the first) of a session started with `seed`,

@@ -48,6 +48,11 @@ void LevelButton::Play() {
 void LevelMap::OnActivate() {
   Campaign* campaign = Campaign::Of(engine());
   if (titleText && campaign && !campaign->list().title.empty()) titleText->SetText(campaign->list().title);
+  if (noticeText) {
+    const std::string notice = campaign ? campaign->TakeNotice() : std::string();
+    noticeText->SetText(notice);
+    noticeText->gameObject().SetActive(!notice.empty());
+  }
   if (!content || !levelButton || !campaign) return;
   const int n = campaign->size();
   const int perRow = std::max(1, columns);

@@ -245,7 +245,11 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
     }
     return true;
   });
-  g_game->answer = nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}}).dump();
+  std::string notice;
+  if (const LevelMap* map = g_game->engine->FindObjectOfType<LevelMap>())
+    if (map->noticeText && map->noticeText->gameObject().activeInHierarchy()) notice = map->noticeText->text;
+  g_game->answer =
+      nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}, {"notice", notice}}).dump();
   return g_game->answer.c_str();
 }
 
@@ -410,11 +414,10 @@ int main(int argc, char** argv) {
     std::string why;
     if (BrowserSaveStore::IsAvailable(why)) {
       game->save = std::make_unique<BrowserSaveStore>();
+      game->campaign->UseStore(game->save.get());
     } else {
-      engine.log().Warning("This browser keeps nothing for the page (" + why + "); progress will not be kept.");
-      game->save = std::make_unique<MemorySaveStore>();
+      game->campaign->KeepNothing("this browser keeps nothing for the page: " + why);
     }
-    game->campaign->UseStore(game->save.get());
     game->campaign->KeepSettings();
   }
   // The window comes first: the board fits its camera to the screen's size.

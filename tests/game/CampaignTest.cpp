@@ -29,6 +29,20 @@ namespace {
 constexpr const char* kTwoLevels = R"({"title": "Test Campaign", "map": "campaign/map.json", "levels": [
   {"file": "campaign/level01.json", "goal": "first"}, {"file": "campaign/level02.json"}]})";
 
+// A store that can be told to refuse writes (a full storage) or to refuse
+// moving a save aside (no room for the copy).
+struct FlakyStore : MemorySaveStore {
+  bool refusesWrites = false, refusesAside = false;
+  Result<> Write(const std::string& t) override {
+    if (refusesWrites) return Error{"the storage is full"};
+    return MemorySaveStore::Write(t);
+  }
+  Result<std::string> SetAside() override {
+    if (refusesAside) return Error{"no room for a copy"};
+    return MemorySaveStore::SetAside();
+  }
+};
+
 ScriptCommand Command(ScriptKind kind, int number = 0) {
   ScriptCommand c{kind, 1};
   c.x1 = number;
@@ -101,9 +115,16 @@ class CampaignFlow : public ::testing::Test {
     return found;
   }
 
+  // What the map says about keeping progress; empty when it says nothing.
+  std::string Notice() const {
+    const LevelMap* map = session->engine().FindObjectOfType<LevelMap>();
+    if (!map || !map->noticeText || !map->noticeText->gameObject().activeInHierarchy()) return "";
+    return map->noticeText->text;
+  }
+
   LevelFiles files{GameTypes()};
   LevelFile file;
-  MemorySaveStore store;
+  FlakyStore store;
   std::unique_ptr<Session> session;
 };
 
@@ -261,6 +282,51 @@ TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
   int warnings = 0;
   for (const LogLine& line : session->engine().log().Lines()) warnings += line.level == LogLevel::Warning;
   EXPECT_EQ(warnings, 1);
+}
+
+// When progress cannot be kept the player hears it on the map, once: a store
+// that refuses a save, a newer game's save, no store at all. A damaged save
+// too large to move aside no longer keeps every later save out: the first
+// save replaces it.
+TEST_F(CampaignFlow, TheMapSaysOnceWhenProgressCannotBeKeptAndADamagedSaveIsReplaced) {
+  store.refusesWrites = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "") << "nothing has failed yet";
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "Progress could not be saved:\nthe storage is full or turned off");
+  session->campaign()->RecordResult("Level 1", true, 900, 2);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "") << "said once";
+  EXPECT_TRUE(session->campaign()->IsUnlocked(1)) << "the game goes on with what it holds";
+
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/tests/game/saves/newer.json", std::ios::binary);
+  store = FlakyStore();
+  store.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  store.has = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "Progress is not saved:\na newer version of the game saved here");
+
+  store = FlakyStore();
+  store.text = "a damaged save too large to copy";
+  store.has = true;
+  store.refusesAside = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "");
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  Progress saved;
+  std::string problem;
+  EXPECT_EQ(saved.FromText(store.text, problem), Progress::ReadResult::Ok) << problem << " in " << store.text;
+
+  session->campaign()->KeepNothing("storage is off");
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "Progress is not saved:\nstorage is turned off here");
 }
 
 // A player who gives a level up from the pause menu lands on the map, running.
