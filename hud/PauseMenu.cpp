@@ -54,7 +54,12 @@ void PauseMenu::OnPauseChanged(bool paused) {
 }
 
 bool PauseMenu::OnBack() {
-  engine().SetPaused(!engine().paused());
+  if (!engine().paused())
+    engine().SetPaused(true);
+  else if (engine().events().Heard<MapAsked>())
+    OpenMap();
+  else
+    engine().SetPaused(false);
   return true;
 }
 

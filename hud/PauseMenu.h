@@ -32,7 +32,9 @@ class PauseMenu : public Component, public PauseListener {
   void ToggleHaptics();
 
   void OnPauseChanged(bool paused) override;
-  // The back key opens the menu; a second press closes it again.
+  // The back key (Escape, a phone's or the browser's back) opens the menu;
+  // from the menu it goes on to the map, or closes the menu again where there
+  // is no map (a level played alone).
   bool OnBack() override;
 
  private:

@@ -41,6 +41,10 @@ EM_JS(void, PageFailed, (const char* message), {
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
 });
+// A level or the map is on: the page's back goes to the game during a level.
+EM_JS(void, PageScene, (int isLevel), {
+  if (window.match3Page) window.match3Page.scene(isLevel);
+});
 
 namespace {
 
@@ -148,6 +152,7 @@ struct Game {
   std::ostream traceOut{&traceLines};
   std::unique_ptr<sim::TraceWriter> trace;
   std::unique_ptr<SdlApp> app;
+  Subscription sceneLoaded;
   std::string answer;  // The last answer of a test hook, kept for the caller to read.
 };
 Game* g_game = nullptr;
@@ -322,6 +327,14 @@ EMSCRIPTEN_KEEPALIVE void match3_set_safe_area(double left, double top, double r
   Wake();
 }
 
+// The browser's back (or a phone's) during a level: the pause menu, and from
+// there the map (the page leaves on the map by itself).
+EMSCRIPTEN_KEEPALIVE void match3_back() {
+  if (!g_game) return;
+  g_game->engine->Back();
+  Wake();
+}
+
 // Frames run so far: none while the page is hidden.
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
 
@@ -405,6 +418,7 @@ int main(int argc, char** argv) {
   // A phone's GPU draws through WebGL at the screen's density; the software
   // renderer would draw at CSS pixels and copy every frame through the CPU.
   options.renderer = RendererKind::Accelerated;
+  options.backQuits = false;
   game->app = std::make_unique<SdlApp>(engine, options);
   if (!game->app->Init(error)) {
     ShowError(error);
@@ -420,6 +434,9 @@ int main(int argc, char** argv) {
     }
     game->campaign->KeepSettings();
   }
+  game->sceneLoaded = engine.events().Subscribe<SceneLoaded>([game](const SceneLoaded&) {
+    PageScene(!game->campaign || game->engine->activeSceneName() != game->campaign->mapScene() ? 1 : 0);
+  });
   // The window comes first: the board fits its camera to the screen's size.
   if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) {
     ShowError(loaded.error());

@@ -119,7 +119,7 @@ void SdlApp::PumpEvents() {
       case SDL_KEYDOWN:
         // The scene's pause menu takes the back key; without one it quits.
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat &&
-            !engine_.Back())
+            !engine_.Back() && options_.backQuits)
           isQuitting_ = true;
         break;
       case SDL_WINDOWEVENT:

@@ -329,6 +329,23 @@ TEST_F(CampaignFlow, TheMapSaysOnceWhenProgressCannotBeKeptAndADamagedSaveIsRepl
   EXPECT_EQ(Notice(), "Progress is not saved:\nstorage is turned off here");
 }
 
+// Back during a level opens the pause menu, and from the menu goes to the
+// map; on the map nothing takes it, so the program leaves as usual.
+TEST_F(CampaignFlow, BackOpensThePauseMenuThenTheMapAndLeavesFromTheMap) {
+  Start();
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  EXPECT_TRUE(session->engine().Back());
+  session->Frame();
+  EXPECT_TRUE(session->engine().paused());
+  EXPECT_EQ(Scene(), "Level 1");
+  EXPECT_TRUE(session->engine().Back());
+  session->Wait(0.5);
+  EXPECT_EQ(Scene(), "Map");
+  EXPECT_FALSE(session->engine().paused());
+  EXPECT_FALSE(session->engine().Back());
+}
+
 // A player who gives a level up from the pause menu lands on the map, running.
 TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
   Start();

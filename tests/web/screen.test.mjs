@@ -149,3 +149,31 @@ test("a phone turned in the middle of a cascade refits the board and plays on", 
     await context.close();
   }
 });
+
+test("back opens the pause menu during a level, then the map, and leaves the page from the map", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+    isMobile: true });
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto("about:blank");
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await play(page);
+    await page.waitForFunction(() => window.match3 && window.match3.scene().levels.length > 0, null, { timeout: 30000 });
+    await finger.tap(await finger.ask("whereLevel", 1));
+    await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
+    await finger.tap(await control(finger, "GameManager.BeginGame"));
+    await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+    const back = () => page.evaluate(() => history.back());
+    await back();
+    await finger.waitForTrace((e) => e.event === "pause" && e.paused, "the pause menu");
+    assert.equal(await page.evaluate(() => window.match3.scene().scene), "Level 1", "the level is still there");
+    assert.ok((await layoutOf(finger)).controls.some((c) => c.action === "PauseMenu.Resume"));
+    await back();
+    await page.waitForFunction(() => window.match3.scene().scene === "Map", null, { timeout: 10000 });
+    await back();
+    await page.waitForURL("about:blank", { timeout: 10000 });
+  } finally {
+    await context.close();
+  }
+});
