@@ -36,7 +36,7 @@ using namespace m3;
 
 // The page's own script (index.html) shows what these report.
 EM_JS(void, PageFailed, (const char* message), {
-  if (window.match3Page) window.match3Page.fail(UTF8ToString(message));
+  if (window.match3Page) window.match3Page.fail(UTF8ToString(message), true);
 });
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
@@ -126,7 +126,11 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
       options.level = value;
     } else if (key == "seed") {
       if (!cli::ParseSeed(value, options.seed)) {
-        error = "seed=\"" + value + "\" is not a whole number";
+        // Each in its own words: a number the game cannot take is not "not a number".
+        const bool digits = !value.empty() && value.find_first_not_of("0123456789", value[0] == '-' ? 1 : 0) ==
+                                                  std::string::npos && value != "-";
+        const char* why = !digits ? "is not a whole number" : value[0] == '-' ? "is below 0" : "is too large";
+        error = "seed=\"" + value + "\" " + why + ": a seed is a whole number from 0 to 18446744073709551615";
         return false;
       }
       options.hasSeed = true;
@@ -139,6 +143,20 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
     }
   }
   return true;
+}
+
+// The page's parameters as the game will read them, and the level they name
+// (when one): a message for the player, or none.
+std::string CheckQuery(const std::string& query) {
+  PageOptions page;
+  std::string error;
+  if (!ParseQuery(query, page, error)) return error;
+  if (page.level.empty()) return {};
+  const auto files = FolderSource::Open(kPackageRoot);
+  const Result<std::string> normal = files->Resolve(page.level + ".json");
+  const Result<std::string> read = normal ? files->Read(*normal, 1) : Error{normal.error()};
+  if (!read) return "level=\"" + page.level + "\" names no level of the game (" + read.error() + ")";
+  return {};
 }
 
 // Everything lives as long as the page: the browser calls back into it.
@@ -325,6 +343,14 @@ EMSCRIPTEN_KEEPALIVE void match3_set_safe_area(double left, double top, double r
   g_game->engine->SetSafeArea({static_cast<float>(left * ratio), static_cast<float>(top * ratio),
                                static_cast<float>(right * ratio), static_cast<float>(bottom * ratio)});
   Wake();
+}
+
+// Asked by the page as soon as the game has downloaded, before the "Play"
+// tap: a bad parameter is told at once, not after the player's first touch.
+EMSCRIPTEN_KEEPALIVE const char* match3_check_query(const char* query) {
+  static std::string answer;
+  answer = CheckQuery(query ? query : "");
+  return answer.c_str();
 }
 
 // The browser's back (or a phone's) during a level: the pause menu, and from
