@@ -10,6 +10,7 @@
 
 #include "game/Types.h"
 #include "game/LevelMap.h"
+#include "hud/MessageWindow.h"
 #include "platform/core/Input.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/Widgets.h"
@@ -251,6 +252,28 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Press(ScriptKind::Begin);
   PlayToTheEnd();
   EXPECT_EQ(text("GoalLine"), nullptr);
+
+  // A collection level leads with what must be collected, the score second;
+  // its goal row goes back to its place for the close.
+  session->campaign()->progress().Record("campaign/level01.json", true, 1, 700);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  Press(ScriptKind::Level, 2);
+  auto* window = session->engine().FindObjectOfType<MessageWindow>();
+  ASSERT_NE(window, nullptr);
+  auto* row = window->collectionGoalLayout->GetComponent<RectTransform>();
+  ASSERT_NE(text("MessageText"), nullptr);
+  EXPECT_EQ(text("MessageText")->text, "collect");
+  EXPECT_EQ(window->messageImage->sprite, window->collectIcon);
+  EXPECT_EQ(window->goalImage->sprite, window->movesIcon);
+  EXPECT_EQ(row->anchoredPosition, window->openingGoalRowPosition);
+  EXPECT_TRUE(window->collectionGoalLayout->activeInHierarchy());
+  ASSERT_NE(text("ScoreToWin"), nullptr);
+  EXPECT_EQ(text("ScoreToWin")->text, "and score 500");
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  EXPECT_EQ(text("ScoreToWin"), nullptr);
+  EXPECT_NE(row->anchoredPosition, window->openingGoalRowPosition);
 }
 
 // Two copies of the game on one save (a browser tab and the home-screen
