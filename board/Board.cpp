@@ -21,12 +21,10 @@ namespace {
 constexpr int kMaxFillReplacements = 100;
 }
 
-Board::~Board() {
-  if (owner()) engine().RemovePauseListener(this);
-}
+Board::~Board() = default;
 
 void Board::OnActivate() {
-  engine().AddPauseListener(this);
+  heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;

@@ -36,7 +36,7 @@ class Grid {
   std::vector<T> cells_;
 };
 
-class Board : public PieceHost, public PauseListener, public BombTemplates {
+class Board : public PieceHost, public BombTemplates {
  public:
   // The longest side a level may give the board: plenty for a phone, and
   // small enough that no cell count or loop over the cells can overflow.
@@ -88,7 +88,7 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   void OnActivate() override;
   // A drag cut short by a pause is dropped: the release it never got must not
   // swap later, on the player's next touch.
-  void OnPauseChanged(bool paused) override;
+  void OnPauseChanged(bool paused);
   void PlaySwapBackSound();
 
   // Builds the level: tiles, starting pieces, camera, random fill.
@@ -233,6 +233,7 @@ class Board : public PieceHost, public PauseListener, public BombTemplates {
   friend struct BoardProbe;
 
   bool gameOver_ = false;
+  Subscriptions heard_;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);

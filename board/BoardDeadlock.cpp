@@ -78,7 +78,7 @@ namespace {
 constexpr int kMaxWindow = 32;
 
 // HasMoveAt on the colour copy, where a piece is known by its cell.
-bool HasMoveOnColours(const ColourGrid& colours, int x, int y, int listLength, bool checkRow) {
+bool WindowHasMove(const ColourGrid& colours, int x, int y, int listLength, bool checkRow) {
   // The window's pieces, in order.
   int cells[kMaxWindow];
   uint8_t colour[kMaxWindow] = {};
@@ -125,15 +125,20 @@ bool HasMoveOnColours(const ColourGrid& colours, int x, int y, int listLength, b
 
 }  // namespace
 
+bool BoardDeadlock::HasMoveOnColours(const ColourGrid& colours, int listLength) {
+  // The test of a window has no effects, so the first move found answers.
+  for (int x = 0; x < colours.width(); ++x)
+    for (int y = 0; y < colours.height(); ++y)
+      if (WindowHasMove(colours, x, y, listLength, true) || WindowHasMove(colours, x, y, listLength, false))
+        return true;
+  return false;
+}
+
 bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
   bool deadlocked = true;
   const ColourGrid colours(allPieces);
   if (colours.exact() && listLength >= 2 && listLength <= kMaxWindow) {
-    // The test of a window has no effects, so the first move found answers.
-    for (int x = 0; x < allPieces.width() && deadlocked; ++x)
-      for (int y = 0; y < allPieces.height() && deadlocked; ++y)
-        if (HasMoveOnColours(colours, x, y, listLength, true) || HasMoveOnColours(colours, x, y, listLength, false))
-          deadlocked = false;
+    deadlocked = !HasMoveOnColours(colours, listLength);
   } else {
     for (int x = 0; x < allPieces.width(); ++x)
       for (int y = 0; y < allPieces.height(); ++y)

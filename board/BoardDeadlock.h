@@ -5,6 +5,8 @@
 
 namespace m3 {
 
+class ColourGrid;
+
 // Answers whether any single swap on the board can still complete a line. It
 // looks for near misses: a short window of a row or column in which all but
 // one piece share a colour, and a neighbour of the odd piece in that colour.
@@ -14,6 +16,9 @@ class BoardDeadlock : public Component {
 
   // Logs "Board is deadlocked!" when it answers true.
   bool IsDeadlocked(const PieceGrid& allPieces, int listLength = 3);
+  // What IsDeadlocked's search finds on an exact colour copy: whether any
+  // window holds a move. Logs nothing.
+  static bool HasMoveOnColours(const ColourGrid& colours, int listLength = 3);
   bool HasMoveAt(const PieceGrid& allPieces, int x, int y, int listLength = 3, bool checkRow = true) const;
   // The pieces of the window of listLength cells from (x, y) to the right
   // (checkRow) or upward; empty and outside cells are skipped.

@@ -39,6 +39,16 @@ class ColourGrid {
       }
   }
 
+  // Every cell empty, for a caller that keeps colours of its own (the search
+  // bot's rules-only board) and fills them in.
+  ColourGrid(int width, int height) : width_(width), height_(height) {
+    if (width_ * height_ > kMaxCells || width_ <= 0 || height_ <= 0) {
+      exact_ = false;
+      return;
+    }
+    for (int i = 0; i < width_ * height_; ++i) colour_[i] = kEmpty;
+  }
+
   bool exact() const { return exact_; }
   int width() const { return width_; }
   int height() const { return height_; }

@@ -69,21 +69,67 @@ Result<CampaignList> ParseCampaignList(const std::string& text, const std::strin
         if (!level.is_object()) return fail(at, "expected an object with a \"file\", found " + Found(level));
         CampaignEntry entry;
         for (auto f = level.begin(); f != level.end(); ++f) {
+          if (f.key() == "target") {
+            if (!f->is_number() || f->get<double>() < 0 || f->get<double>() > 1)
+              return fail(at + ".target", "expected a win rate from 0 to 1, found " + Found(*f));
+            entry.target = f->get<double>();
+            continue;
+          }
           if (f.key() != "file" && f.key() != "goal")
-            return fail(at + "." + f.key(), "unknown key (a level holds \"file\" and \"goal\")");
+            return fail(at + "." + f.key(), "unknown key (a level holds \"file\", \"goal\" and \"target\")");
           if (!f->is_string()) return fail(at + "." + f.key(), "expected a string, found " + Found(*f));
           (f.key() == "file" ? entry.file : entry.goal) = f->get<std::string>();
         }
         if (entry.file.empty()) return fail(at + ".file", "expected the level's file");
         list.levels.push_back(std::move(entry));
       }
+    } else if (key == "chapters") {
+      if (!it->is_array() || it->empty()) return fail(key, "expected a list of at least one chapter, found " + Found(*it));
+      for (size_t i = 0; i < it->size(); ++i) {
+        const Json& chapter = (*it)[i];
+        const std::string at = "chapters[" + std::to_string(i) + "]";
+        if (!chapter.is_object()) return fail(at, "expected an object with a \"title\" and \"levels\", found " + Found(chapter));
+        CampaignChapter c;
+        for (auto f = chapter.begin(); f != chapter.end(); ++f) {
+          if (f.key() == "title") {
+            if (!f->is_string() || f->get<std::string>().empty())
+              return fail(at + ".title", "expected a non-empty string, found " + Found(*f));
+            c.title = f->get<std::string>();
+          } else if (f.key() == "levels") {
+            if (!f->is_number_integer() || f->get<long long>() < 1 || f->get<long long>() > 100000)
+              return fail(at + ".levels", "expected how many levels the chapter holds, 1 or more, found " + Found(*f));
+            c.levels = f->get<int>();
+          } else {
+            return fail(at + "." + f.key(), "unknown key (a chapter holds \"title\" and \"levels\")");
+          }
+        }
+        if (c.title.empty()) return fail(at + ".title", "expected the chapter's title");
+        if (c.levels == 0) return fail(at + ".levels", "expected how many levels the chapter holds");
+        list.chapters.push_back(std::move(c));
+      }
     } else if (key != "$schema") {
-      return fail(key, "unknown key (a campaign holds \"title\", \"map\" and \"levels\")");
+      return fail(key, "unknown key (a campaign holds \"title\", \"map\", \"chapters\" and \"levels\")");
     }
   }
   if (list.map.empty()) return fail("map", "expected the map's scene file");
   if (list.levels.empty()) return fail("levels", "expected a list of at least one level");
+  if (!list.chapters.empty()) {
+    long covered = 0;
+    for (const CampaignChapter& c : list.chapters) covered += c.levels;
+    if (covered != static_cast<long>(list.levels.size()))
+      return fail("chapters", "expected chapters that hold the " + std::to_string(list.levels.size()) +
+                                  " levels, found chapters of " + std::to_string(covered));
+  }
   return list;
+}
+
+int CampaignList::ChapterOf(int level) const {
+  int first = 0;
+  for (size_t c = 0; c < chapters.size(); ++c) {
+    if (level >= first && level < first + chapters[c].levels) return static_cast<int>(c);
+    first += chapters[c].levels;
+  }
+  return -1;
 }
 
 Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)

@@ -26,12 +26,26 @@ class SaveStore;
 struct CampaignEntry {
   std::string file;  // Relative to the levels folder.
   std::string goal;  // A short line; may be empty.
+  // The designed share of games that the simulator's search bot wins, from 0
+  // to 1; below 0 when the list sets none. The game itself ignores it.
+  double target = -1;
+};
+
+// A run of levels that belong together: the campaign's levels in order, the
+// first `levels` of them the first chapter, the next ones the second, and so
+// on. Pictures and music per chapter hang on here.
+struct CampaignChapter {
+  std::string title;
+  int levels = 0;
 };
 
 struct CampaignList {
   std::string title;
   std::string map;  // The map's scene file.
   std::vector<CampaignEntry> levels;
+  std::vector<CampaignChapter> chapters;  // Empty: no chapters; else they cover every level.
+  // The chapter of a level (by index from 0), or -1 without chapters.
+  int ChapterOf(int level) const;
 };
 
 // Reads the text of a campaign list; a bad one answers one line:

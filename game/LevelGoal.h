@@ -30,6 +30,8 @@ class LevelGoal : public Singleton<LevelGoal> {
   void UpdateScoreStars(int score);
   void StartCountdown();
   void AddTime(int timeValue);
+  // The clock's ceiling for bonus time: the time the level began with.
+  int MaxTime() const { return maxTime; }
   virtual bool IsWinner() = 0;
   virtual bool IsGameOver() = 0;
 

@@ -6,12 +6,12 @@ namespace m3 {
 
 PauseMenu::~PauseMenu() {
   if (!owner()) return;
-  engine().RemovePauseListener(this);
   if (menuWindow && engine().pauseLayer() == menuWindow.get()) engine().SetPauseLayer(nullptr);
 }
 
 void PauseMenu::OnActivate() {
-  engine().AddPauseListener(this);
+  heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
+  heard_.Add(engine().events().Subscribe<BackPressed>([this](const BackPressed& e) { OnBack(e); }));
   engine().SetPauseLayer(menuWindow.get());
   OnPauseChanged(engine().paused());
 }
@@ -53,14 +53,15 @@ void PauseMenu::OnPauseChanged(bool paused) {
   if (paused) ShowSettings();
 }
 
-bool PauseMenu::OnBack() {
+void PauseMenu::OnBack(const BackPressed& pressed) {
+  if (pressed.taken) return;
+  pressed.taken = true;
   if (!engine().paused())
     engine().SetPaused(true);
   else if (engine().events().Heard<MapAsked>())
     OpenMap();
   else
     engine().SetPaused(false);
-  return true;
 }
 
 void PauseMenu::ShowSettings() {

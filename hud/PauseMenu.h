@@ -10,7 +10,7 @@ namespace m3 {
 // only a resume closes it, so a player who comes back finds the game waiting.
 // The window's tree is the engine's pause layer: the one part of the scene
 // that takes input and moves while the game stands still.
-class PauseMenu : public Component, public PauseListener {
+class PauseMenu : public Component {
  public:
   Ref<GameObject> menuWindow;    // Shown while paused.
   Ref<Text> soundText;           // "sound on" or "sound off"; may be absent.
@@ -31,14 +31,15 @@ class PauseMenu : public Component, public PauseListener {
   void ToggleMusic();
   void ToggleHaptics();
 
-  void OnPauseChanged(bool paused) override;
+  void OnPauseChanged(bool paused);
   // The back key (Escape, a phone's or the browser's back) opens the menu;
   // from the menu it goes on to the map, or closes the menu again where there
   // is no map (a level played alone).
-  bool OnBack() override;
+  void OnBack(const BackPressed& pressed);
 
  private:
   void ShowSettings();
+  Subscriptions heard_;
 };
 
 }  // namespace m3

@@ -6,9 +6,6 @@
 // own managers. A second copy removes its whole object in its creation step;
 // that is safe because every creation step of a scene runs before any
 // activation step, and no creation step reads Instance().
-#include <string>
-#include <typeinfo>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 
@@ -22,17 +19,14 @@ class Singleton : public Component {
     Engine* engine = Engine::Current();
     return engine ? Instance(*engine) : nullptr;
   }
-  // The engine's registered manager; finds one in the scene, or makes one on
-  // a new object named after the type, when the slot is empty.
+  // The engine's registered manager, or one found in the scene when the slot
+  // is empty; none when the scene has none. A look-up never makes one: a
+  // manager that is not there is not there, and the caller does without.
   static T* Instance(Engine& engine) {
     Ref<Component>& slot = Slot(engine);
     if (Component* registered = slot.get()) return static_cast<T*>(registered);
     T* found = engine.template FindObjectOfType<T>();
-    if (!found) {
-      GameObject* object = engine.CreateObject(TypeName(engine));
-      found = object->template AddComponent<T>();
-    }
-    slot = found;
+    if (found) slot = found;
     return found;
   }
 
@@ -47,11 +41,6 @@ class Singleton : public Component {
 
  private:
   static Ref<Component>& Slot(Engine& engine) { return engine.InstanceSlot(detail::InstanceKind<T>()); }
-  static std::string TypeName(const Engine& engine) {
-    if (engine.types())
-      if (const TypeInfo* info = engine.types()->Find(std::type_index(typeid(T)))) return info->name;
-    return "Manager";
-  }
 };
 
 }  // namespace m3

@@ -10,16 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "game/Campaign.h"
-#include "game/Types.h"
 #include "platform/core/Engine.h"
 #include "platform/files/FileSaveStore.h"
-#include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
-#include "app/cli/CommandLine.h"
-#include "app/script/Script.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/GameApp.h"
+#include "play/Script.h"
+#include "play/ScriptPlayer.h"
 
 namespace fs = std::filesystem;
 using namespace m3;
@@ -46,20 +45,6 @@ struct Arguments {
   bool hasFrames = false;
   std::string script;
   RendererKind renderer = RendererKind::Software;
-};
-
-class ScriptFeed : public FrameFeed {
- public:
-  ScriptFeed(Engine& engine, std::vector<script::ScriptCommand> script) : player_(engine, std::move(script)) {}
-  bool BeforeFrame(std::string& error) override {
-    const Result<> fed = player_.BeforeFrame();
-    error = fed.error();
-    return fed.has_value();
-  }
-  bool Finished() override { return player_.Finished(); }
-
- private:
-  script::ScriptPlayer player_;
 };
 
 int Fail(const std::string& message) {
@@ -158,6 +143,45 @@ fs::path LevelsRoot(const fs::path& level) {
 
 }  // namespace
 
+namespace {
+
+// The frames of a run: the script's input fed before each frame, and with
+// --screenshot the picture of the last one. A window played by hand sleeps
+// between frames until something is due.
+int Run(play::GameApp& game, SdlApp& app, play::ScriptPlayer* script, const Arguments& args) {
+  const bool isScreenshot = !args.screenshot.empty();
+  if (!script && !isScreenshot) {
+    while (game.Frame()) app.WaitForNextFrame();
+    return 0;
+  }
+  // With a script, --frames counts the frames after it (0: its last frame).
+  const int frames = script && !args.hasFrames ? 0 : args.frames;
+  int frame = 0;
+  for (;;) {
+    if (!app.Poll()) return 0;
+    if (script && !script->Finished())
+      if (const Result<> fed = script->BeforeFrame(); !fed) {
+        std::cerr << "match3: " << fed.error() << "\n";
+        return 1;
+      }
+    app.Step();
+    // Asked after the frame: a wait that begins now counts from its end.
+    const bool isDue = !script ? ++frame >= frames : script->Finished() && frame++ >= frames;
+    app.SetAwake(script && !script->Finished());
+    if (isScreenshot && isDue) {
+      if (const Result<> saved = app.SaveScreenshot(args.screenshot); !saved) {
+        std::cerr << "match3: " << saved.error() << "\n";
+        return 1;
+      }
+      return 0;
+    }
+    app.Present();
+    app.WaitForNextFrame();
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Arguments args;
   if (const auto status = Parse(argc, argv, args)) return *status;
@@ -169,85 +193,57 @@ int main(int argc, char** argv) {
 
   const fs::path root = LevelsRoot(file);
   const std::string relative = fs::absolute(file).lexically_normal().lexically_relative(root).generic_string();
-  // The library outlives the engine, which keeps the scene it registers.
-  auto files = FolderSource::Open(root);
-  LevelLibrary library(files, GameTypes());
-  EngineConfig config;
-  config.seed = args.seed;
-  Engine engine(config);
-  engine.SetTypes(&GameTypes());
-  engine.log().AddSink([](LogLevel level, std::string_view text) {
-    std::fprintf(level == LogLevel::Message ? stdout : stderr, "%s%.*s\n", level == LogLevel::Message ? "" : "warning: ",
-                 static_cast<int>(text.size()), text.data());
-  });
-  // A file that does not read is reported before any window opens.
-  std::string error, scene;
-  std::unique_ptr<Campaign> campaign;
+  play::GameSetup setup;
+  setup.files = FolderSource::Open(root);
+  setup.seed = args.seed;
   if (isCampaign) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return Fail("cannot read " + file);
-    Result<CampaignList> list = ParseCampaignList(text.str(), file);
+    Result<CampaignList> list = play::ReadCampaignList(*setup.files, relative, file);
     if (!list) return Fail(list.error());
-    campaign = std::make_unique<Campaign>(engine, *std::move(list), args.seed);
-    if (const Result<> registered = campaign->Register(library); !registered) return Fail(registered.error());
-    scene = campaign->mapScene();
+    setup.campaign = *std::move(list);
   } else {
-    const Result<std::string> registered = library.Register(engine, relative, args.level);
-    if (!registered) return Fail(registered.error());
-    scene = *registered;
-    std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(args.seed));
+    setup.level = relative;
+    setup.levelShownAs = args.level;
   }
-  Result<std::vector<script::ScriptCommand>> script = std::vector<script::ScriptCommand>{};
+  // The store outlives the campaign that keeps its progress there.
+  std::unique_ptr<SaveStore> save = isCampaign ? OpenSave(args) : nullptr;
+  // A file that does not read is reported before any window opens.
+  play::GameApp game;
+  if (const Result<> made = game.Init(setup); !made) return Fail(made.error());
+  std::optional<play::ScriptPlayer> script;
   if (!args.script.empty()) {
     std::ifstream in(args.script, std::ios::binary);
     std::ostringstream text;
     if (!in) return Fail("cannot read the script " + args.script);
     text << in.rdbuf();  // An empty script reads as nothing to do.
-    script = script::ParseScript(text.str());
-    if (!script) return Fail(args.script + ": " + script.error());
+    Result<std::vector<play::ScriptCommand>> parsed = play::ParseScript(text.str());
+    if (!parsed) return Fail(args.script + ": " + parsed.error());
+    script.emplace(game.engine(), *std::move(parsed));
   }
-  ScriptFeed feed(engine, *std::move(script));
 
   SdlOptions options;
-  options.files = files;
+  options.files = setup.files;
   // A levels folder of the designer's own may have no font; the game's has.
-  if (!files->Resolve(options.fontFile)) {
+  if (!setup.files->Resolve(options.fontFile)) {
     for (const fs::path& base : {fs::path("."), fs::path(MATCH3_SOURCE_DIR)})
       if (fs::is_regular_file(base / "levels" / options.fontFile)) {
         options.fontFiles = FolderSource::Open(base / "levels");
         break;
       }
   }
-  options.screenshot = args.screenshot;
+  options.fixedStep = !args.screenshot.empty();
   options.renderer = args.renderer;
   options.width = static_cast<int>(args.width);
   options.height = static_cast<int>(args.height);
-  options.frames = args.frames;
-  if (!args.script.empty()) {
-    options.feed = &feed;
-    if (!args.hasFrames) options.frames = 0;
+  auto window = std::make_unique<SdlApp>(game.engine(), options);
+  SdlApp& app = *window;
+  if (const Result<> started = game.Start(std::move(window), save.get()); !started) {
+    std::cerr << "match3: " << started.error() << "\n";
+    // No window is exit 1; a first scene that does not load, a bad level.
+    return app.isOpen() ? 2 : 1;
   }
-  SdlApp app(engine, options);
-  if (!app.Init(error)) {
-    std::cerr << "match3: " << error << "\n";
-    return 1;
-  }
-  std::unique_ptr<SaveStore> save;
-  if (campaign) {
-    save = OpenSave(args);
-    campaign->UseStore(save.get());
-    campaign->KeepSettings();
-  }
-  // The window comes first: the board fits its camera to the screen's size.
-  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) return Fail(loaded.error());
-  // The loop is ours; the back end runs one frame a call.
-  SdlApp::TickResult result;
-  while ((result = app.Tick(error)) == SdlApp::TickResult::Running) app.WaitForNextFrame();
-  if (result == SdlApp::TickResult::Failed) {
-    std::cerr << "match3: " << error << "\n";
-    return 1;
-  }
-  return 0;
+  const int status = Run(game, app, script ? &*script : nullptr, args);
+  // The script player holds on to the engine: it goes first.
+  script.reset();
+  game.Cleanup();
+  return status;
 }

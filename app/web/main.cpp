@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/cli/CommandLine.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 #include "board/Board.h"
 #include "board/ScreenFit.h"
 #include "game/Campaign.h"
@@ -29,8 +29,9 @@
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/web/BrowserSaveStore.h"
-#include "tools/sim/BoardText.h"
-#include "tools/sim/Trace.h"
+#include "play/BoardText.h"
+#include "play/GameApp.h"
+#include "play/Trace.h"
 
 using namespace m3;
 
@@ -161,15 +162,13 @@ std::string CheckQuery(const std::string& query) {
 
 // Everything lives as long as the page: the browser calls back into it.
 struct Game {
-  std::shared_ptr<const FolderSource> files;
-  std::unique_ptr<LevelLibrary> library;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<SaveStore> save;
-  std::unique_ptr<Campaign> campaign;
+  std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
+  play::GameApp game;
   TraceLines traceLines;
   std::ostream traceOut{&traceLines};
-  std::unique_ptr<sim::TraceWriter> trace;
-  std::unique_ptr<SdlApp> app;
+  std::unique_ptr<play::TraceWriter> trace;
+  SdlApp* app = nullptr;  // The game app's back end.
+  Engine* engine = nullptr;
   Subscription sceneLoaded;
   std::string answer;  // The last answer of a test hook, kept for the caller to read.
 };
@@ -194,9 +193,7 @@ void Wake(void* = nullptr) {
 }
 
 void Frame(void*) {
-  std::string error;
-  const SdlApp::TickResult result = g_game->app->Tick(error);
-  if (result == SdlApp::TickResult::Running) {
+  if (g_game->game.Frame()) {
     const double wait = g_game->app->PlanSleep();
     if (wait > kSleepAfter) {
       emscripten_pause_main_loop();
@@ -206,7 +203,6 @@ void Frame(void*) {
     return;
   }
   emscripten_cancel_main_loop();
-  if (result == SdlApp::TickResult::Failed) ShowError(error);
 }
 
 // A point on the screen as the page sees it: CSS pixels from the canvas's
@@ -229,12 +225,12 @@ extern "C" {
 // in screen pixels with the screen's size ({"error": ...} when there is none).
 EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  return PagePoint(script::CellPoint(*g_game->engine, x, y));
+  return PagePoint(play::CellPoint(*g_game->engine, x, y));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindControl(*g_game->engine, action), action);
+  const Result<Vec2> at = play::ControlPoint(*g_game->engine, play::FindControl(*g_game->engine, action), action);
   if (!at) {
     g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
@@ -246,7 +242,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
 EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
   const std::string name = "level " + std::to_string(number);
-  const Result<Vec2> at = script::ControlPoint(*g_game->engine, script::FindLevelControl(*g_game->engine, number), name);
+  const Result<Vec2> at = play::ControlPoint(*g_game->engine, play::FindLevelControl(*g_game->engine, number), name);
   if (!at) {
     g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();
@@ -287,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_board() {
   for (int y = board->height - 1; y >= 0; --y) {
     for (int x = 0; x < board->width; ++x) {
       const GamePiece* piece = board->allGamePieces.at(x, y).get();
-      text.push_back(piece ? sim::ColorLetter(piece->matchValue) : '.');
+      text.push_back(piece ? play::ColorLetter(piece->matchValue) : '.');
     }
     text.push_back('\n');
   }
@@ -312,7 +308,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_layout() {
     if (button && rect && button->interactable && !button->onClick.empty()) {
       const Rect r = rect->ScreenRect();
       // A window waiting off the screen, or sliding away, is not there to press.
-      if (r.x + r.w > 0 && r.y + r.h > 0 && r.x < w && r.y < h && !script::IsSliding(*button))
+      if (r.x + r.w > 0 && r.y + r.h > 0 && r.x < w && r.y < h && !play::IsSliding(*button))
         controls.push_back({{"action", button->onClick.front().action}, {"name", o.name},
                             {"inPauseLayer", engine.InPauseLayer(&o)}, {"rect", box(r)}});
     }
@@ -401,72 +397,51 @@ int main(int argc, char** argv) {
                                                    .count()),
                          1);
   auto* game = new Game();
-  game->files = FolderSource::Open(kPackageRoot);
-  game->library = std::make_unique<LevelLibrary>(game->files, GameTypes());
-  EngineConfig config;
-  config.seed = page.seed;
-  game->engine = std::make_unique<Engine>(config);
-  Engine& engine = *game->engine;
-  engine.SetTypes(&GameTypes());
-  engine.log().AddSink([](LogLevel level, std::string_view text) {
-    std::fprintf(level == LogLevel::Message ? stdout : stderr, "%s%.*s\n", level == LogLevel::Message ? "" : "warning: ",
-                 static_cast<int>(text.size()), text.data());
-  });
-  if (page.trace) game->trace = std::make_unique<sim::TraceWriter>(engine, game->traceOut);
-
-  std::string scene;
+  play::GameSetup setup;
+  setup.files = FolderSource::Open(kPackageRoot);
+  setup.seed = page.seed;
   if (page.level.empty()) {
-    const Result<std::string> normal = game->files->Resolve(kCampaignFile);
-    const Result<std::string> text = normal ? game->files->Read(*normal) : Error{normal.error()};
-    Result<CampaignList> list = text ? ParseCampaignList(*text, kCampaignFile) : Error{text.error()};
+    Result<CampaignList> list = play::ReadCampaignList(*setup.files, kCampaignFile, kCampaignFile);
     if (!list) {
       ShowError(list.error());
       return 2;
     }
-    game->campaign = std::make_unique<Campaign>(engine, *std::move(list), page.seed);
-    if (const Result<> registered = game->campaign->Register(*game->library); !registered) {
-      ShowError(registered.error());
-      return 2;
-    }
-    scene = game->campaign->mapScene();
+    setup.campaign = *std::move(list);
   } else {
-    const std::string file = page.level + ".json";
-    const Result<std::string> registered = game->library->Register(engine, file, file);
-    if (!registered) {
-      ShowError(registered.error());
-      return 2;
-    }
-    scene = *registered;
-    std::printf("%s: seed %llu\n", scene.c_str(), static_cast<unsigned long long>(page.seed));
+    setup.level = setup.levelShownAs = page.level + ".json";
   }
+  // The trace hears the game from the start, the registration's warnings too.
+  if (page.trace)
+    setup.onEngine = [game](Engine& engine) { game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut); };
+  if (const Result<> made = game->game.Init(setup); !made) {
+    ShowError(made.error());
+    return 2;
+  }
+  Engine& engine = game->game.engine();
+  game->engine = &engine;
+  if (game->game.campaign()) {
+    std::string why;
+    if (BrowserSaveStore::IsAvailable(why)) {
+      game->save = std::make_unique<BrowserSaveStore>();
+    } else {
+      game->game.campaign()->KeepNothing("this browser keeps nothing for the page: " + why);
+    }
+  }
+  game->sceneLoaded = engine.events().Subscribe<SceneLoaded>([game](const SceneLoaded&) {
+    const Campaign* campaign = game->game.campaign();
+    PageScene(!campaign || game->engine->activeSceneName() != campaign->mapScene() ? 1 : 0);
+  });
   SdlOptions options;
-  options.files = game->files;
+  options.files = setup.files;
   // A phone's GPU draws through WebGL at the screen's density; the software
   // renderer would draw at CSS pixels and copy every frame through the CPU.
   options.renderer = RendererKind::Accelerated;
   options.backQuits = false;
-  game->app = std::make_unique<SdlApp>(engine, options);
-  if (!game->app->Init(error)) {
-    ShowError(error);
-    return 1;
-  }
-  if (game->campaign) {
-    std::string why;
-    if (BrowserSaveStore::IsAvailable(why)) {
-      game->save = std::make_unique<BrowserSaveStore>();
-      game->campaign->UseStore(game->save.get());
-    } else {
-      game->campaign->KeepNothing("this browser keeps nothing for the page: " + why);
-    }
-    game->campaign->KeepSettings();
-  }
-  game->sceneLoaded = engine.events().Subscribe<SceneLoaded>([game](const SceneLoaded&) {
-    PageScene(!game->campaign || game->engine->activeSceneName() != game->campaign->mapScene() ? 1 : 0);
-  });
-  // The window comes first: the board fits its camera to the screen's size.
-  if (const Result<> loaded = engine.LoadSceneNow(scene); !loaded) {
-    ShowError(loaded.error());
-    return 2;
+  auto window = std::make_unique<SdlApp>(engine, options);
+  game->app = window.get();
+  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
+    ShowError(started.error());
+    return game->app->isOpen() ? 2 : 1;
   }
   g_game = game;
   game->app->SetWakeCallback(Wake, nullptr);

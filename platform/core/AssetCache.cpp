@@ -24,11 +24,9 @@ uint16_t Le16(std::string_view b, size_t at) {
 }
 }  // namespace
 
-bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem) {
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
-    problem = "it has no RIFF/WAVE header";
-    return false;
-  }
+Result<float> ReadWavLength(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+    return Error{"it has no RIFF/WAVE header"};
   uint32_t byteRate = 0;
   uint64_t dataSize = 0;
   bool haveFormat = false, haveData = false;
@@ -37,22 +35,16 @@ bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem)
     const std::string_view id = bytes.substr(static_cast<size_t>(at), 4);
     const uint64_t size = Le32(bytes, static_cast<size_t>(at + 4));
     const uint64_t body = at + 8;
-    if (body + size > bytes.size()) {
-      problem = "its \"" + std::string(id) + "\" chunk runs past the end of the file";
-      return false;
-    }
+    if (body + size > bytes.size())
+      return Error{"its \"" + std::string(id) + "\" chunk runs past the end of the file"};
     if (id == "fmt ") {
-      if (size < 16) {
-        problem = "its format chunk is too short";
-        return false;
-      }
+      if (size < 16)
+        return Error{"its format chunk is too short"};
       const uint16_t channels = Le16(bytes, static_cast<size_t>(body + 2));
       const uint32_t sampleRate = Le32(bytes, static_cast<size_t>(body + 4));
       byteRate = Le32(bytes, static_cast<size_t>(body + 8));
-      if (channels == 0 || sampleRate == 0 || byteRate == 0) {
-        problem = "its format chunk gives no channels, sample rate or byte rate";
-        return false;
-      }
+      if (channels == 0 || sampleRate == 0 || byteRate == 0)
+        return Error{"its format chunk gives no channels, sample rate or byte rate"};
       haveFormat = true;
     } else if (id == "data") {
       dataSize = size;
@@ -60,16 +52,11 @@ bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem)
     }
     at = body + size + (size & 1);
   }
-  if (!haveFormat) {
-    problem = "it has no format chunk";
-    return false;
-  }
-  if (!haveData) {
-    problem = "it has no data chunk";
-    return false;
-  }
-  seconds = static_cast<float>(static_cast<double>(dataSize) / byteRate);
-  return true;
+  if (!haveFormat)
+    return Error{"it has no format chunk"};
+  if (!haveData)
+    return Error{"it has no data chunk"};
+  return static_cast<float>(static_cast<double>(dataSize) / byteRate);
 }
 
 // --- Assets -------------------------------------------------------------------
@@ -108,36 +95,44 @@ namespace {
 std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
-SpriteRef AssetCache::LoadSprite(std::string_view path, std::string& error) {
-  return Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
+  std::string error;
+  SpriteRef sprite = Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
     }
     return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
   });
+  if (!sprite) return Error{error};
+  return sprite;
 }
 
-MaterialRef AssetCache::LoadMaterial(std::string_view path, std::string& error) {
-  return Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+Result<MaterialRef> AssetCache::LoadMaterial(std::string_view path) {
+  std::string error;
+  MaterialRef material = Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return MaterialRef();
     }
     return std::make_shared<const Material>(Material{Stem(normal), normal});
   });
+  if (!material) return Error{error};
+  return material;
 }
 
-AudioClipRef AssetCache::LoadAudioClip(std::string_view path, std::string& error) {
-  return Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
-    float seconds = 0;
-    std::string problem;
-    if (!ReadWavLength(bytes, seconds, problem)) {
-      err = QuotedName(normal) + " is not a usable WAV sound: " + problem;
+Result<AudioClipRef> AssetCache::LoadAudioClip(std::string_view path) {
+  std::string error;
+  AudioClipRef clip = Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+    const Result<float> seconds = ReadWavLength(bytes);
+    if (!seconds) {
+      err = QuotedName(normal) + " is not a usable WAV sound: " + seconds.error();
       return AudioClipRef();
     }
-    return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, seconds});
+    return std::make_shared<const AudioClip>(AudioClip{Stem(normal), normal, *seconds});
   });
+  if (!clip) return Error{error};
+  return clip;
 }
 
 }  // namespace m3

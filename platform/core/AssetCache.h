@@ -10,22 +10,23 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/FileSource.h"
+#include "platform/core/Result.h"
 
 namespace m3 {
 
 // True when the bytes begin with the PNG signature.
 bool IsPng(std::string_view bytes);
 // The length in seconds of a RIFF/WAVE sound, from its format and data
-// chunks. Answers false with what is wrong ("it has no data chunk").
-bool ReadWavLength(std::string_view bytes, float& seconds, std::string& problem);
+// chunks, or what is wrong ("it has no data chunk").
+Result<float> ReadWavLength(std::string_view bytes);
 
 class AssetCache {
  public:
   explicit AssetCache(const FileSource& files) : files_(files) {}
-  // `path` as written in scene data; null with a message on failure.
-  SpriteRef LoadSprite(std::string_view path, std::string& error);
-  AudioClipRef LoadAudioClip(std::string_view path, std::string& error);
-  MaterialRef LoadMaterial(std::string_view path, std::string& error);
+  // `path` as written in scene data; one line on failure.
+  Result<SpriteRef> LoadSprite(std::string_view path);
+  Result<AudioClipRef> LoadAudioClip(std::string_view path);
+  Result<MaterialRef> LoadMaterial(std::string_view path);
   // Files read and made into assets so far.
   size_t loadedCount() const { return loaded_; }
 

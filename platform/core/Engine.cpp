@@ -404,28 +404,13 @@ void Engine::SetPaused(bool paused) {
   // A drag under way when the game pauses is dropped, not finished later:
   // its release must not reach the board.
   if (paused_) input_->Cancel();
-  // Listeners may add or remove listeners; walk a copy.
-  const std::vector<PauseListener*> listeners = pauseListeners_;
-  for (PauseListener* l : listeners)
-    if (std::find(pauseListeners_.begin(), pauseListeners_.end(), l) != pauseListeners_.end()) l->OnPauseChanged(paused_);
   events_.Publish(PauseChanged{paused_});
 }
 
-void Engine::AddPauseListener(PauseListener* listener) {
-  if (std::find(pauseListeners_.begin(), pauseListeners_.end(), listener) == pauseListeners_.end())
-    pauseListeners_.push_back(listener);
-}
-
-void Engine::RemovePauseListener(PauseListener* listener) {
-  pauseListeners_.erase(std::remove(pauseListeners_.begin(), pauseListeners_.end(), listener), pauseListeners_.end());
-}
-
 bool Engine::Back() {
-  const std::vector<PauseListener*> listeners = pauseListeners_;
-  for (PauseListener* l : listeners)
-    if (std::find(pauseListeners_.begin(), pauseListeners_.end(), l) != pauseListeners_.end() && l->OnBack())
-      return true;
-  return false;
+  const BackPressed pressed;
+  events_.Publish(pressed);
+  return pressed.taken;
 }
 
 void Engine::SetSettings(const Settings& settings) {

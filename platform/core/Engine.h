@@ -70,9 +70,15 @@ struct LogWritten {
 struct SceneLoaded {
   Engine& engine;
 };
-// The pause began or ended.
+// The pause began or ended: the one announcement of it.
 struct PauseChanged {
   bool paused;
+};
+// The back key (Escape, a phone's or the browser's back). A handler that acts
+// on it marks it taken, and later handlers leave it alone; one that nobody
+// took is the program's (the window closes).
+struct BackPressed {
+  mutable bool taken = false;
 };
 // A new music track starts (clip null: the music stops).
 struct MusicStarted {
@@ -94,16 +100,6 @@ struct ScreenChanged {};
 struct SafeArea {
   float left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const SafeArea&, const SafeArea&) = default;
-};
-
-// Scene components that follow the pause (a pause menu) or take the back key
-// (Escape, a phone's back button). They remove themselves when they go.
-class PauseListener {
- public:
-  virtual ~PauseListener() = default;
-  virtual void OnPauseChanged(bool /*paused*/) {}
-  // Answers true when the key was taken; otherwise the program acts on it.
-  virtual bool OnBack() { return false; }
 };
 
 // Widgets with effects that advance by themselves each frame (step 4).
@@ -238,9 +234,8 @@ class Engine {
   void SetPauseLayer(GameObject* layer) { pauseLayer_ = layer; }
   GameObject* pauseLayer() const { return pauseLayer_.get(); }
   bool InPauseLayer(const GameObject* object) const;
-  void AddPauseListener(PauseListener* listener);
-  void RemovePauseListener(PauseListener* listener);
-  // The back key. Answers false when nothing in the scene took it.
+  // The back key, published as BackPressed. Answers false when nothing in
+  // the scene took it.
   bool Back();
   // The game asks the program to end (a quit control).
   void RequestQuit() { quitRequested_ = true; }
@@ -351,7 +346,6 @@ class Engine {
   bool headless_ = false;
   bool quitRequested_ = false;
   Ref<GameObject> pauseLayer_;
-  std::vector<PauseListener*> pauseListeners_;
   double pausedRealTime_ = 0;  // Real seconds spent paused, kept from routines.
 
   std::map<std::string, SceneBuilder> scenes_;

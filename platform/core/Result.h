@@ -26,6 +26,7 @@ class [[nodiscard]] Result {
   static_assert(!std::is_same_v<std::decay_t<T>, Error>, "a Result holds a value or an Error, not an Error value");
 
  public:
+  using value_type = T;
   // Implicit, as std::expected's: `return board;` and `return "text";` both work.
   template <class U = T, class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
                                                   !std::is_same_v<std::decay_t<U>, Result> &&

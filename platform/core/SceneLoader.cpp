@@ -644,15 +644,15 @@ class Builder : public ReadContext {
 
   SpriteRef LoadSprite(const std::string& path, const Json& value) override {
     return Load(path, value, "a path to a PNG picture",
-                [&](const std::string& p, std::string& e) { return lib_.assets.LoadSprite(p, e); });
+                [&](const std::string& p) { return lib_.assets.LoadSprite(p); });
   }
   AudioClipRef LoadAudioClip(const std::string& path, const Json& value) override {
     return Load(path, value, "a path to a WAV sound",
-                [&](const std::string& p, std::string& e) { return lib_.assets.LoadAudioClip(p, e); });
+                [&](const std::string& p) { return lib_.assets.LoadAudioClip(p); });
   }
   MaterialRef LoadMaterial(const std::string& path, const Json& value) override {
     return Load(path, value, "a path to a PNG picture",
-                [&](const std::string& p, std::string& e) { return lib_.assets.LoadMaterial(p, e); });
+                [&](const std::string& p) { return lib_.assets.LoadMaterial(p); });
   }
   const TypeRegistry& types() const override { return lib_.types; }
 
@@ -660,15 +660,18 @@ class Builder : public ReadContext {
 
  private:
   template <class Loader>
-  auto Load(const std::string& path, const Json& value, const char* expected, Loader load) -> decltype(load(path, std::declval<std::string&>())) {
+  auto Load(const std::string& path, const Json& value, const char* expected, Loader load) ->
+      typename decltype(load(path))::value_type {
     if (!value.is_string()) {
       Expected(path, expected, value);
       return nullptr;
     }
-    std::string message;
-    auto asset = load(value.get_ref<const std::string&>(), message);
-    if (!asset) Fail(path, message);
-    return asset;
+    auto asset = load(value.get_ref<const std::string&>());
+    if (!asset) {
+      Fail(path, asset.error());
+      return nullptr;
+    }
+    return *asset;
   }
 
   void MakeObjects(const TreePlan& tree, bool isTemplate, std::vector<GameObject*>& out);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Backend.h"
 #include "platform/core/Engine.h"
 
 namespace m3 {
@@ -21,13 +22,18 @@ class RecordingAudio : public AudioOutput {
   bool keep = true;
 };
 
-class HeadlessRunner {
+// The headless back end: nothing to open, and each frame one fixed step.
+class HeadlessRunner : public Backend {
  public:
   explicit HeadlessRunner(Engine& engine, float dt = 1.0f / 60.0f);
-  ~HeadlessRunner();
+  ~HeadlessRunner() override;
   Engine& engine() { return engine_; }
   float dt() const { return dt_; }
-  void Frame() { engine_.Frame(dt_); }
+  Result<> Init() override { return {}; }
+  bool Frame() override {
+    engine_.Frame(dt_);
+    return !engine_.quitRequested();
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

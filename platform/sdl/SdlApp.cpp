@@ -35,18 +35,14 @@ SdlApp::~SdlApp() {
   SDL_Quit();
 }
 
-bool SdlApp::Init(std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start SDL: ") + SDL_GetError();
-    return false;
-  }
+Result<> SdlApp::Init() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return Error{std::string("cannot start SDL: ") + SDL_GetError()};
   // Without a display SDL falls back to drawing off screen: good for a
   // screenshot, but a game in a window nobody sees would only hang there.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (options_.screenshot.empty() && (driver == "offscreen" || driver == "dummy")) {
-    error = "no display to open a window on (set DISPLAY, or use --screenshot)";
-    return false;
-  }
+  if (!options_.fixedStep && (driver == "offscreen" || driver == "dummy"))
+    return Error{"no display to open a window on (set DISPLAY, or use --screenshot)"};
   image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   if (!image_) engine_.log().Warning(std::string("no PNG support: ") + IMG_GetError());
   ttf_ = TTF_Init() == 0;
@@ -57,11 +53,9 @@ bool SdlApp::Init(std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  const Uint32 flags = options_.screenshot.empty() ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (!window_)
+    return Error{std::string("cannot open a window: ") + SDL_GetError()};
+  const Uint32 flags = options_.fixedStep ? 0 : SDL_RENDERER_PRESENTVSYNC;
   if (options_.renderer == RendererKind::Accelerated)
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | flags);
   // Left to itself, the software renderer's window surface first opens an
@@ -71,16 +65,12 @@ bool SdlApp::Init(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
+  if (!renderer_)
+    return Error{std::string("cannot draw in the window: ") + SDL_GetError()};
   SDL_RendererInfo info;
   isSoftware_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  if (!options_.files) {
-    error = "no files to read the pictures and sounds from";
-    return false;
-  }
+  if (!options_.files)
+    return Error{"no files to read the pictures and sounds from"};
   drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.files, options_.fontFiles ? options_.fontFiles : options_.files,
                                           options_.fontFile, engine_.log());
   audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
@@ -90,7 +80,7 @@ bool SdlApp::Init(std::string& error) {
   engine_.SetHaptics(&haptics_);
 #endif
   SyncScreenSize();
-  return true;
+  return {};
 }
 
 void SdlApp::SyncScreenSize() {
@@ -209,15 +199,23 @@ bool SdlApp::DrawFrame() {
   return true;
 }
 
-SdlApp::TickResult SdlApp::Tick(std::string& error) {
-  if (isQuitting_) return TickResult::Done;
-  const bool isScreenshot = !options_.screenshot.empty();
-  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+bool SdlApp::Frame() {
+  if (!Poll()) return false;
+  Step();
+  Present();
+  return true;
+}
+
+bool SdlApp::Poll() {
+  if (isQuitting_) return false;
   if (lastTicks_ == 0) lastTicks_ = SDL_GetPerformanceCounter();
   PumpEvents();
-  if (isQuitting_ || engine_.quitRequested()) return TickResult::Done;
-  if (options_.feed && !options_.feed->Finished() && !options_.feed->BeforeFrame(error)) return TickResult::Failed;
-  if (isScreenshot) {
+  return !isQuitting_ && !engine_.quitRequested();
+}
+
+void SdlApp::Step() {
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  if (options_.fixedStep) {
     engine_.Frame(1.0f / 60.0f);
   } else {
     // A stall is cut short, so pieces do not jump; time that the loop chose
@@ -236,25 +234,17 @@ SdlApp::TickResult SdlApp::Tick(std::string& error) {
     if (audio_->OpenFinished(opened) && opened) engine_.SetAudioOutput(audio_.get());
     audio_->Update();
   }
-  const bool isDue = !options_.feed ? ++frame_ >= options_.frames
-                                    : options_.feed->Finished() && frame_++ >= options_.frames;
-  if (isScreenshot && isDue) {
-    mustDraw_ = true;
-    DrawFrame();
-    const bool saved = SaveScreenshot(error);
-    SDL_RenderPresent(renderer_);
-    isQuitting_ = true;
-    return saved ? TickResult::Done : TickResult::Failed;
-  }
+}
+
+void SdlApp::Present() {
   if (DrawFrame()) {
     SDL_RenderPresent(renderer_);
     ++presents_;
   }
-  return TickResult::Running;
 }
 
 double SdlApp::PlanSleep() {
-  if (!options_.screenshot.empty() || (options_.feed && !options_.feed->Finished())) return 0;
+  if (options_.fixedStep || isAwake_) return 0;
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTicks_) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
   // A frame a 60th of a second after the last at the soonest (a present
@@ -291,7 +281,10 @@ std::string SdlApp::rendererName() const {
   return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
 }
 
-bool SdlApp::SaveScreenshot(std::string& error) {
+Result<> SdlApp::SaveScreenshot(const std::string& path) {
+  if (!renderer_) return Error{"cannot save the screenshot " + path + ": no window"};
+  mustDraw_ = true;
+  DrawFrame();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -303,10 +296,12 @@ bool SdlApp::SaveScreenshot(std::string& error) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) px[y * surface->pitch + x * 4 + 3] = 255;
   }
-  ok = ok && IMG_SavePNG(surface, options_.screenshot.c_str()) == 0;
-  if (!ok) error = "cannot save the screenshot " + options_.screenshot + ": " + SDL_GetError();
+  ok = ok && IMG_SavePNG(surface, path.c_str()) == 0;
+  const std::string why = ok ? "" : SDL_GetError();
   if (surface) SDL_FreeSurface(surface);
-  return ok;
+  SDL_RenderPresent(renderer_);
+  if (!ok) return Error{"cannot save the screenshot " + path + ": " + why};
+  return {};
 }
 
 }  // namespace m3

@@ -3,17 +3,21 @@
 // times (clamped, so a stall does not make pieces jump), pointer events from
 // the mouse or the first finger, and the drawing of every frame whose picture
 // differs from the one on the screen. The program owns the loop and calls
-// Tick() once a frame: the desktop in a loop of its own, the browser from its
-// animation callback. Between ticks the desktop sleeps until input comes or
-// the game has something due (WaitForNextFrame), so a still screen costs
-// next to nothing; the time slept is game time all the same.
+// Frame() once a frame: the desktop in a loop of its own, the browser from
+// its animation callback. Between frames the desktop sleeps until input comes
+// or the game has something due (WaitForNextFrame), so a still screen costs
+// next to nothing; the time slept is game time all the same. A script's
+// input and a screenshot are the program's: it feeds the one before a frame
+// and asks for the other after it.
 #include <SDL.h>
 
 #include <memory>
 #include <string>
 
+#include "platform/core/Backend.h"
 #include "platform/core/DrawList.h"
 #include "platform/core/FileSource.h"
+#include "platform/core/Result.h"
 #include "platform/core/Settings.h"
 
 namespace m3 {
@@ -26,16 +30,6 @@ class SdlRenderer;
 class SdlHaptics : public Haptics {
  public:
   void Vibrate(int milliseconds) override;
-};
-
-// Input fed in before each frame, as a play script does.
-class FrameFeed {
- public:
-  virtual ~FrameFeed() = default;
-  // Queues the coming frame's input. False with a message on a step that
-  // cannot be taken.
-  virtual bool BeforeFrame(std::string& error) = 0;
-  virtual bool Finished() = 0;
 };
 
 // Software draws on the processor and loads no graphics driver: the least
@@ -52,13 +46,10 @@ struct SdlOptions {
   std::string fontFile = "assets/fonts/DejaVuSans-Bold.ttf";
   // Where the font is read from, when not from `files`.
   std::shared_ptr<const FileSource> fontFiles;
-  // When set, the loop runs `frames` frames at a fixed 1/60 s step, saves
-  // the last one as a PNG there and ends: the same picture every run.
-  std::string screenshot;
-  int frames = 120;
-  // Fed before each frame until it has finished; with a screenshot, `frames`
-  // then counts the frames after it (0: the feed's last frame).
-  FrameFeed* feed = nullptr;
+  // Frames at a fixed 1/60 s step, as fast as they come (no waiting for the
+  // screen, no sleeping), in a window that may be off any screen: for a
+  // picture that is the same every run.
+  bool fixedStep = false;
   RendererKind renderer = RendererKind::Software;
   // The back key ends the program when the scene does not take it (on the
   // map, say). A browser page leaves by its own back instead, and an
@@ -69,24 +60,34 @@ struct SdlOptions {
 // The longest frame the game is told about, in seconds.
 constexpr float kMaxFrameTime = 1.0f / 15.0f;
 
-class SdlApp {
+class SdlApp : public Backend {
  public:
   SdlApp(Engine& engine, SdlOptions options);
-  ~SdlApp();
+  ~SdlApp() override;
   SdlApp(const SdlApp&) = delete;
   SdlApp& operator=(const SdlApp&) = delete;
 
   // Opens the window, the renderer and the sound, and gives the engine the
-  // window's size. False with a message when no window can be made.
-  bool Init(std::string& error);
-  enum class TickResult { Running, Done, Failed };
-  // One frame: the pending events, one engine frame, the drawing. Done once
-  // the window has closed or the screenshot is taken; Failed with a message
-  // when the feed cannot go on or the screenshot cannot be saved.
-  TickResult Tick(std::string& error);
-  // Between ticks of a loop of the program's own: waits for the next input
+  // window's size. One line when no window can be made.
+  Result<> Init() override;
+  // One frame: the pending events, one engine frame, the drawing. False once
+  // the window has closed or the game asked to quit.
+  bool Frame() override;
+  // The three parts of a frame, for a program that feeds input or takes a
+  // picture in between: the pending events (false as Frame: input fed after
+  // them lands where the screen now is), one engine frame, the drawing.
+  bool Poll();
+  void Step();
+  void Present();
+  bool isOpen() const { return drawer_ != nullptr; }
+  // Draws the whole frame anew, saves it as a PNG and presents it: in place
+  // of Present.
+  Result<> SaveScreenshot(const std::string& path);
+  // While the program feeds input of its own (a script), no frame waits.
+  void SetAwake(bool awake) { isAwake_ = awake; }
+  // Between frames of a loop of the program's own: waits for the next input
   // event or the next moment the game has something due, at most a 60th of
-  // a second while anything moves. No wait for a screenshot or a feed.
+  // a second while anything moves. No wait at a fixed step or while awake.
   void WaitForNextFrame();
   // The same wait for a loop that sleeps outside SDL (the browser's): the
   // seconds until the next frame, 0 for none, counted as slept so that the
@@ -114,7 +115,6 @@ class SdlApp {
   void SyncScreenSize();
   // Draws and presents when the picture changed; true when it did.
   bool DrawFrame();
-  bool SaveScreenshot(std::string& error);
 
   Engine& engine_;
   SdlOptions options_;
@@ -131,6 +131,7 @@ class SdlApp {
   uint64_t presents_ = 0;
   SdlHaptics haptics_;
   bool isQuitting_ = false;
+  bool isAwake_ = false;
   bool isAway_ = false;
   bool isPausedByAway_ = false;
   bool isMouseDown_ = false;
@@ -139,7 +140,6 @@ class SdlApp {
   bool ttf_ = false;
   bool image_ = false;
   uint64_t lastTicks_ = 0;
-  int frame_ = 0;
 };
 
 }  // namespace m3

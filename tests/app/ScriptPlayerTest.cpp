@@ -1,4 +1,4 @@
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "game/Types.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
-#include "tools/sim/Trace.h"
+#include "play/Trace.h"
 
 using namespace m3;
 
@@ -34,7 +34,7 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   const auto dump = nlohmann::json::parse(trace.substr(trace.rfind("\n{") + 1));
   ASSERT_EQ(dump["event"], "board");
 
-  const auto script = script::ParseScript(text);
+  const auto script = play::ParseScript(text);
   ASSERT_TRUE(script) << script.error();
   std::string error;
   sim::LevelFiles levels(GameTypes());
@@ -44,20 +44,20 @@ TEST(ScriptPlayer, FedFrameByFrameMatchesThePlayCommand) {
   file = found.value_or(sim::LevelFile{});
   sim::Session session(file, {});
   ASSERT_EQ(session.Start().error(), "");
-  script::ScriptPlayer player(session.engine(), *script);
+  play::ScriptPlayer player(session.engine(), *script);
   while (!player.Finished()) {
     ASSERT_EQ(player.BeforeFrame().error(), "");
     session.Frame();
   }
   EXPECT_EQ(session.engine().clock().frameCount, dump["frame"].get<long>());
-  EXPECT_EQ(nlohmann::json(sim::FormatRows(session.CurrentBoard())), dump["rows"]);
+  EXPECT_EQ(nlohmann::json(play::FormatRows(session.CurrentBoard())), dump["rows"]);
 }
 
 TEST(ScriptPlayer, CommandsThatNeedTheSimulatorAreRefusedWithTheirLine) {
-  const auto script = script::ParseScript("frames 1\nsettle\n");
+  const auto script = play::ParseScript("frames 1\nsettle\n");
   ASSERT_TRUE(script) << script.error();
   Engine engine;
-  script::ScriptPlayer player(engine, *script);
+  play::ScriptPlayer player(engine, *script);
   engine.Frame(1.0f / 60, 1.0f / 60);
   EXPECT_TRUE(player.BeforeFrame());
   engine.Frame(1.0f / 60, 1.0f / 60);
@@ -71,17 +71,17 @@ TEST(ScriptPlayer, AResizeMidCascadeChangesNothingTheGameDoes) {
   const std::string level = std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level03.json";
   // The bottom row's two reds and the red beside the green make a line, and
   // the pieces falling in cascade.
-  const auto script = script::ParseScript("begin\nwait 1.5\nswap 5 0 6 0\nwait 3\nswap 0 0 1 0\nwait 3\n");
+  const auto script = play::ParseScript("begin\nwait 1.5\nswap 5 0 6 0\nwait 3\nswap 0 0 1 0\nwait 3\n");
   ASSERT_TRUE(script) << script.error();
   sim::LevelFiles levels(GameTypes());
   auto found = levels.Find(level, std::nullopt);
   ASSERT_TRUE(found) << found.error();
-  auto play = [&](bool turn) {
+  auto run = [&](bool turn) {
     std::ostringstream out;
-    sim::TraceWriter trace(out);
+    play::TraceWriter trace(out);
     sim::Session session(*found, {}, &trace);
     EXPECT_EQ(session.Start().error(), "");
-    script::ScriptPlayer player(session.engine(), *script);
+    play::ScriptPlayer player(session.engine(), *script);
     Engine& engine = session.engine();
     int refitsMidCascade = 0;
     for (long frame = 0; !player.Finished(); ++frame) {
@@ -98,7 +98,7 @@ TEST(ScriptPlayer, AResizeMidCascadeChangesNothingTheGameDoes) {
     if (turn) EXPECT_GE(refitsMidCascade, 2);
     return out.str();
   };
-  const std::string still = play(false);
+  const std::string still = run(false);
   EXPECT_NE(still.find("\"event\":\"score\""), std::string::npos) << "the swap made no line";
-  EXPECT_EQ(play(true), still);
+  EXPECT_EQ(run(true), still);
 }

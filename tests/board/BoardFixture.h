@@ -1,6 +1,6 @@
 #pragma once
 // A board scene built in code, with its layout in the board text of the
-// simulator (tools/sim/BoardText.h): rows from the top, R G B Y P O W pieces,
+// simulator (play/BoardText.h): rows from the top, R G B Y P O W pieces,
 // R- R| R+ bombs, * the colour bomb, . empty, # obstacle, :n breakable tile.
 // Collectibles: @ (or @0) is collected at the bottom only, @1 also by bombs,
 // @2 by neither. Dump() writes the board back in the same notation.
@@ -22,7 +22,7 @@
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"
 #include "tests/board/BoardProbe.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 
 namespace m3::test {
 
@@ -34,9 +34,9 @@ inline const std::vector<MatchValue>& FixtureColours() {
   return colours;
 }
 
-inline sim::CellText CellOf(const GamePiece* piece) {
-  using K = sim::CellText::Kind;
-  sim::CellText cell;
+inline play::CellText CellOf(const GamePiece* piece) {
+  using K = play::CellText::Kind;
+  play::CellText cell;
   if (!piece) return cell;
   if (auto* c = dynamic_cast<const Collectible*>(piece)) {
     cell.kind = K::Collectible;
@@ -53,7 +53,7 @@ inline sim::CellText CellOf(const GamePiece* piece) {
 }
 
 // The piece in board text: "R", "G|", "*", "@1", "." for none.
-inline std::string KeyOf(const GamePiece* piece) { return sim::FormatCell(CellOf(piece)); }
+inline std::string KeyOf(const GamePiece* piece) { return play::FormatCell(CellOf(piece)); }
 
 // Hears what the engine's game reports while it lives.
 struct EventLog {
@@ -173,7 +173,7 @@ struct BoardScene : HeadlessGame {
 
   void MakeTemplates() {
     for (MatchValue value : FixtureColours()) {
-      const std::string k(1, sim::ColorLetter(value));
+      const std::string k(1, play::ColorLetter(value));
       MakeTemplate(k, "Piece" + k)->AddComponent<GamePiece>()->matchValue = value;
       for (const BombKind& kind : kBombKinds) {
         if (!kind.coloured()) continue;
@@ -213,19 +213,19 @@ struct BoardScene : HeadlessGame {
   // Places tiles and pieces as the text says; every other cell gets a normal
   // tile. Pieces are put straight into their cells.
   void Layout(const std::string& text) {
-    const auto parsed = sim::ParseBoardText(text);
+    const auto parsed = play::ParseBoardText(text);
     ASSERT_TRUE(parsed) << parsed.error();
-    const sim::BoardText& layout = *parsed;
+    const play::BoardText& layout = *parsed;
     ASSERT_EQ(layout.width, board->width);
     ASSERT_EQ(layout.height, board->height);
     for (int x = 0; x < layout.width; ++x)
       for (int y = 0; y < layout.height; ++y) {
-        sim::CellText cell = layout.at(x, y);
+        play::CellText cell = layout.at(x, y);
         if (cell.breakable >= 0) board->MakeTile(templates["b" + std::to_string(cell.breakable)], x, y);
-        if (cell.kind == sim::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
-        if (cell.kind == sim::CellText::Kind::Empty || cell.kind == sim::CellText::Kind::Obstacle) continue;
+        if (cell.kind == play::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
+        if (cell.kind == play::CellText::Kind::Empty || cell.kind == play::CellText::Kind::Obstacle) continue;
         cell.breakable = -1;
-        const std::string key = sim::FormatCell(cell);
+        const std::string key = play::FormatCell(cell);
         ASSERT_TRUE(templates.count(key)) << "no template for " << key;
         Put(key, x, y);
       }
@@ -245,19 +245,19 @@ struct BoardScene : HeadlessGame {
 
   // Pieces, obstacles and breakable tiles, top row first.
   std::string Dump() const {
-    sim::BoardText text;
+    play::BoardText text;
     text.width = board->width;
     text.height = board->height;
     text.cells.resize(static_cast<size_t>(text.width * text.height));
     for (int x = 0; x < text.width; ++x)
       for (int y = 0; y < text.height; ++y) {
-        sim::CellText& cell = text.at(x, y) = CellOf(At(x, y));
+        play::CellText& cell = text.at(x, y) = CellOf(At(x, y));
         if (const Tile* tile = TileAt(x, y)) {
-          if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = sim::CellText::Kind::Obstacle;
+          if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = play::CellText::Kind::Obstacle;
           if (tile->tileType == TileType::Breakable) cell.breakable = tile->breakableValue;
         }
       }
-    return sim::FormatBoardText(text);
+    return play::FormatBoardText(text);
   }
 
   // Every live piece object of the scene.

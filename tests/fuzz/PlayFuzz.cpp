@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/sim/BoardText.h"
-#include "app/script/Script.h"
+#include "play/BoardText.h"
+#include "play/Script.h"
 #include "tools/sim/Sim.h"
 
 namespace {
@@ -20,13 +20,13 @@ constexpr double kMostGameSeconds = 20;  // Keeps one run well under the fuzzer'
 // The bundle's script, unless it could run for long: settle and end wait up
 // to 600 game seconds, which the play tests cover.
 std::string ShortScript(const std::string& text) {
-  const auto script = m3::script::ParseScript(text);
+  const auto script = m3::play::ParseScript(text);
   if (!script) return text;  // Refused by play, with one line.
   double seconds = 0;
   for (const auto& c : *script) {
-    if (c.kind == m3::script::ScriptKind::Settle || c.kind == m3::script::ScriptKind::End) return kDefaultScript;
-    seconds += c.kind == m3::script::ScriptKind::Wait ? c.seconds
-               : c.kind == m3::script::ScriptKind::Frames ? static_cast<double>(c.frames) / 60
+    if (c.kind == m3::play::ScriptKind::Settle || c.kind == m3::play::ScriptKind::End) return kDefaultScript;
+    seconds += c.kind == m3::play::ScriptKind::Wait ? c.seconds
+               : c.kind == m3::play::ScriptKind::Frames ? static_cast<double>(c.frames) / 60
                                                         : 3.0 / 60;
     if (seconds > kMostGameSeconds) return kDefaultScript;
   }

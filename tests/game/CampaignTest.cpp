@@ -16,13 +16,13 @@
 #include "platform/core/Widgets.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
-#include "app/script/Script.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/Script.h"
+#include "play/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 
 using namespace m3;
 using namespace m3::sim;
-using namespace m3::script;
+using namespace m3::play;
 
 namespace {
 
@@ -68,7 +68,7 @@ class CampaignFlow : public ::testing::Test {
   }
 
   void Press(ScriptKind kind, int number = 0) {
-    ASSERT_EQ(session->PressControlFor(Command(kind, number)).error(), "");
+    ASSERT_EQ(session->Play(Command(kind, number)).error(), "");
     // The closing stage takes a second before it acts on its controls.
     session->Wait(kind == ScriptKind::Begin ? 0.1 : 1.5);
   }
@@ -138,6 +138,20 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
   ASSERT_EQ(list.levels.size(), 2u);
   EXPECT_EQ(list.levels[0].goal, "first");
   EXPECT_EQ(list.levels[1].goal, "");
+  EXPECT_LT(list.levels[0].target, 0) << "no target unless the list sets one";
+  EXPECT_TRUE(list.chapters.empty());
+
+  // Chapters cover the levels in order; a level may carry its designed win rate.
+  const Result<CampaignList> chaptered = ParseCampaignList(
+      R"({"map": "m.json", "chapters": [{"title": "One", "levels": 2}, {"title": "Two", "levels": 1}],
+          "levels": [{"file": "a", "target": 0.9}, {"file": "b"}, {"file": "c", "target": 0.4}]})",
+      "c.json");
+  ASSERT_TRUE(chaptered) << chaptered.error();
+  EXPECT_DOUBLE_EQ(chaptered->levels[0].target, 0.9);
+  EXPECT_EQ(chaptered->chapters[1].title, "Two");
+  EXPECT_EQ(chaptered->ChapterOf(1), 0);
+  EXPECT_EQ(chaptered->ChapterOf(2), 1);
+  EXPECT_EQ(chaptered->ChapterOf(3), -1);
 
   const std::pair<const char*, const char*> bad[] = {
       {R"({"map": "m.json", "levels": []})", "c.json: levels: expected a list of at least one level, found a list"},
@@ -146,6 +160,14 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
       {R"({"map": "m.json", "levels": [{"goal": "x"}]})", "c.json: levels[0].file: expected the level's file"},
       {R"({"map": "m.json", "levels": [{"file": "a", "stars": 3}]})", "c.json: levels[0].stars: unknown key"},
       {R"({"map": "m.json", "levels": [], "extra": 1})", "c.json: "},
+      {R"({"map": "m.json", "levels": [{"file": "a", "target": 1.5}]})",
+       "c.json: levels[0].target: expected a win rate from 0 to 1"},
+      {R"({"map": "m.json", "chapters": [{"title": "A", "levels": 2}], "levels": [{"file": "a"}]})",
+       "c.json: chapters: expected chapters that hold the 1 levels, found chapters of 2"},
+      {R"({"map": "m.json", "chapters": [{"levels": 1}], "levels": [{"file": "a"}]})",
+       "c.json: chapters[0].title: expected the chapter's title"},
+      {R"({"map": "m.json", "chapters": [{"title": "A", "levels": 0}], "levels": [{"file": "a"}]})",
+       "c.json: chapters[0].levels: expected how many levels"},
       {R"({"map": "m.json", "levels": [)", "c.json: line 1"},
   };
   for (const auto& [text, message] : bad) {
@@ -457,7 +479,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   EXPECT_FLOAT_EQ(map2->scroll(), 0) << "and at the top";
 
-  ASSERT_EQ(session.PressControlFor(Command(ScriptKind::Level, 1)).error(), "");
+  ASSERT_EQ(session.Play(Command(ScriptKind::Level, 1)).error(), "");
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());

@@ -10,7 +10,7 @@
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Session.h"
-#include "tools/sim/Trace.h"
+#include "play/Trace.h"
 
 using namespace m3;
 using namespace m3::sim;
@@ -27,7 +27,7 @@ std::vector<nlohmann::json> PlayThrough(const std::string& level) {
   EXPECT_TRUE(found) << found.error();
   file = found.value_or(sim::LevelFile{});
   std::ostringstream out;
-  TraceWriter writer(out);
+  play::TraceWriter writer(out);
   Session session(file, SessionOptions{}, &writer);
   EXPECT_EQ(session.Start().error(), "");
   session.Wait(1);

@@ -38,14 +38,13 @@ TEST(Singleton, SecondManagerInASceneDestroysItsWholeObject) {
   EXPECT_EQ(ScoreManager::Instance(), first);
 }
 
-TEST(Singleton, InstanceMakesANamedManagerWhenTheSceneHasNone) {
+TEST(Singleton, ALookUpNeverMakesAManagerButFindsOneAddedLater) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  ScoreManager* made = ScoreManager::Instance();
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->gameObject().name, "ScoreManager");
-  EXPECT_EQ(ScoreManager::Instance(), made);
-  EXPECT_EQ(engine.ObjectCount(), 1u);
+  EXPECT_EQ(ScoreManager::Instance(), nullptr);
+  EXPECT_EQ(engine.ObjectCount(), 0u) << "nothing made as a side effect of the look-up";
+  auto* added = engine.CreateObject("Score")->AddComponent<ScoreManager>();
+  EXPECT_EQ(ScoreManager::Instance(), added);
 }
 
 TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {

@@ -147,18 +147,29 @@ TEST_F(PauseFixture, EffectsOutsideThePauseLayerHoldStill) {
 }
 
 TEST_F(PauseFixture, ListenersHearEachChangeOnceAndAReloadResumes) {
-  struct Listener : PauseListener {
-    std::vector<bool> heard;
-    void OnPauseChanged(bool paused) override { heard.push_back(paused); }
-  } listener;
-  engine.AddPauseListener(&listener);
+  std::vector<bool> heard;
+  Subscription listening =
+      engine.events().Subscribe<PauseChanged>([&](const PauseChanged& e) { heard.push_back(e.paused); });
   engine.SetPaused(true);
   engine.SetPaused(true);
   engine.SetPaused(false);
   engine.SetPaused(true);
-  engine.RemovePauseListener(&listener);
+  listening.End();
   engine.RegisterScene("empty", [](Engine&) -> Result<> { return {}; });
   ASSERT_TRUE(engine.LoadSceneNow("empty"));
-  EXPECT_EQ(listener.heard, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(engine.paused()) << "a new scene starts running";
+}
+
+TEST_F(PauseFixture, TheBackKeyIsTheFirstTakersAndTheProgramsWhenNobodyTakesIt) {
+  EXPECT_FALSE(engine.Back()) << "nobody listens: the program acts on it";
+  std::vector<std::string> heard;
+  Subscription first = engine.events().Subscribe<BackPressed>([&](const BackPressed& e) {
+    heard.push_back(e.taken ? "first saw it taken" : "first took it");
+    e.taken = true;
+  });
+  Subscription second = engine.events().Subscribe<BackPressed>(
+      [&](const BackPressed& e) { heard.push_back(e.taken ? "second left it" : "second took it"); });
+  EXPECT_TRUE(engine.Back());
+  EXPECT_EQ(heard, (std::vector<std::string>{"first took it", "second left it"}));
 }

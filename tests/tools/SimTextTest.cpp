@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/BoardText.h"
-#include "app/script/Script.h"
+#include "play/BoardText.h"
+#include "play/Script.h"
 
 using namespace m3;
-using namespace m3::sim;
-using namespace m3::script;
+using namespace m3::play;
 
 TEST(Script, ParsesEveryCommandAndSkipsComments) {
   const auto parsed = ParseScript("# a game\nbegin\n  swap 3 4 3 5  # up\nwait 1.5\nframes 2\npress 1 2\nenter 2 2\n"

@@ -1,6 +1,7 @@
 #include "tools/sim/Bot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/Board.h"
 #include "board/ColourGrid.h"
@@ -8,7 +9,8 @@
 #include "game/LevelGoal.h"
 #include "hud/ScoreManager.h"
 #include "platform/core/Random.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
+#include "tools/sim/BoardModel.h"
 #include "tools/sim/Session.h"
 
 namespace m3::sim {
@@ -92,7 +94,128 @@ int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalColle
   return value;
 }
 
+// A rollout that has not ended after this many swaps (a board no shuffle
+// helps, on a level without a move limit) is scored as it stands.
+constexpr int kMaxRolloutMoves = 500;
+
+uint64_t Mix(uint64_t a, uint64_t b) {
+  uint64_t z = a + 0x9e3779b97f4a7c15ULL * (b + 1);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// How good an ended rollout is: any win beats any loss, a win with more
+// moves or time left beats one with less, and a loss nearer the goals beats
+// one further off, so that the search still has a direction on a level it
+// rarely wins.
+double Outcome(const BoardModel& m, const std::vector<int>& wantedBefore) {
+  const ModelRules& r = m.rules();
+  if (m.IsWinner()) {
+    const double left = r.counter == LevelCounter::Timer ? m.timeLeft / std::max(1, r.maxTime)
+                                                         : static_cast<double>(m.movesLeft) / std::max(1, r.moveLimit);
+    return 1 + 0.5 * std::clamp(left, 0.0, 1.0);
+  }
+  double progress = 1;
+  if (!r.scoreGoals.empty() && r.scoreGoals.front() > 0)
+    progress = std::clamp(static_cast<double>(m.score) / r.scoreGoals.front(), 0.0, 1.0);
+  long before = 0, now = 0;
+  for (size_t g = 0; g < wantedBefore.size(); ++g) {
+    before += std::max(0, wantedBefore[g]);
+    now += std::max(0, m.toCollect[g]);
+  }
+  if (before > 0) progress = 0.5 * progress + 0.5 * (1 - static_cast<double>(now) / static_cast<double>(before));
+  return 0.5 * progress;
+}
+
+// Plays `first` and then the greedy bot to the end of the game on a copy.
+double Rollout(BoardModel m, const SwapChoice& first, double think, uint64_t seed) {
+  const std::vector<int> wanted = m.toCollect;
+  m.random.Seed(seed);
+  const bool timed = m.rules().counter == LevelCounter::Timer;
+  auto swap = [&](int x1, int y1, int x2, int y2) {
+    const double before = m.elapsed;
+    m.Swap(x1, y1, x2, y2);
+    if (timed) m.timeLeft -= m.elapsed - before;
+  };
+  swap(first.x1, first.y1, first.x2, first.y2);
+  for (int moves = 0; moves < kMaxRolloutMoves && !m.IsGameOver(); ++moves) {
+    if (timed && (m.timeLeft -= think) <= 0) break;
+    const std::vector<BoardModel::Choice> swaps = m.Swaps(true);
+    if (swaps.empty()) {
+      m.Shuffle();
+      continue;
+    }
+    const BoardModel::Choice* pick = &swaps.front();
+    for (const BoardModel::Choice& c : swaps)
+      if (c.value > pick->value) pick = &c;
+    swap(pick->x1, pick->y1, pick->x2, pick->y2);
+  }
+  return Outcome(m, wanted);
+}
+
+// The search bot's swap: the greedy bot's best few, each played out a few
+// times on the rules-only board with random numbers of the search's own (the
+// same for every candidate, so that they are told apart by the swap and not
+// by luck), and the one with the best mean outcome; ties go to the greedy
+// bot's order.
+SwapChoice SearchPick(const std::vector<SwapChoice>& swaps, ModelRules& rules, Session& session,
+                      const BotOptions& options, uint64_t seed, int move) {
+  std::vector<size_t> order(swaps.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return swaps[a].firstClearScore + swaps[a].goalValue > swaps[b].firstClearScore + swaps[b].goalValue;
+  });
+  const size_t candidates = std::min(order.size(), static_cast<size_t>(std::max(1, options.candidates)));
+  if (candidates == 1 || options.rollouts < 1) return swaps[order.front()];
+  const BoardModel now = BoardModel::Read(rules, session.engine(), *session.board());
+  size_t best = order.front();
+  double bestValue = -1;
+  for (size_t c = 0; c < candidates; ++c) {
+    double value = 0;
+    for (int r = 0; r < options.rollouts; ++r)
+      value += Rollout(now, swaps[order[c]], options.think, Mix(Mix(seed, static_cast<uint64_t>(move)), static_cast<uint64_t>(r)));
+    if (value > bestValue) {
+      bestValue = value;
+      best = order[c];
+    }
+  }
+  return swaps[best];
+}
+
+// Before the first frame, so that the game manager and the clock read the
+// changed values as they wake.
+void ApplyChange(Engine& engine, const GoalChange& change) {
+  LevelGoal* goal = engine.FindObjectOfType<LevelGoal>();
+  if (!goal) return;
+  if (change.moves) goal->movesLeft = *change.moves;
+  if (change.time) goal->timeLeft = *change.time;
+  if (change.scoreGoals) goal->scoreGoals = *change.scoreGoals;
+  auto* collected = dynamic_cast<LevelGoalCollected*>(goal);
+  if (change.firstToCollect && collected && !collected->collectionGoals.empty() && collected->collectionGoals.front()) {
+    const double first = collected->collectionGoals.front()->numberToCollect;
+    for (const Ref<CollectionGoal>& g : collected->collectionGoals)
+      if (g && first > 0)
+        g->numberToCollect = std::max(1, static_cast<int>(std::lround(g->numberToCollect * *change.firstToCollect / first)));
+  }
+}
+
 }  // namespace
+
+const char* PolicyName(Policy policy) {
+  switch (policy) {
+    case Policy::Random: return "random";
+    case Policy::Greedy: return "greedy";
+    case Policy::Search: return "search";
+  }
+  return "random";
+}
+
+std::optional<Policy> ParsePolicy(const std::string& name) {
+  for (Policy p : {Policy::Random, Policy::Greedy, Policy::Search})
+    if (name == PolicyName(p)) return p;
+  return std::nullopt;
+}
 
 std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals, bool scores) {
   std::vector<SwapChoice> out;
@@ -160,6 +283,7 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   so.dt = options.dt;
   so.check = options.check;
   so.keepLog = false;
+  if (options.change.any()) so.beforeFirstFrame = [change = options.change](Engine& engine) { ApplyChange(engine, change); };
   Session session(level, so);
   if (auto started = session.Start(); !started) {
     result.failure = started.error();
@@ -171,8 +295,9 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   Random choices(seed ^ 0x9e3779b97f4a7c15ULL);
   // The greedy bot reads the level's collection goals, as a player reads the
   // goal panel; on a level without them it plays for the score alone.
-  const LevelGoalCollected* goals =
-      options.policy == Policy::Greedy ? session.engine().FindObjectOfType<LevelGoalCollected>() : nullptr;
+  const bool weighs = options.policy != Policy::Random;
+  const LevelGoalCollected* goals = weighs ? session.engine().FindObjectOfType<LevelGoalCollected>() : nullptr;
+  std::optional<ModelRules> rules;
   if (!session.PressControl("GameManager.BeginGame", error)) {
     result.failure = error;
     return result;
@@ -189,11 +314,14 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
       if (readySince < 0) readySince = now;
       if (now - readySince + 1e-9 >= options.think) {
         readySince = -1;
-        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), goals, options.policy == Policy::Greedy);
+        std::vector<SwapChoice> swaps = FindSwaps(*session.board(), goals, weighs);
         if (!swaps.empty()) {
           SwapChoice pick = swaps.front();
           if (options.policy == Policy::Random) {
             pick = swaps[static_cast<size_t>(choices.Range(0, static_cast<int>(swaps.size())))];
+          } else if (options.policy == Policy::Search) {
+            if (!rules) rules = ModelRules::Read(session.engine(), *session.board());
+            pick = SearchPick(swaps, *rules, session, options, seed, result.movesUsed);
           } else {
             for (const SwapChoice& s : swaps)
               if (s.firstClearScore + s.goalValue > pick.firstClearScore + pick.goalValue) pick = s;

@@ -16,7 +16,12 @@ class Random;
 
 namespace m3::sim {
 
-enum class Policy { Random, Greedy };
+// random: any swap that makes something; greedy: the one whose first clear
+// scores most (and does most for the goals still open); search: rollouts of
+// the greedy bot's best few, as a strong player weighs a move.
+enum class Policy { Random, Greedy, Search };
+const char* PolicyName(Policy policy);
+std::optional<Policy> ParsePolicy(const std::string& name);
 
 struct SwapChoice {
   int x1, y1, x2, y2;
@@ -35,10 +40,27 @@ struct SwapChoice {
 // pick needs neither).
 std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals = nullptr, bool scores = true);
 
+// A level's goal as the tuner tries it, set before the first frame; what is
+// not set stays as the level has it.
+struct GoalChange {
+  std::optional<int> moves, time;
+  // The first collection goal's count; the others keep their proportion to it.
+  std::optional<int> firstToCollect;
+  std::optional<std::vector<int>> scoreGoals;
+  bool any() const { return moves || time || firstToCollect || scoreGoals; }
+};
+
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.
   Policy policy = Policy::Random;
   double think = 1;   // Game seconds between input coming back and the swap.
+  // The search bot plays each of the greedy bot's best `candidates` swaps out
+  // `rollouts` times to the end of the game, with the greedy bot on a
+  // rules-only copy of the board whose random numbers are drawn afresh, and
+  // makes the swap that wins most.
+  int candidates = 5;
+  int rollouts = 4;
+  GoalChange change;
   float dt = 1.0f / 60.0f;
   bool check = false;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/BotRunner.h"
@@ -40,9 +41,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   BotRunOptions o;
   AddLevel(cli, o.run);
   AddBotRunOptions(cli, o,
-                   {{"random", "greedy"}, "random",
+                   {{"random", "greedy", "search"}, "random",
                     "random: any such swap; greedy: the one whose first clear scores most, counting on a collection "
-                    "level what it does for the goals still open (default random)",
+                    "level what it does for the goals still open; search: each of the greedy bot's best swaps "
+                    "(--candidates) played out to the end of the game a few times (--rollouts) by the greedy bot on a "
+                    "rules-only copy of the board, with refills it cannot foresee, and the one that wins most "
+                    "(default random)",
                     "games to play (default 100)", "seed of the first game (default 1)",
                     "where includes and assets are found (default: the nearest folder named \"levels\" above the level "
                     "file)"});
@@ -51,7 +55,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!o.run.level()) return cli.Fail(err, "give a level file (see match3-sim bot --help)");
   if (auto problem = CheckJobs(o)) return cli.Fail(err, *problem);
   BotOptions options = o.Bot();
-  options.policy = o.policy == "random" ? Policy::Random : Policy::Greedy;
+  options.policy = *ParsePolicy(o.policy);
   const RunOptions& run = o.run;
   const long plays = o.plays, jobs = o.jobs;
   const std::optional<std::string>& jsonFile = o.json;
@@ -63,6 +67,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!found) return Fail(found.error());
   const LevelFile& file = *found;
   std::string error;
+  bool timed = false;
   {
     // Fail early, with the loader's message, when the level does not load,
     // and when it cannot be begun at all: that is the level's fault, not a
@@ -70,6 +75,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     Session probe(file, SessionOptions{});
     if (auto started = probe.Start(); !started) return Fail(started.error());
     if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(level + ": " + error);
+    if (const LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>())
+      timed = goal->levelCounter == LevelCounter::Timer;
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -86,7 +93,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       return kExitInvariant;
     }
 
-  const BotRun summary{level, options.policy, options.think, options.dt, std::move(results), wall};
+  BotRun summary{level, options.policy, options.think, options.dt, std::move(results), wall};
+  summary.candidates = options.candidates;
+  summary.rollouts = options.rollouts;
+  summary.timed = timed;
   // With the JSON on standard output, the text goes to standard error, so
   // that standard output parses as JSON alone.
   WriteBotText(summary, jsonFile && *jsonFile == "-" ? err : out);

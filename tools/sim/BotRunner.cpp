@@ -151,6 +151,30 @@ double Spread::Deviation() const {
   return std::sqrt(std::max(0.0, (sumSq - static_cast<double>(n) * m * m) / static_cast<double>(n - 1)));
 }
 
+BestRuns BestFivePercent(const std::vector<GameResult>& games) {
+  BestRuns b;
+  if (games.empty()) return b;
+  const size_t n = games.size(), top = std::max<size_t>(1, (n + 19) / 20);
+  b.games = static_cast<long>(top);
+  auto best = [&](auto left, double& mean, double& topMean) {
+    std::vector<std::pair<bool, int>> ranked;
+    double sum = 0;
+    for (const GameResult& g : games) {
+      ranked.emplace_back(g.winner, left(g));
+      sum += left(g);
+    }
+    // Wins first; among equals, more left first.
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& c) { return a > c; });
+    double topSum = 0;
+    for (size_t i = 0; i < top; ++i) topSum += ranked[i].second;
+    mean = sum / static_cast<double>(n);
+    topMean = topSum / static_cast<double>(top);
+  };
+  best([](const GameResult& g) { return g.movesLeft; }, b.meanMoves, b.bestMoves);
+  best([](const GameResult& g) { return g.timeLeft; }, b.meanTime, b.bestTime);
+  return b;
+}
+
 Progress::Progress(std::ostream& err, std::string label, long total)
     : err_(err), label_(std::move(label)), total_(total), tty_(isatty(STDERR_FILENO)) {}
 

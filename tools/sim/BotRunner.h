@@ -44,6 +44,16 @@ struct Spread {
   double Deviation() const;  // Sample standard deviation.
 };
 
+// What is left at the end of the best games, as studios read a strong bot's
+// runs to predict how people fare: the games ranked by win and then by moves
+// (or seconds) left, and the mean over the top 5 % (one game at least), beside
+// the mean over all games.
+struct BestRuns {
+  long games = 0;  // How many games make the 5 %.
+  double meanMoves = 0, meanTime = 0, bestMoves = 0, bestTime = 0;
+};
+BestRuns BestFivePercent(const std::vector<GameResult>& games);
+
 // A progress line on standard error: a bar on a terminal, otherwise a line
 // every five seconds and one at the end.
 class Progress {

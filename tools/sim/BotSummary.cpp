@@ -12,8 +12,6 @@ namespace m3::sim {
 
 namespace {
 
-const char* PolicyName(Policy p) { return p == Policy::Random ? "random" : "greedy"; }
-
 // Everything is summed in seed order, so a merge that lines the games up
 // again adds the same numbers in the same order as one run would.
 struct Figures {
@@ -51,7 +49,10 @@ nlohmann::ordered_json GameJson(const GameResult& r) {
 void WriteBotText(const BotRun& run, std::ostream& text) {
   const Figures f = Sum(run);
   text << std::fixed << std::setprecision(1);
-  text << run.level << ": " << f.n << " games, " << PolicyName(run.policy) << " policy, think " << run.think << " s\n";
+  text << run.level << ": " << f.n << " games, " << PolicyName(run.policy) << " policy";
+  if (run.policy == Policy::Search)
+    text << " (" << run.candidates << " candidates, " << run.rollouts << " rollouts each)";
+  text << ", think " << run.think << " s\n";
   text << "  wins       " << f.wins << " (" << 100 * f.rate.rate << " %, 95 % interval " << 100 * f.rate.low << " to "
        << 100 * f.rate.high << " %)\n";
   text << "  stars     ";
@@ -60,6 +61,12 @@ void WriteBotText(const BotRun& run, std::ostream& text) {
   text << "  score      mean " << f.score.Mean() << ", sd " << f.score.Deviation() << "\n";
   text << "  moves used mean " << f.moves.Mean() << ", sd " << f.moves.Deviation() << "\n";
   text << "  game time  mean " << f.time.Mean() << " s, sd " << f.time.Deviation() << " s\n";
+  if (run.policy == Policy::Search) {
+    const BestRuns best = BestFivePercent(run.games);
+    const char* unit = run.timed ? " s" : " moves";
+    text << "  left       mean " << (run.timed ? best.meanTime : best.meanMoves) << unit << "; in the best 5 % of games ("
+         << best.games << ") " << (run.timed ? best.bestTime : best.bestMoves) << unit << "\n";
+  }
   text << "  speed      " << std::setprecision(0) << f.speed << " game seconds per wall second (" << std::setprecision(1)
        << run.wallSeconds << " s)\n";
   text.unsetf(std::ios::floatfield);
@@ -73,6 +80,13 @@ std::string BotJson(const BotRun& run, bool oneLine) {
   summary["seed"] = run.games.empty() ? uint64_t{0} : run.games.front().seed;
   summary["policy"] = PolicyName(run.policy);
   summary["think"] = run.think;
+  if (run.policy == Policy::Search) {
+    summary["candidates"] = run.candidates;
+    summary["rollouts"] = run.rollouts;
+    summary["counter"] = run.timed ? "time" : "moves";
+    const BestRuns best = BestFivePercent(run.games);
+    summary["bestFivePercentLeft"] = run.timed ? best.bestTime : best.bestMoves;
+  }
   summary["wins"] = f.wins;
   summary["winRate"] = f.rate.rate;
   summary["winRate95"] = {f.rate.low, f.rate.high};
@@ -165,7 +179,9 @@ class Reader {
 
 }  // namespace
 
-bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, std::string& error) {
+namespace {
+
+bool ReadRun(const std::string& text, const std::string& file, BotRun& run, std::string& error) {
   nlohmann::json j;
   JsonError jsonError;
   if (!ParseJsonText(text, j, jsonError)) {
@@ -182,8 +198,17 @@ bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, 
       !read.Number(j, "", "think", r.think) || !read.Unsigned(j, "", "plays", plays) || !read.Unsigned(j, "", "seed", seed) ||
       !read.Number(j, "", "wallSeconds", r.wallSeconds))
     return false;
-  if (policy != "random" && policy != "greedy") return read.Fail("policy", "expected random or greedy");
-  r.policy = policy == "random" ? Policy::Random : Policy::Greedy;
+  const std::optional<Policy> parsed = ParsePolicy(policy);
+  if (!parsed) return read.Fail("policy", "expected random, greedy or search");
+  r.policy = *parsed;
+  if (r.policy == Policy::Search) {
+    std::string counter;
+    if (!read.Int(j, "", "candidates", r.candidates) || !read.Int(j, "", "rollouts", r.rollouts) ||
+        !read.String(j, "", "counter", counter))
+      return false;
+    if (counter != "moves" && counter != "time") return read.Fail("counter", "expected moves or time");
+    r.timed = counter == "time";
+  }
   // Written by a bot from before games were kept: nothing to merge.
   if (!j.contains("games") || !j.contains("dt"))
     return read.Fail(j.contains("games") ? "dt" : "games", "missing (write the runs again with this bot's --json)");
@@ -211,6 +236,15 @@ bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, 
                                   std::to_string(plays));
   run = std::move(r);
   return true;
+}
+
+}  // namespace
+
+Result<BotRun> ReadBotJson(const std::string& text, const std::string& file) {
+  BotRun run;
+  std::string error;
+  if (!ReadRun(text, file, run, error)) return Error{error};
+  return run;
 }
 
 }  // namespace m3::sim

@@ -18,6 +18,8 @@ struct BotRun {
   float dt = 1.0f / 60.0f;
   std::vector<GameResult> games;  // Seeds one after another, lowest first; none failed.
   double wallSeconds = 0;
+  int candidates = 5, rollouts = 4;  // The search bot's.
+  bool timed = false;                 // The level counts seconds, not moves.
 };
 
 // The text summary: win rate with its interval, stars, spreads and speed.
@@ -25,6 +27,6 @@ void WriteBotText(const BotRun& run, std::ostream& out);
 // The JSON summary with the games; one line, or indented with a game a line.
 std::string BotJson(const BotRun& run, bool oneLine);
 // Reads what BotJson wrote. One line on failure, naming `file` and the place.
-bool ReadBotJson(const std::string& text, const std::string& file, BotRun& run, std::string& error);
+Result<BotRun> ReadBotJson(const std::string& text, const std::string& file);
 
 }  // namespace m3::sim

@@ -48,7 +48,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     std::string text, error;
     if (!ReadFileText(file, text)) return Fail(err, "cannot read " + file);
     Shard s{file, {}};
-    if (!ReadBotJson(text, file, s.run, error)) return Fail(err, error);
+    Result<BotRun> read = ReadBotJson(text, file);
+    if (!read) return Fail(err, read.error());
+    s.run = *std::move(read);
     if (s.run.games.empty()) continue;
     shards.push_back(std::move(s));
   }
@@ -60,8 +62,13 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       return Fail(err, s.file + " and " + first.file + " are runs of another " + what + " (" + a + ", " + b + ")");
     };
     if (s.run.level != first.run.level) return differs("level", s.run.level, first.run.level);
-    auto policy = [](const BotRun& r) { return std::string(r.policy == Policy::Random ? "random" : "greedy"); };
-    if (s.run.policy != first.run.policy) return differs("policy", policy(s.run), policy(first.run));
+    auto policy = [](const BotRun& r) {
+      std::string name = PolicyName(r.policy);
+      if (r.policy == Policy::Search)
+        name += " " + std::to_string(r.candidates) + "x" + std::to_string(r.rollouts);
+      return name;
+    };
+    if (policy(s.run) != policy(first.run)) return differs("policy", policy(s.run), policy(first.run));
     if (s.run.think != first.run.think)
       return differs("think time", std::to_string(s.run.think), std::to_string(first.run.think));
     if (s.run.dt != first.run.dt) return differs("frame step", std::to_string(s.run.dt), std::to_string(first.run.dt));

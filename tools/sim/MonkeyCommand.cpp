@@ -14,19 +14,19 @@
 
 #include "board/Board.h"
 #include "game/Types.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
-#include "app/script/Script.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/Script.h"
+#include "play/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
-#include "tools/sim/Trace.h"
+#include "play/Trace.h"
 
 namespace m3::sim {
 
-using namespace m3::script;
+using namespace m3::play;
 
 namespace {
 

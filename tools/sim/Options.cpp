@@ -40,6 +40,8 @@ BotOptions BotRunOptions::Bot() const {
   o.dt = run.dt;
   o.check = run.check;
   o.think = think;
+  o.candidates = static_cast<int>(candidates);
+  o.rollouts = static_cast<int>(rollouts);
   return o;
 }
 
@@ -53,6 +55,10 @@ void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRu
   for (size_t i = 0; i < policies.size(); ++i)
     choices += (i == 0 ? "" : i + 1 == policies.size() ? " or " : ", ") + policies[i];
   cli.Choice("--policy", policies, help.policy, "--policy is " + choices, options.policy);
+  cli.Whole("--candidates", "N", "the search bot's swaps to weigh: the greedy bot's best N (default 5)",
+            "--candidates takes 1 to 100", 1, 100, options.candidates);
+  cli.Whole("--rollouts", "N", "the search bot's games played out per candidate (default 4)",
+            "--rollouts takes 1 to 1000", 1, 1000, options.rollouts);
   cli.Value("--think", "SECONDS",
             "the bot's wait before each swap (default 1; 0 swaps in the first frame that input is back)",
             "--think takes seconds of 0 or more", [&options](const std::string& v) { return cli::ParseSeconds(v, options.think); });

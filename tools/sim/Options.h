@@ -47,6 +47,7 @@ struct BotRunOptions {
   long jobs = 1;
   double think = 1;
   std::string policy;
+  long candidates = 5, rollouts = 4;  // The search bot's.
   std::optional<std::string> json;
 
   BotOptions Bot() const;  // Seed, frame step, check and think; the policy is the caller's.
@@ -57,8 +58,8 @@ struct BotRunHelp {
   std::vector<std::string> policies;  // The choices of --policy.
   std::string defaultPolicy, policy, plays, seed, levels;
 };
-// In the order of the help: --plays, --seed, --policy, --think, --jobs,
-// --json, --check, --dt, --levels.
+// In the order of the help: --plays, --seed, --policy, --candidates,
+// --rollouts, --think, --jobs, --json, --check, --dt, --levels.
 void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRunHelp& help);
 // After parsing: what this build cannot do. Answers the message, or nothing.
 std::optional<std::string> CheckJobs(const BotRunOptions& options);

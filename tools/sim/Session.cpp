@@ -11,21 +11,16 @@
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Widgets.h"
-#include "app/script/ScriptPlayer.h"
-#include "tools/sim/Trace.h"
+#include "play/BoardLayout.h"
+#include "play/GameApp.h"
+#include "play/ScriptPlayer.h"
+#include "play/Trace.h"
 
 namespace m3::sim {
 
-using namespace m3::script;
+using namespace m3::play;
 
 namespace {
-
-Prefab FindByColor(const std::vector<Prefab>& prefabs, MatchValue color) {
-  for (const Prefab& p : prefabs)
-    if (p)
-      if (auto* piece = p->GetComponent<GamePiece>(); piece && piece->matchValue == color) return p;
-  return Prefab();
-}
 
 std::string Cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
@@ -36,23 +31,41 @@ Session::Session(const LevelFile& level, SessionOptions options, TraceWriter* tr
     : level_(level), options_(std::move(options)), trace_(trace) {}
 
 Session::~Session() {
+  player_.reset();
   subscriptions_.clear();
   if (trace_) trace_->Detach();
-  campaign_.reset();
-  runner_.reset();
-  engine_.reset();
+  app_.Cleanup();
 }
 
 m3::Result<> Session::Start() {
-  EngineConfig config;
-  config.seed = options_.seed;
-  engine_ = std::make_unique<Engine>(config);
-  engine_->SetHeadless(true);
-  engine_->SetTypes(&GameTypes());
-  engine_->log().SetKeepLines(options_.keepLog);
-  runner_ = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
-  runner_->audio().keep = false;
-  if (trace_) trace_->Attach(*engine_);
+  play::GameSetup setup;
+  setup.library = level_.library;
+  setup.campaign = options_.campaign;
+  setup.level = setup.levelShownAs = level_.relative;
+  setup.seed = options_.seed;
+  setup.onTerminal = false;
+  setup.headless = true;
+  setup.keepLog = options_.keepLog;
+  // The trace and the session's own listeners hear the game from the start.
+  setup.onEngine = [this](Engine& engine) {
+    engine_ = &engine;
+    if (trace_) trace_->Attach(engine);
+    Listen();
+  };
+  if (auto made = app_.Init(std::move(setup)); !made) return made;
+  auto runner = std::make_unique<HeadlessRunner>(*engine_, options_.dt);
+  runner->audio().keep = false;
+  runner_ = runner.get();
+  if (auto started = app_.Start(std::move(runner), options_.save); !started) return started;
+  if (!layoutError_.empty()) return Error{layoutError_};
+  if (options_.beforeFirstFrame) options_.beforeFirstFrame(*engine_);
+  // The run begins with the level's first frame: its activation steps have
+  // run, and the opening message is on its way in.
+  Frame();
+  return {};
+}
+
+void Session::Listen() {
   EventChannel& events = engine_->events();
   subscriptions_.push_back(events.Subscribe<StageChanged>([this](const StageChanged& e) {
     stage_ = e.stage;
@@ -70,26 +83,17 @@ m3::Result<> Session::Start() {
     wasRefilling_ = false;
     checkPending_ = false;
     wasAtRest_ = false;
-    if (options_.board) ApplyBoard(*options_.board, layoutError_);
+    if (options_.board) {
+      if (Board* b = board(); !b)
+        layoutError_ = "--board: the level has no board";
+      else if (auto laid = LayOutBoard(*engine_, *b, *options_.board); !laid)
+        layoutError_ = "--board: " + laid.error();
+    }
     // A campaign moves from level to level, and "end" waits for the closing
     // of the one being played. (A level played alone keeps its first
     // closing across reloads, as scripts have always had it.)
     if (options_.campaign) closing_ = false;
   }));
-  if (options_.campaign) {
-    campaign_ = std::make_unique<Campaign>(*engine_, *options_.campaign, options_.seed);
-    if (auto registered = campaign_->Register(*level_.library); !registered) return registered;
-    campaign_->UseStore(options_.save);
-    campaign_->KeepSettings();
-    if (auto loaded = engine_->LoadSceneNow(campaign_->mapScene()); !loaded) return loaded;
-  } else if (auto loaded = level_.library->Load(*engine_, level_.relative, level_.relative); !loaded) {
-    return loaded;
-  }
-  if (!layoutError_.empty()) return Error{layoutError_};
-  // The run begins with the level's first frame: its activation steps have
-  // run, and the opening message is on its way in.
-  Frame();
-  return {};
 }
 
 Board* Session::board() const {
@@ -98,81 +102,6 @@ Board* Session::board() const {
   return board_.get();
 }
 
-bool Session::ApplyBoard(const BoardText& text, std::string& error) {
-  Board* b = board();
-  if (!b) {
-    error = "--board: the level has no board";
-    return false;
-  }
-  if (text.width != b->width || text.height != b->height) {
-    error = "--board: the layout is " + std::to_string(text.width) + " x " + std::to_string(text.height) +
-            ", the level's board " + std::to_string(b->width) + " x " + std::to_string(b->height);
-    return false;
-  }
-  Prefab breakable;
-  for (const auto& s : b->startingTiles)
-    if (s.prefab)
-      if (auto* t = s.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Breakable) breakable = s.prefab;
-  std::vector<Board::StartingObject> tiles, pieces;
-  std::vector<std::pair<int, Prefab>> breakables;  // Hits -> template with that many.
-  for (int y = text.height - 1; y >= 0; --y) {
-    for (int x = 0; x < text.width; ++x) {
-      const CellText& c = text.at(x, y);
-      const std::string where = "--board: cell " + Cell(x, y) + " \"" + FormatCell(c) + "\": ";
-      if (c.kind == CellText::Kind::Obstacle) {
-        if (!b->tileObstaclePrefab) {
-          error = where + "the level has no obstacle tile template";
-          return false;
-        }
-        tiles.push_back({b->tileObstaclePrefab, x, y, 0});
-      }
-      if (c.breakable >= 0) {
-        if (!breakable) {
-          error = where + "the level has no breakable tile template";
-          return false;
-        }
-        Prefab withHits;
-        for (auto& [hits, p] : breakables)
-          if (hits == c.breakable) withHits = p;
-        if (!withHits) {
-          GameObject* copy = engine_->CopyTemplate(*breakable);
-          copy->GetComponent<Tile>()->breakableValue = c.breakable;
-          withHits = Prefab(copy);
-          breakables.emplace_back(c.breakable, withHits);
-        }
-        tiles.push_back({withHits, x, y, 0});
-      }
-      Prefab piece;
-      const char* kind = nullptr;
-      switch (c.kind) {
-        case CellText::Kind::Empty:
-        case CellText::Kind::Obstacle: continue;
-        case CellText::Kind::Piece: piece = FindByColor(b->gamePiecePrefabs, c.color), kind = "piece"; break;
-        case CellText::Kind::Bomb:
-          if (const BombKind* bomb = FindBombKind(c.bomb)) {
-            piece = bomb->coloured() ? FindByColor(b->*bomb->prefabs, c.color) : b->*bomb->prefab;
-            kind = bomb->what;
-          }
-          break;
-        case CellText::Kind::Collectible: {
-          const int index = c.collectible < 0 ? 0 : c.collectible;
-          if (index < static_cast<int>(b->collectiblePrefabs.size()))
-            piece = b->collectiblePrefabs[static_cast<size_t>(index)];
-          kind = "collectible";
-          break;
-        }
-      }
-      if (!piece) {
-        error = where + "the level has no " + kind + " template of that kind";
-        return false;
-      }
-      pieces.push_back({piece, x, y, 0});
-    }
-  }
-  b->startingTiles = std::move(tiles);
-  b->startingGamePieces = std::move(pieces);
-  return true;
-}
 
 void Session::Frame() {
   runner_->Frame();
@@ -229,55 +158,22 @@ bool Session::PressControl(const std::string& action, std::string& error) {
   return true;
 }
 
-Result<> Session::PressControlFor(const ScriptCommand& command) {
-  const double limit = engine_->clock().realTime + 10;
-  while (true) {
-    const auto at = WhereToPress(*engine_, command, engine_->clock().realTime >= limit);
-    if (!at) return Error{at.error()};
-    if (*at) {
-      engine_->input().Push({PointerType::Down, (*at)->x, (*at)->y});
-      engine_->input().Push({PointerType::Up, (*at)->x, (*at)->y});
-      return {};
-    }
+Result<> Session::Play(const ScriptCommand& c) {
+  if (c.kind == ScriptKind::Settle || c.kind == ScriptKind::End || c.kind == ScriptKind::Dump)
+    return {};  // The caller's: each reports its own way.
+  if (!player_) player_ = std::make_unique<ScriptPlayer>(*engine_, std::vector<ScriptCommand>{});
+  player_->Append(c);
+  while (!player_->Finished()) {
+    if (auto stepped = player_->Step(); !stepped) return stepped;
     Frame();
   }
+  return {};
 }
 
-Result<> Session::Play(const ScriptCommand& c) {
-  switch (c.kind) {
-    case ScriptKind::Begin:
-    case ScriptKind::Reload:
-    case ScriptKind::Shuffle:
-    case ScriptKind::Deadlock:
-    case ScriptKind::Next:
-    case ScriptKind::Retry:
-    case ScriptKind::Map:
-    case ScriptKind::Level:
-      if (auto pressed = PressControlFor(c); !pressed) return pressed;
-      Frame();
-      break;
-    case ScriptKind::Press:
-    case ScriptKind::Enter:
-      PointerOnCell(c.kind == ScriptKind::Press ? PointerType::Down : PointerType::Move, c.x1, c.y1);
-      Frame();
-      break;
-    case ScriptKind::Release:
-      ReleasePointer();
-      Frame();
-      break;
-    case ScriptKind::Swap: DragCells(c.x1, c.y1, c.x2, c.y2); break;
-    case ScriptKind::Wait: Wait(c.seconds); break;
-    case ScriptKind::Frames: Frames(c.frames); break;
-    case ScriptKind::Pause:
-    case ScriptKind::Resume:
-      engine_->SetPaused(c.kind == ScriptKind::Pause);
-      Frame();
-      break;
-    case ScriptKind::Settle:
-    case ScriptKind::End:
-    case ScriptKind::Dump: break;  // The caller's: each reports its own way.
-  }
-  return {};
+void Session::DragCells(int x1, int y1, int x2, int y2) {
+  ScriptCommand swap{ScriptKind::Swap};
+  swap.x1 = x1, swap.y1 = y1, swap.x2 = x2, swap.y2 = y2;
+  (void)Play(swap);  // A swap presses no control: it cannot fail.
 }
 
 void Session::PointerOnCell(PointerType type, int x, int y) {
@@ -299,37 +195,8 @@ bool Session::AcceptsSwap() const {
 }
 
 BoardText Session::CurrentBoard() const {
-  BoardText text;
   Board* b = board();
-  if (!b || b->allTiles.empty()) return text;
-  text.width = b->width;
-  text.height = b->height;
-  text.cells.assign(static_cast<size_t>(text.width * text.height), CellText{});
-  for (int x = 0; x < b->width; ++x) {
-    for (int y = 0; y < b->height; ++y) {
-      CellText& c = text.at(x, y);
-      if (Tile* t = b->allTiles.at(x, y).get()) {
-        if (t->tileType == TileType::Obstacle) c.kind = CellText::Kind::Obstacle;
-        if (t->tileType == TileType::Breakable) c.breakable = t->breakableValue;
-      }
-      GamePiece* p = b->allGamePieces.at(x, y).get();
-      if (!p) continue;
-      c.color = p->matchValue;
-      if (auto* bomb = ComponentCast<Bomb>(p)) {
-        c.kind = bomb->bombType == BombType::None ? CellText::Kind::Piece : CellText::Kind::Bomb;
-        c.bomb = bomb->bombType;
-      } else if (ComponentCast<Collectible>(p)) {
-        c.kind = CellText::Kind::Collectible;
-        // Clones keep their template's name, which tells the template apart.
-        for (size_t i = 0; i < b->collectiblePrefabs.size(); ++i)
-          if (b->collectiblePrefabs[i] && b->collectiblePrefabs[i]->name == p->gameObject().name)
-            c.collectible = static_cast<int>(i);
-      } else {
-        c.kind = CellText::Kind::Piece;
-      }
-    }
-  }
-  return text;
+  return b ? ReadBoard(*b) : BoardText();
 }
 
 std::optional<std::string> Session::CheckInvariants() const {
@@ -369,13 +236,5 @@ std::optional<std::string> Session::CheckInvariants() const {
   return std::nullopt;
 }
 
-void Session::DragCells(int x1, int y1, int x2, int y2) {
-  PointerOnCell(PointerType::Down, x1, y1);
-  Frame();
-  PointerOnCell(PointerType::Move, x2, y2);
-  Frame();
-  ReleasePointer();
-  Frame();
-}
 
 }  // namespace m3::sim

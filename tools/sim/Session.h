@@ -6,6 +6,7 @@
 //
 // After every resolution, once every piece has landed, the session can check
 // the board's invariants; a broken one is kept in `failure()`.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,34 +17,41 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/headless/Headless.h"
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
+#include "play/GameApp.h"
 #include "tools/sim/LevelFiles.h"
-#include "app/script/Script.h"
+#include "play/Script.h"
 
 namespace m3 {
 class Board;
 class SaveStore;
 }
 
-namespace m3::sim {
-
+namespace m3::play {
+class ScriptPlayer;
 class TraceWriter;
+}
+
+namespace m3::sim {
 
 struct SessionOptions {
   uint64_t seed = 1;
   float dt = 1.0f / 60.0f;
-  std::optional<BoardText> board;  // Replaces the level's starting layout.
+  std::optional<play::BoardText> board;  // Replaces the level's starting layout.
   bool check = false;              // Check the invariants after each resolution.
   bool keepLog = true;
   // Play the campaign from its map instead of the level (whose library then
   // reads the campaign's files), keeping progress in `save` (if any).
   std::optional<CampaignList> campaign;
   SaveStore* save = nullptr;
+  // Runs once the level is loaded, before its first frame (and so before any
+  // activation step): the tuner changes the level's goal here.
+  std::function<void(Engine&)> beforeFirstFrame;
 };
 
 class Session {
  public:
-  Session(const LevelFile& level, SessionOptions options, TraceWriter* trace = nullptr);
+  Session(const LevelFile& level, SessionOptions options, play::TraceWriter* trace = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -52,7 +60,7 @@ class Session {
   m3::Result<> Start();
 
   Engine& engine() { return *engine_; }
-  Campaign* campaign() const { return campaign_.get(); }
+  Campaign* campaign() const { return app_.campaign(); }
   Board* board() const;
   void Frame();
   void Frames(long n);
@@ -63,21 +71,16 @@ class Session {
   // next frame, once the window that carries it has stopped sliding. False
   // when the level has no such control.
   bool PressControl(const std::string& action, std::string& error);
-  // The same for a control command of a script (begin ... level N), which
-  // also waits a while for a control that is not there yet: one that a
-  // scene change is about to bring.
-  m3::Result<> PressControlFor(const script::ScriptCommand& command);
-  // Plays one command of a script, with the frames it takes, as play and
-  // monkey both play them; settle, end and dump are left to the caller,
-  // which reports on them in its own way. Fails when a control command
-  // finds nothing to press.
-  m3::Result<> Play(const script::ScriptCommand& command);
+  // Plays one command of a script, with the frames it takes, through the
+  // script player, as play and monkey both play them; settle, end and dump
+  // are left to the caller, which reports on them in its own way. Fails
+  // when a control command finds nothing to press.
+  m3::Result<> Play(const play::ScriptCommand& command);
+  // A whole drag from one cell to another: the script's swap, three frames.
+  void DragCells(int x1, int y1, int x2, int y2);
   // Queues one pointer event on the tile of a cell, for the next frame.
   void PointerOnCell(PointerType type, int x, int y);
   void ReleasePointer();
-  // A whole drag from one cell to another, a frame after each step, as the
-  // script's swap makes it.
-  void DragCells(int x1, int y1, int x2, int y2);
 
   // No swap, resolution or piece move is under way.
   bool Settled() const;
@@ -86,7 +89,7 @@ class Session {
   bool closingShown() const { return closing_; }
   Stage stage() const { return stage_; }
 
-  BoardText CurrentBoard() const;
+  play::BoardText CurrentBoard() const;
   const std::optional<std::string>& failure() const { return failure_; }
   // Checks now; answers the broken rule or nothing.
   std::optional<std::string> CheckInvariants() const;
@@ -100,15 +103,17 @@ class Session {
   long scoredPoints() const { return scoredPoints_; }
 
  private:
-  bool ApplyBoard(const BoardText& text, std::string& error);
   void AfterFrame();
+  // The session's own listeners, on the engine as soon as it is made.
+  void Listen();
 
   LevelFile level_;
   SessionOptions options_;
-  TraceWriter* trace_;
-  std::unique_ptr<Engine> engine_;
-  std::unique_ptr<HeadlessRunner> runner_;
-  std::unique_ptr<Campaign> campaign_;
+  play::TraceWriter* trace_;
+  play::GameApp app_;
+  Engine* engine_ = nullptr;           // The app's.
+  HeadlessRunner* runner_ = nullptr;   // The app's back end.
+  std::unique_ptr<play::ScriptPlayer> player_;
   std::vector<Subscription> subscriptions_;
   Stage stage_ = Stage::Opening;
   bool closing_ = false;

@@ -6,7 +6,7 @@ namespace m3::sim {
 
 namespace {
 
-std::vector<Command> Commands() { return {CheckCommand(), PlayCommand(), BotCommand(), MergeCommand(), CampaignCommand(), MonkeyCommand(), SchemaCommand(), ReferenceCommand()}; }
+std::vector<Command> Commands() { return {CheckCommand(), PlayCommand(), BotCommand(), MergeCommand(), CampaignCommand(), TuneCommand(), MonkeyCommand(), SchemaCommand(), ReferenceCommand()}; }
 
 void ProgramHelp(std::ostream& out) {
   out << "match3-sim: runs the match-3 game without a window.\n\n"

@@ -12,6 +12,7 @@ namespace m3::sim {
 constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 2;   // Bad arguments, or a file that does not load (as cli::kExitBadInput).
 constexpr int kExitInvariant = 3;  // A rule of the game was broken during a run.
+constexpr int kExitCurve = 4;      // campaign --check-curve: a level is off its designed win rate.
 
 using Args = std::vector<std::string>;
 
@@ -30,6 +31,7 @@ Command BotCommand();
 Command MergeCommand();
 Command CampaignCommand();
 Command MonkeyCommand();
+Command TuneCommand();
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -28,7 +28,7 @@ const char* kTwoLevels = R"({"title": "T", "map": "campaign/map.json", "levels":
 TEST(Campaign, PlaysEveryLevelWithBothBotsAndSaysWhatEachLevelIs) {
   test::SimFiles f;
   const std::string list = f.Write("campaign.json", kTwoLevels);
-  const SimResult r = Sim({"campaign", list, "--levels", kLevels, "--plays", "3", "--check", "--json", "-"});
+  const SimResult r = Sim({"campaign", list, "--levels", kLevels, "--plays", "3", "--check", "--rollouts", "1", "--json", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("2 levels, 3 games per level and bot"));
   const auto j = r.Json();
@@ -45,8 +45,13 @@ TEST(Campaign, PlaysEveryLevelWithBothBotsAndSaysWhatEachLevelIs) {
   EXPECT_EQ(timed["kind"], "timed");
   EXPECT_EQ(timed["counter"], "time");
   EXPECT_EQ(timed["limit"], 60);
+  EXPECT_TRUE(scored["search"].contains("bestFivePercentLeft"));
+  EXPECT_FALSE(scored.contains("searchByThink")) << "only a timed level is played at other thinking times";
+  ASSERT_EQ(timed["searchByThink"].size(), 3u);
+  EXPECT_EQ(timed["searchByThink"][0]["think"], 0.5);
+  EXPECT_EQ(timed["searchByThink"][2]["think"], 2.0);
   for (const auto& level : j["levels"])
-    for (const char* bot : {"random", "greedy"}) {
+    for (const char* bot : {"random", "greedy", "search"}) {
       const auto& b = level[bot];
       const double rate = b["winRate"].get<double>();
       EXPECT_LE(b["winRate95"][0].get<double>(), rate);
@@ -57,6 +62,27 @@ TEST(Campaign, PlaysEveryLevelWithBothBotsAndSaysWhatEachLevelIs) {
         EXPECT_GT(b["meanLeftWhenWon"].get<double>(), 0) << level["name"] << " " << bot;
       }
     }
+}
+
+// The designed curve: a target per level for the search bot, within 5 points,
+// and the campaign's own bounds (its first levels easy, a chapter's last hard).
+TEST(Campaign, CheckCurveFailsOnALevelOffItsTargetAndNamesIt) {
+  test::SimFiles f;
+  auto list = [&](const char* target) {
+    return f.Write(std::string("curve-") + target + ".json", std::string(R"({"title": "T", "map": "campaign/map.json", "levels": [
+      {"file": "test/scored.json", "target": )") + target + "}]}");
+  };
+  const sim::Args run = {"--levels", kLevels, "--plays", "12", "--policy", "search", "--candidates", "2",
+                         "--rollouts", "1", "--check-curve", "--json", "-"};
+  sim::Args on = {"campaign", list("1.0")}, off = {"campaign", list("0.3")};
+  on.insert(on.end(), run.begin(), run.end());
+  const SimResult hit = Sim(on);
+  ASSERT_EQ(hit.status, 0) << hit.out << hit.err;
+  EXPECT_EQ(hit.Json()["levels"][0]["search"]["winRate"], 1.0);
+  off.insert(off.end(), run.begin(), run.end());
+  const SimResult miss = Sim(off);
+  EXPECT_EQ(miss.status, 4) << miss.out << miss.err;
+  EXPECT_THAT(miss.out, HasSubstr("curve: level 1: search wins 100.0 %, more than 5 points from its target 30.0 %"));
 }
 
 TEST(Campaign, WorkerProcessesGiveTheSameFiguresAsOneProcess) {
@@ -92,7 +118,9 @@ TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
       {{"campaign", f.Write("x", "{}").append("-gone"), "--levels", kLevels}, "cannot read the file"},
       {{"campaign", good, "--levels", kLevels, "--only", "3"}, "the campaign has 2 levels, not 3"},
       {{"campaign", good, "--levels", kLevels, "--only", "2-1"}, "--only takes level numbers"},
-      {{"campaign", good, "--levels", kLevels, "--policy", "smart"}, "--policy is random, greedy or both"},
+      {{"campaign", good, "--levels", kLevels, "--policy", "smart"}, "--policy is random, greedy, search, both or all"},
+      {{"campaign", good, "--levels", kLevels, "--check-curve"}, "the list sets no level's \"target\""},
+      {{"campaign", good, "--levels", kLevels, "--check-curve", "--policy", "both"}, "--check-curve measures the search bot"},
       {{"campaign", good, good}, "give one campaign list"},
       {{"campaign", good, "--plays", "0"}, "--plays takes a count of 1 or more"},
       {{"campaign", good, "--frobnicate"}, "unknown option \"--frobnicate\""},

@@ -18,7 +18,7 @@
 #include "game/Types.h"
 #include "platform/core/Widgets.h"
 #include "tests/tools/sim/SimFiles.h"
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 
@@ -197,11 +197,11 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   ASSERT_EQ(session.Start().error(), "");
   const char* begin = "GameManager.BeginGame";
   Result<Vec2> at = Error{"not looked for yet"};
-  for (int frame = 0; frame < 120 && !(at = script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin)); ++frame)
+  for (int frame = 0; frame < 120 && !(at = play::ControlPoint(session.engine(), play::FindControl(session.engine(), begin), begin)); ++frame)
     session.Frame();
   ASSERT_TRUE(at) << at.error();
-  const Button* start = script::FindControl(session.engine(), begin);
-  ASSERT_TRUE(start && script::IsSliding(*start)) << "the control is on the screen while its window still slides in";
+  const Button* start = play::FindControl(session.engine(), begin);
+  ASSERT_TRUE(start && play::IsSliding(*start)) << "the control is on the screen while its window still slides in";
   session.engine().input().Push({PointerType::Down, at->x, at->y});
   session.engine().input().Push({PointerType::Up, at->x, at->y});
   session.Wait(3);
@@ -210,6 +210,6 @@ TEST(EndToEnd, AStartTapWhileTheWindowSlidesInIsIgnoredAndALaterOneClearsTheBoar
   ASSERT_TRUE(session.PressControl(begin, error)) << error;
   session.Wait(2);
   EXPECT_EQ(session.stage(), Stage::Play);
-  EXPECT_FALSE(script::ControlPoint(session.engine(), script::FindControl(session.engine(), begin), begin))
+  EXPECT_FALSE(play::ControlPoint(session.engine(), play::FindControl(session.engine(), begin), begin))
       << "the window slid off the board";
 }

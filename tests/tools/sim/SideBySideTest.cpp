@@ -12,7 +12,7 @@
 #include "tools/sim/Bot.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Session.h"
-#include "tools/sim/Trace.h"
+#include "play/Trace.h"
 
 using namespace m3;
 using namespace m3::sim;
@@ -85,7 +85,7 @@ class Player {
   LevelFiles levels_;
   LevelFile file_;
   std::ostringstream out_;
-  TraceWriter trace_{out_};
+  play::TraceWriter trace_{out_};
   std::unique_ptr<Session> session_;
   int phase_ = 0, steps_ = 0;
   SwapChoice swap_{};

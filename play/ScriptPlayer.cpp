@@ -1,4 +1,4 @@
-#include "app/script/ScriptPlayer.h"
+#include "play/ScriptPlayer.h"
 
 #include "game/LevelMap.h"
 #include "hud/RectXformMover.h"
@@ -6,7 +6,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Widgets.h"
 
-namespace m3::script {
+namespace m3::play {
 
 namespace {
 constexpr double kSlidePatience = 10;  // Game seconds a control may take to come to rest.
@@ -147,11 +147,25 @@ bool ScriptPlayer::Finished() {
   return next_ >= script_.size();
 }
 
+// A long storm of touches keeps only what is still to play.
+void ScriptPlayer::Append(ScriptCommand command) {
+  if (Finished()) {
+    script_.clear();
+    next_ = 0;
+  }
+  script_.push_back(std::move(command));
+}
+
 Result<> ScriptPlayer::BeforeFrame() {
-  // The level's first frame runs before the script, as in match3-sim play.
   if (engine_.clock().frameCount == 0 || Finished()) return {};
+  const int line = script_[next_].line;
+  if (auto stepped = Step(); !stepped) return Error{"script line " + std::to_string(line) + ": " + stepped.error()};
+  return {};
+}
+
+Result<> ScriptPlayer::Step() {
+  if (Finished()) return {};
   const ScriptCommand& c = script_[next_];
-  const std::string where = "script line " + std::to_string(c.line) + ": ";
   Input& input = engine_.input();
   switch (c.kind) {
     case ScriptKind::Begin:
@@ -167,7 +181,7 @@ Result<> ScriptPlayer::BeforeFrame() {
       // A player presses a control once it has come to rest, and one that
       // a scene change is about to bring once it is there.
       const auto at = WhereToPress(engine_, c, engine_.clock().realTime >= until_);
-      if (!at) return Error{where + at.error()};
+      if (!at) return Error{at.error()};
       if (!*at) return {};
       input.Push({PointerType::Down, (*at)->x, (*at)->y});
       input.Push({PointerType::Up, (*at)->x, (*at)->y});
@@ -188,10 +202,10 @@ Result<> ScriptPlayer::BeforeFrame() {
     case ScriptKind::Resume: engine_.SetPaused(c.kind == ScriptKind::Pause); break;
     case ScriptKind::Wait:
     case ScriptKind::Frames: break;
-    default: return Error{where + "\"" + ToString(c.kind) + "\" is for match3-sim only"};
+    default: return Error{std::string("\"") + ToString(c.kind) + "\" is for match3-sim only"};
   }
   ++step_;
   return {};
 }
 
-}  // namespace m3::script
+}  // namespace m3::play

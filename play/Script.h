@@ -5,7 +5,7 @@
 
 #include "platform/core/Result.h"
 
-namespace m3::script {
+namespace m3::play {
 
 enum class ScriptKind {
   Begin, Reload, Shuffle, Deadlock, Next, Retry, Map, Level, Press, Enter, Release, Swap, Wait, Frames, Settle, End, Dump,
@@ -32,4 +32,4 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double f
 
 const char* ToString(ScriptKind kind);
 
-}  // namespace m3::script
+}  // namespace m3::play

@@ -10,7 +10,7 @@
 #include "shared/GameEvents.h"
 #include "platform/core/Engine.h"
 
-namespace m3::sim {
+namespace m3::play {
 
 using TraceJson = nlohmann::ordered_json;
 
@@ -41,4 +41,4 @@ class TraceWriter {
 
 double Rounded(double value, double step = 1e-6);
 
-}  // namespace m3::sim
+}  // namespace m3::play

@@ -12,7 +12,7 @@
 #include "shared/SharedTypes.h"
 #include "platform/core/Result.h"
 
-namespace m3::sim {
+namespace m3::play {
 
 struct CellText {
   enum class Kind { Empty, Obstacle, Piece, Bomb, Collectible };
@@ -41,4 +41,4 @@ std::string FormatBoardText(const BoardText& board);
 
 char ColorLetter(MatchValue color);  // '?' for None.
 
-}  // namespace m3::sim
+}  // namespace m3::play

@@ -1,10 +1,10 @@
-#include "tools/sim/BoardText.h"
+#include "play/BoardText.h"
 
 #include <sstream>
 
 #include "pieces/Tile.h"
 
-namespace m3::sim {
+namespace m3::play {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::string FormatBoardText(const BoardText& board) {
   return out;
 }
 
-}  // namespace m3::sim
+}  // namespace m3::play

@@ -1,11 +1,11 @@
-#include "tools/sim/Trace.h"
+#include "play/Trace.h"
 
 #include <cmath>
 
 #include "pieces/GamePiece.h"
 #include "platform/core/Widgets.h"
 
-namespace m3::sim {
+namespace m3::play {
 
 namespace {
 const char* BombKindName(BombType type) {
@@ -108,4 +108,4 @@ void TraceWriter::Write(const char* event, TraceJson fields) {
 
 void TraceWriter::Board(const std::vector<std::string>& rows) { Write("board", {{"rows", rows}}); }
 
-}  // namespace m3::sim
+}  // namespace m3::play

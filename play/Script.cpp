@@ -1,4 +1,4 @@
-#include "app/script/Script.h"
+#include "play/Script.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-namespace m3::script {
+namespace m3::play {
 
 namespace {
 
@@ -127,4 +127,4 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double f
   return out;
 }
 
-}  // namespace m3::script
+}  // namespace m3::play

@@ -1,23 +1,24 @@
 #pragma once
-// A play script fed into a running engine one frame at a time, for a program
-// that owns its own frame loop (the windowed game taking a scripted
-// screenshot). Every event goes where a player's finger would: on the screen
-// point of a cell, or on the middle of a control once it has stopped sliding.
-// Commands take the same frames as they do in match3-sim play.
+// A play script fed into a running engine one frame at a time: the one
+// script runner. A program that owns its frame loop (the windowed game taking
+// a scripted screenshot) asks it before each frame; the simulator drives it in
+// a loop of its own frames. Every event goes where a player's finger would:
+// on the screen point of a cell, or on the middle of a control once it has
+// stopped sliding. A swap takes three frames (press, enter, release).
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
-#include "app/script/Script.h"
+#include "play/Script.h"
 
 namespace m3 {
 class Button;
 class Engine;
 }  // namespace m3
 
-namespace m3::script {
+namespace m3::play {
 
 // The action a control command presses ("GameManager.BeginGame"), or none.
 const char* ControlAction(ScriptKind kind);
@@ -50,10 +51,17 @@ class ScriptPlayer {
   ScriptPlayer(Engine& engine, std::vector<ScriptCommand> script);
 
   // Queues the input of the coming frame. "script line N: ..." when a
-  // command cannot be played here.
+  // command cannot be played here. The level's first frame runs before the
+  // script.
   Result<> BeforeFrame();
   // Every command has been played, its last frame included.
   bool Finished();
+
+  // For a caller that steps its own frames: one more command to play after
+  // those given, and the input of the coming frame, its error without the
+  // line (settle, end and dump are the caller's).
+  void Append(ScriptCommand command);
+  Result<> Step();
 
  private:
   // Steps over commands that need no further frame.
@@ -69,4 +77,4 @@ class ScriptPlayer {
   bool isRealWait_ = false;
 };
 
-}  // namespace m3::script
+}  // namespace m3::play
