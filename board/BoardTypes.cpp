@@ -154,6 +154,10 @@ void RegisterBoardTypes(TypeRegistry& types) {
                          t.Field("pulseTime", &BoardHint::pulseTime, "Seconds of one pulse.", {.min = 0.05});
                          t.Field("pulseStrength", &BoardHint::pulseStrength,
                                  "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
+                         t.Field("pulseFrameRate", &BoardHint::pulseFrameRate,
+                                 "Times a second the pulse steps (0: every frame); a few keep a still screen asleep "
+                                 "between them.",
+                                 {.min = 0});
                          t.Field("hintPrefab", &BoardHint::hintPrefab,
                                  "Effect placed behind each of the two pieces while the hint shows; may be absent.");
                        });
