@@ -491,15 +491,21 @@ void Engine::Frame(float dt, float realDt) {
 
 double Engine::SecondsUntilDue() const {
   if (!pendingActivation_.empty() || input_->pending() || !destroyQueue_.empty() || !pendingScene_.empty()) return 0;
+  const double scale = clock_.timeScale;
+  double until = std::numeric_limits<double>::infinity();
   // While paused nothing but the pause layer's effects moves.
   for (Animated* a : animated_) {
-    if (!paused_) return 0;
+    if (!paused_) {
+      if (scale <= 0) continue;
+      until = std::min(until, a->SecondsUntilChange() / scale);
+      if (until <= 0) return 0;
+      continue;
+    }
     const auto* c = ComponentCast<const Component>(a);
     if (c && InPauseLayer(&c->gameObject())) return 0;
   }
   if (paused_) return std::numeric_limits<double>::infinity();
-  const double scale = clock_.timeScale;
-  double until = scheduler_.SecondsUntilDue(scale);
+  until = std::min(until, scheduler_.SecondsUntilDue(scale));
   if (scale > 0)
     for (const DelayedDestroy& d : delayedDestroy_) until = std::min(until, (d.due - clock_.time) / scale);
   return std::max(0.0, until);

@@ -108,6 +108,9 @@ class Animated {
   virtual ~Animated() = default;
   // Answers false once nothing is left to animate.
   virtual bool Animate(const FrameClock& clock) = 0;
+  // Game seconds until the effect next looks different; frames before then
+  // may be left out (a slow glow steps a few times a second). 0: every frame.
+  virtual double SecondsUntilChange() const { return 0; }
 };
 
 namespace detail {

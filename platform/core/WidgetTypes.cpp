@@ -113,6 +113,10 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("size", &ParticleEmitter::size, "World units.");
     t.Field("playOnAwake", &ParticleEmitter::playOnAwake, "Bursts when activated.");
     t.Field("loop", &ParticleEmitter::loop, "Keeps bursting while playing.");
+    t.Field("frameRate", &ParticleEmitter::frameRate,
+            "Times a second a looping emitter moves its particles (0: every frame); for slow effects that stay in "
+            "place, such as glows, so that a still screen wakes only for those steps.",
+            {.min = 0});
   });
 }
 

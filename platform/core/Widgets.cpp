@@ -223,7 +223,8 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
       speed(o.speed),
       size(o.size),
       playOnAwake(o.playOnAwake),
-      loop(o.loop) {}
+      loop(o.loop),
+      frameRate(o.frameRate) {}
 
 ParticleEmitter::~ParticleEmitter() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
@@ -268,7 +269,13 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
     Stop();
     return false;
   }
-  const float dt = clock.deltaTime;
+  float dt = clock.deltaTime;
+  if (SteppedSlowly()) {
+    unstepped_ += dt;
+    if (unstepped_ < 1.0f / frameRate) return true;
+    dt = unstepped_;
+    unstepped_ = 0;
+  }
   for (auto& p : particles_) {
     p.age += dt;
     p.position = p.position + p.velocity * dt;
@@ -283,6 +290,10 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
     playing_ = false;
   }
   return playing_ || !particles_.empty();
+}
+
+double ParticleEmitter::SecondsUntilChange() const {
+  return SteppedSlowly() ? std::max(0.0f, 1.0f / frameRate - unstepped_) : 0.0;
 }
 
 }  // namespace m3

@@ -235,6 +235,10 @@ class ParticleEmitter : public Component, public Animated {
   float size = 0.15f;
   bool playOnAwake = true;
   bool loop = false;
+  // How many times a second a looping emitter moves its particles (0: every
+  // frame): a slow glow needs only a few, and a still screen then wakes only
+  // for those.
+  float frameRate = 0;
 
   struct Particle {
     Vec3 position, velocity;
@@ -248,14 +252,17 @@ class ParticleEmitter : public Component, public Animated {
   int playCount() const { return playCount_; }
   const std::vector<Particle>& particles() const { return particles_; }
   bool Animate(const FrameClock& clock) override;
+  double SecondsUntilChange() const override;
 
  private:
   void Burst();
+  bool SteppedSlowly() const { return playing_ && loop && frameRate > 0; }
   std::vector<Particle> particles_;
   Random random_;
   bool playing_ = false;
   int playCount_ = 0;
   float emitTimer_ = 0;
+  float unstepped_ = 0;  // Game seconds gone by since the last step.
 };
 
 template <>

@@ -135,3 +135,27 @@ TEST(CanvasLayout, AWidthSetAtRunTimeHoldsInBothLayouts) {
   EXPECT_FLOAT_EQ(rect->width(), 300);
   EXPECT_FLOAT_EQ(rect->WorldRect().y, 1000 / 2.0f + 300 - 50);
 }
+
+// A slow glow moves a few times a second, each step taking in all the time
+// since the last, and a still screen needs no frame between its steps.
+TEST(ParticleRate, ALoopingEmitterStepsAtItsRateAndSaysWhenItNextChanges) {
+  Engine engine;
+  GameObject* o = engine.CreateObject("glow");
+  auto* glow = o->AddComponent<ParticleEmitter>();
+  glow->burstCount = 1;
+  glow->speed = 0;
+  glow->duration = 0.8f;
+  glow->loop = true;
+  glow->frameRate = 10;
+  engine.Frame(1.0f / 60);  // Plays on activation.
+  ASSERT_EQ(glow->particles().size(), 1u);
+  EXPECT_GT(engine.SecondsUntilDue(), 0.05);
+  EXPECT_LE(engine.SecondsUntilDue(), 0.1 + 1e-6);
+  for (int i = 0; i < 4; ++i) engine.Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(glow->particles().front().age, 0) << "nothing moved between steps";
+  engine.Frame(1.0f / 30);
+  EXPECT_NEAR(glow->particles().front().age, 7.0f / 60, 1e-4) << "one step, for all the time gone by";
+  glow->frameRate = 0;
+  engine.Frame(1.0f / 60);
+  EXPECT_EQ(engine.SecondsUntilDue(), 0) << "every frame";
+}
