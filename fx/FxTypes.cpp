@@ -17,9 +17,14 @@ void RegisterFxTypes(TypeRegistry& types) {
     t.Field("lowPitch", &SoundManager::lowPitch, "Lowest random pitch.");
     t.Field("highPitch", &SoundManager::highPitch, "Highest random pitch.");
     t.Field("loopMusic", &SoundManager::loopMusic,
-            "Loop the music, cross-fading at the loop point; it plays on across reloads and cross-fades to another "
-            "track. Off: the music plays once.");
-    t.Field("musicCrossFade", &SoundManager::musicCrossFade, "Seconds of the music's cross-fades.", {.min = 0});
+            "Loop the music (a track made to loop: its end runs on into its beginning); it plays on across reloads "
+            "and cross-fades to another track. Off: the music plays once.");
+    t.Field("musicCrossFade", &SoundManager::musicCrossFade, "Seconds of the cross-fade from one track to the next.",
+            {.min = 0});
+    t.Field("maxCopiesOfClip", &SoundManager::maxCopiesOfClip,
+            "How many copies of one effect may sound at once (a cascade clearing many pieces of one colour); the "
+            "oldest fade out to make room. 0: any number.",
+            {.min = 0});
   });
   types.Add<ParticlePlayer>("ParticlePlayer", "Restarts an effect's emitters and removes the effect after its lifetime.",
                             [](TypeBuilder<ParticlePlayer>& t) {

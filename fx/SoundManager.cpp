@@ -13,6 +13,7 @@ AudioSource* SoundManager::PlayClipAtPoint(const AudioClipRef& clip, const Vec3&
   source->clip = clip;
   if (randomizePitch) source->pitch = engine().random().Range(lowPitch, highPitch);
   source->volume = volume;
+  source->maxCopies = maxCopiesOfClip;
   source->Play();
   engine().Destroy(object, clip->length);
   return source;

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "fx/SoundManager.h"
+#include "platform/core/AssetCache.h"
 #include "platform/core/Engine.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/SaveStore.h"
@@ -99,8 +101,12 @@ Result<CampaignList> ParseCampaignList(const std::string& text, const std::strin
             if (!f->is_number_integer() || f->get<long long>() < 1 || f->get<long long>() > 100000)
               return fail(at + ".levels", "expected how many levels the chapter holds, 1 or more, found " + Found(*f));
             c.levels = f->get<int>();
+          } else if (f.key() == "music") {
+            if (!f->is_string() || f->get<std::string>().empty())
+              return fail(at + ".music", "expected the path of a WAV sound, found " + Found(*f));
+            c.music = f->get<std::string>();
           } else {
-            return fail(at + "." + f.key(), "unknown key (a chapter holds \"title\" and \"levels\")");
+            return fail(at + "." + f.key(), "unknown key (a chapter holds \"title\", \"levels\" and \"music\")");
           }
         }
         if (c.title.empty()) return fail(at + ".title", "expected the chapter's title");
@@ -167,6 +173,16 @@ Result<> Campaign::Register(LevelLibrary& library) {
     if (!seen.insert(*scene).second)
       return Error{level.file + ": the scene name \"" + *scene + "\" is already the name of another campaign scene"};
     scenes_.push_back(*scene);
+  }
+  chapterMusic_.clear();
+  for (const CampaignChapter& chapter : list_.chapters) {
+    if (chapter.music.empty()) {
+      chapterMusic_.emplace_back();
+      continue;
+    }
+    Result<AudioClipRef> clip = library.assets().LoadAudioClip(chapter.music);
+    if (!clip) return Error{"the music of chapter \"" + chapter.title + "\": " + clip.error()};
+    chapterMusic_.push_back(*std::move(clip));
   }
   return {};
 }
@@ -336,6 +352,13 @@ void Campaign::OnSceneLoaded() {
   if (index < 0) return;
   lastSeed_ = GameSeed(seed_, games_++);
   engine_.random().Seed(lastSeed_);
+  // The chapter's track in every slot of the level's music, which it picks
+  // at its activation: the same draws as with its own, so the same boards.
+  const int chapter = list_.ChapterOf(index);
+  if (chapter >= 0 && static_cast<size_t>(chapter) < chapterMusic_.size() && chapterMusic_[static_cast<size_t>(chapter)])
+    if (auto* sound = engine_.FindObjectOfType<SoundManager>())
+      for (AudioClipRef& clip : sound->musicClips)
+        if (clip) clip = chapterMusic_[static_cast<size_t>(chapter)];
   engine_.log().Message(SceneOf(index) + ": seed " + std::to_string(lastSeed_) + " (" +
                         list_.levels[static_cast<size_t>(index)].file + ")");
 }

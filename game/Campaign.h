@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/Progress.h"
+#include "platform/core/Assets.h"
 #include "platform/core/Result.h"
 #include "platform/core/Events.h"
 #include "platform/core/Settings.h"
@@ -37,6 +38,9 @@ struct CampaignEntry {
 struct CampaignChapter {
   std::string title;
   int levels = 0;
+  // A track for its levels, played instead of the level's own music (a WAV
+  // path relative to the levels folder); empty: each level's own.
+  std::string music;
 };
 
 struct CampaignList {
@@ -139,6 +143,7 @@ class Campaign : public SettingsStore {
   Progress progress_;
   SaveStore* store_ = nullptr;
   bool isStoreWritable_ = false;
+  std::vector<AudioClipRef> chapterMusic_;  // By chapter; null: the levels' own.
   Subscription sceneLoaded_;
   Subscription mapAsked_;
   bool keepsSettings_ = false;

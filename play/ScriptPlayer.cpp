@@ -102,26 +102,30 @@ Vec2 CellPoint(const Engine& engine, int x, int y) {
 ScriptPlayer::ScriptPlayer(Engine& engine, std::vector<ScriptCommand> script)
     : engine_(engine), script_(std::move(script)) {}
 
+namespace {
+// The frames a command takes: one for a press of a control or a pointer event
+// (and for a pause), three for a swap (press, enter, release); -1 for a wait,
+// which counts time, and for what only the simulator plays.
+long FramesOf(const ScriptCommand& c) {
+  if (IsControlCommand(c.kind)) return 1;
+  switch (c.kind) {
+    case ScriptKind::Press:
+    case ScriptKind::Enter:
+    case ScriptKind::Release:
+    case ScriptKind::Pause:
+    case ScriptKind::Resume: return 1;
+    case ScriptKind::Swap: return 3;
+    case ScriptKind::Frames: return c.frames;
+    default: return -1;
+  }
+}
+}  // namespace
+
 void ScriptPlayer::Advance() {
   while (next_ < script_.size()) {
     const ScriptCommand& c = script_[next_];
     bool isDone = false;
     switch (c.kind) {
-      case ScriptKind::Begin:
-      case ScriptKind::Reload:
-      case ScriptKind::Shuffle:
-      case ScriptKind::Deadlock:
-      case ScriptKind::Next:
-      case ScriptKind::Retry:
-      case ScriptKind::Map:
-      case ScriptKind::Level:
-      case ScriptKind::Press:
-      case ScriptKind::Enter:
-      case ScriptKind::Release:
-      case ScriptKind::Pause:
-      case ScriptKind::Resume: isDone = step_ >= 1; break;
-      case ScriptKind::Swap: isDone = step_ >= 3; break;
-      case ScriptKind::Frames: isDone = step_ >= c.frames; break;
       case ScriptKind::Wait: {
         // A paused game's clock stands still; the wait then counts real time.
         if (until_ < 0) {
@@ -131,7 +135,11 @@ void ScriptPlayer::Advance() {
         isDone = Now() >= until_;
         break;
       }
-      default: return;  // BeforeFrame reports it.
+      default: {
+        const long frames = FramesOf(c);
+        if (frames < 0) return;  // Step reports it.
+        isDone = step_ >= frames;
+      }
     }
     if (!isDone) return;
     ++next_;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/Wav.h"
+
 namespace m3 {
 
 // --- Decoders -------------------------------------------------------------------
@@ -13,50 +15,10 @@ bool IsPng(std::string_view bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
 }
 
-namespace {
-uint32_t Le32(std::string_view b, size_t at) {
-  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
-  return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
-}
-uint16_t Le16(std::string_view b, size_t at) {
-  auto u = [&](size_t i) { return static_cast<uint16_t>(static_cast<unsigned char>(b[at + i])); };
-  return static_cast<uint16_t>(u(0) | (u(1) << 8));
-}
-}  // namespace
-
 Result<float> ReadWavLength(std::string_view bytes) {
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
-    return Error{"it has no RIFF/WAVE header"};
-  uint32_t byteRate = 0;
-  uint64_t dataSize = 0;
-  bool haveFormat = false, haveData = false;
-  // Chunks are an id, a little-endian size and the body, padded to even size.
-  for (uint64_t at = 12; at + 8 <= bytes.size();) {
-    const std::string_view id = bytes.substr(static_cast<size_t>(at), 4);
-    const uint64_t size = Le32(bytes, static_cast<size_t>(at + 4));
-    const uint64_t body = at + 8;
-    if (body + size > bytes.size())
-      return Error{"its \"" + std::string(id) + "\" chunk runs past the end of the file"};
-    if (id == "fmt ") {
-      if (size < 16)
-        return Error{"its format chunk is too short"};
-      const uint16_t channels = Le16(bytes, static_cast<size_t>(body + 2));
-      const uint32_t sampleRate = Le32(bytes, static_cast<size_t>(body + 4));
-      byteRate = Le32(bytes, static_cast<size_t>(body + 8));
-      if (channels == 0 || sampleRate == 0 || byteRate == 0)
-        return Error{"its format chunk gives no channels, sample rate or byte rate"};
-      haveFormat = true;
-    } else if (id == "data") {
-      dataSize = size;
-      haveData = true;
-    }
-    at = body + size + (size & 1);
-  }
-  if (!haveFormat)
-    return Error{"it has no format chunk"};
-  if (!haveData)
-    return Error{"it has no data chunk"};
-  return static_cast<float>(static_cast<double>(dataSize) / byteRate);
+  const Result<WavFormat> format = ParseWav(bytes);
+  if (!format) return Error{format.error()};
+  return static_cast<float>(static_cast<double>(format->dataSize) / format->byteRate);
 }
 
 // --- Assets -------------------------------------------------------------------

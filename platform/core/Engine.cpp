@@ -8,6 +8,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Widgets.h"
 
 namespace m3 {
 
@@ -387,7 +388,16 @@ void Engine::RunActivations() {
 
 void Engine::SetAudioOutput(AudioOutput* out) {
   audio_ = out;
-  if (audio_) audio_->Apply(settings_);
+  if (!audio_) return;
+  audio_->Apply(settings_);
+  if (music_) audio_->PlayMusic(music_.get(), musicVolume_, isMusicLooped_, musicCrossFade_);
+  // They start from their beginning: a sound device opens within the first
+  // second, when what plays is the level's opening music.
+  if (!settings_.sound) return;
+  VisitScene([&](GameObject& o) {
+    if (auto* source = o.GetComponent<AudioSource>(); source && source->IsSounding()) audio_->Play(*source);
+    return true;
+  });
 }
 
 bool Engine::InPauseLayer(const GameObject* object) const {
@@ -438,11 +448,14 @@ void Engine::Vibrate(int milliseconds) {
 
 void Engine::PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade) {
   const bool same = clip && music_ && clip->path == music_->path;
+  musicVolume_ = volume;
   if (same) {
     if (audio_) audio_->SetMusicVolume(volume);
     return;
   }
   music_ = clip;
+  isMusicLooped_ = loop;
+  musicCrossFade_ = crossFade;
   if (audio_) audio_->PlayMusic(clip.get(), volume, loop, crossFade);
   events_.Publish(MusicStarted{clip.get(), volume, loop});
 }

@@ -251,6 +251,8 @@ class Engine {
   AudioOutput* audio() const { return audio_; }
   // The game's events and the engine's own (above) go out here.
   EventChannel& events() { return events_; }
+  // A new output takes the settings, the music and the one-shot sounds that
+  // are still playing: the game does not wait for a device to open.
   void SetAudioOutput(AudioOutput* out);
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
@@ -278,7 +280,8 @@ class Engine {
   // Vibrates where the platform can and the player allows it.
   void Vibrate(int milliseconds);
   // Music that outlives the scene: playing the clip that already plays keeps
-  // it going (a reload neither restarts nor doubles it).
+  // it going (a reload neither restarts nor doubles it). Asked for while no
+  // output is connected (a sound device still opening), it starts when one is.
   void PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade);
   const AudioClip* music() const { return music_.get(); }
 
@@ -343,6 +346,9 @@ class Engine {
   SettingsStore* settingsStore_ = nullptr;
   Haptics* haptics_ = nullptr;
   AudioClipRef music_;
+  float musicVolume_ = 1;
+  bool isMusicLooped_ = false;
+  float musicCrossFade_ = 0;
 
   SafeArea safeArea_;
   bool paused_ = false;

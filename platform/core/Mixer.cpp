@@ -13,6 +13,12 @@ float StepOf(const AudioSource& s) { return std::max(0.0f, s.pitch); }
 
 void Mixer::Play(Samples samples, const AudioSource& source) {
   if (!samples || samples->empty()) return;
+  if (source.maxCopies > 0) {
+    // The oldest go first: the new one's attack is what the player waits for.
+    int sounding = 0;
+    for (auto it = voices_.rbegin(); it != voices_.rend(); ++it)
+      if (it->samples == samples && !it->isReleased && ++sounding >= source.maxCopies) it->isReleased = true;
+  }
   Voice v;
   v.samples = std::move(samples);
   v.source = &source;
@@ -55,22 +61,17 @@ void Mixer::Mix(float* out, int frames) {
                                }),
                 voices_.end());
   MixMusic(out, frames);
-  for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limiter_.Process(out, frames);
 }
 
 void Mixer::PlayMusic(Samples samples, float volume, bool loop, float crossFade) {
   const int fade = std::max(1, static_cast<int>(std::max(0.0f, crossFade) * static_cast<float>(rate_)));
-  for (MusicVoice& m : music_) {
-    m.gainStep = -1.0f / static_cast<float>(fade);
-    m.hasFollower = true;  // An old track never starts another round.
-  }
+  for (MusicVoice& m : music_) m.gainStep = -1.0f / static_cast<float>(fade);
   musicVolume_ = volume;
   if (!samples || samples->empty()) return;
   MusicVoice v;
   v.samples = std::move(samples);
   v.loop = loop;
-  // A track shorter than two fades loops with a shorter one.
-  v.crossFade = std::min(fade, static_cast<int>(v.samples->size() / 2));
   v.gain = music_.empty() ? 1.0f : 0.0f;
   v.gainStep = music_.empty() ? 0.0f : 1.0f / static_cast<float>(fade);
   music_.push_back(std::move(v));
@@ -87,24 +88,13 @@ void Mixer::MixMusic(float* out, int frames) {
   for (int i = 0; i < frames; ++i) {
     musicMute_ = std::clamp(musicMute_ + (isMusicOn_ ? muteStep : -muteStep), 0.0f, 1.0f);
     float sum = 0;
-    // Index loop: a voice reaching its loop point adds its next round.
-    for (size_t k = 0; k < music_.size(); ++k) {
-      MusicVoice& m = music_[k];
+    for (MusicVoice& m : music_) {
       const std::vector<float>& s = *m.samples;
       if (m.position >= static_cast<double>(s.size()) || (m.gain <= 0 && m.gainStep < 0)) continue;
       sum += s[static_cast<size_t>(m.position)] * m.gain;
       m.gain = std::clamp(m.gain + m.gainStep, 0.0f, 1.0f);
       m.position += 1;
-      if (m.loop && !m.hasFollower && m.position >= static_cast<double>(s.size() - static_cast<size_t>(m.crossFade))) {
-        m.hasFollower = true;
-        m.gainStep = -1.0f / static_cast<float>(m.crossFade);
-        MusicVoice next;
-        next.samples = m.samples;
-        next.loop = true;
-        next.crossFade = m.crossFade;
-        next.gainStep = 1.0f / static_cast<float>(m.crossFade);
-        music_.push_back(std::move(next));
-      }
+      if (m.loop && m.position >= static_cast<double>(s.size())) m.position = 0;
     }
     out[i] += sum * Clamp01(musicVolume_) * musicMute_;
   }

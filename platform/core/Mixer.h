@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Limiter.h"
 #include "platform/core/Object.h"
 
 namespace m3 {
@@ -21,24 +22,30 @@ using Samples = std::shared_ptr<const std::vector<float>>;
 
 class Mixer {
  public:
-  explicit Mixer(int outputRate) : rate_(outputRate) {}
+  explicit Mixer(int outputRate) : rate_(outputRate), limiter_(outputRate) {}
 
+  // A source with a copy limit fades out the oldest voices of the same
+  // samples that would pass it.
   void Play(Samples samples, const AudioSource& source);
   // Once a frame: each voice follows its source's volume and pitch, and one
   // whose source is gone (destroyed, or its scene unloaded) fades out, as a
   // sound stops with the object that plays it.
   void Update();
   // Writes the mix of every voice into `out` (mono, `frames` samples) and
-  // advances them; finished voices drop out.
+  // advances them; finished voices drop out. The sum goes through a limiter,
+  // so nothing clips however many voices play; the sound comes out
+  // `latency()` samples late.
   void Mix(float* out, int frames);
+  int latency() const { return limiter_.latency(); }
+  const Limiter& limiter() const { return limiter_; }
   void StopAll() { voices_.clear(); }
   size_t voiceCount() const { return voices_.size(); }
 
   // The music: one track at a time, not tied to any source, so it plays on
   // across scenes. A new track cross-fades from the old one over `crossFade`
-  // seconds; a looping one starts itself again that long before its end and
-  // cross-fades into it, so the loop point is not heard. Null samples fade
-  // the music out.
+  // seconds. A looping track is made to loop (its end runs on into its
+  // beginning), so it goes round sample for sample, with no fade at the
+  // seam. Null samples fade the music out.
   void PlayMusic(Samples samples, float volume, bool loop, float crossFade);
   void SetMusicVolume(float volume) { musicVolume_ = volume; }
   // Effects off fade out the ones that play; music off fades the track out
@@ -62,8 +69,6 @@ class Mixer {
     float gain = 0;       // Of this voice within the cross-fades.
     float gainStep = 0;   // Per sample: up while fading in, down while out.
     bool loop = false;
-    bool hasFollower = false;  // Its loop's next round has begun.
-    int crossFade = 0;         // Samples.
   };
   void MixMusic(float* out, int frames);
 
@@ -73,6 +78,7 @@ class Mixer {
   float musicVolume_ = 1;
   float musicMute_ = 1;  // 1 on, falls to 0 when the music is off.
   bool isMusicOn_ = true;
+  Limiter limiter_;
 };
 
 }  // namespace m3

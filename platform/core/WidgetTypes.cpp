@@ -103,6 +103,10 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("clip", &AudioSource::clip, "The clip.");
     t.Field("volume", &AudioSource::volume, "0 to 1.");
     t.Field("pitch", &AudioSource::pitch, "Playback speed factor.");
+    t.Field("maxCopies", &AudioSource::maxCopies,
+            "How many copies of the clip may sound at once, this one among them; the oldest fade out to make room. "
+            "0: any number.",
+            {.min = 0});
   });
   types.Add<ParticleEmitter>("ParticleEmitter", "A burst of particles.", [](auto& t) {
     t.Field("material", &ParticleEmitter::material, "Picture the particles are drawn with.");

@@ -207,9 +207,15 @@ void AudioSource::Play() {
   if (!clip) return;
   isPlaying = true;
   Engine& e = engine();
+  startedAt_ = e.clock().time;
   // Sound off silences the device, not the game: tools still hear it.
   if (e.audio() && e.settings().sound) e.audio()->Play(*this);
   e.events().Publish(SoundPlayed{*this});
+}
+
+bool AudioSource::IsSounding() const {
+  if (!isPlaying || !clip || pitch <= 0) return false;
+  return engine().clock().time - startedAt_ < static_cast<double>(clip->length / pitch);
 }
 
 // --- Particles -----------------------------------------------------------------

@@ -212,8 +212,16 @@ class AudioSource : public Component {
   AudioClipRef clip;
   float volume = 1;
   float pitch = 1;
+  // How many voices of this clip may sound at once, this one among them: the
+  // oldest fade out to make room. 0: any number.
+  int maxCopies = 0;
   bool isPlaying = false;
   void Play();
+  // Whether the clip would still be heard now, had it reached a device.
+  bool IsSounding() const;
+
+ private:
+  double startedAt_ = 0;  // Game time of the last Play().
 };
 
 // --- Particles -----------------------------------------------------------------

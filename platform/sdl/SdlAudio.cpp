@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/core/Widgets.h"
 
@@ -18,7 +20,12 @@ EM_JS(void, SetBrowserSoundRunning, (int running), {
 
 namespace m3 {
 
-SdlAudio::SdlAudio(std::shared_ptr<const FileSource> files, Logger& log) : files_(std::move(files)), log_(log) {}
+SdlAudio::SdlAudio(std::shared_ptr<const FileSource> files, Logger& log) : files_(std::move(files)), log_(log) {
+  // A compressed sound (the browser's package holds IMA ADPCM) fills its
+  // last block with padding; the file's "fact" chunk tells how much of it
+  // is sound. Without it a looping track would gain a gap at its seam.
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+}
 
 SdlAudio::~SdlAudio() {
   if (opener_.joinable()) opener_.join();
@@ -120,8 +127,49 @@ void SdlAudio::KeepPace(int frames) {
   if (ahead > slack) std::this_thread::sleep_for(ahead - std::chrono::duration_cast<Clock::duration>(slack));
 }
 
-Samples SdlAudio::Load(const std::string& path) {
-  auto it = clips_.find(path);
+Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& spec, const Uint8* bytes, Uint32 length, bool loop) {
+  const auto frameBytes = static_cast<size_t>(std::max(1, SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels));
+  const size_t frames = length / frameBytes;
+  const size_t size = frames * frameBytes;
+  // SDL's resampler keeps back the last moment of what it is given (some
+  // 512 frames at these rates), and knows nothing of loops: a one-shot gets
+  // silence after it to push its tail through; a ring gets a stretch of
+  // itself on either side, so that its seam is resampled like any other
+  // moment, and the middle is kept.
+  const size_t pad = spec.freq != rate_ ? std::min<size_t>(4096, loop ? frames : 4096) : 0;
+  const size_t padBytes = pad * frameBytes;
+  std::vector<Uint8> input;
+  input.reserve(size + 2 * padBytes);
+  if (loop) input.insert(input.end(), bytes + size - padBytes, bytes + size);
+  input.insert(input.end(), bytes, bytes + size);
+  if (loop)
+    input.insert(input.end(), bytes, bytes + padBytes);
+  else
+    input.insert(input.end(), padBytes, spec.silence);
+  std::vector<float> samples;
+  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+  const bool converted = stream && SDL_AudioStreamPut(stream, input.data(), static_cast<int>(input.size())) == 0 &&
+                         SDL_AudioStreamFlush(stream) == 0;
+  if (converted) {
+    samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream, samples.data(), static_cast<int>(samples.size() * sizeof(float)));
+    samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+  }
+  const std::string error = converted ? "" : SDL_GetError();
+  if (stream) SDL_FreeAudioStream(stream);
+  if (!converted) return Error{error};
+  const double ratio = static_cast<double>(rate_) / spec.freq;
+  const auto from = static_cast<size_t>(std::llround(static_cast<double>(loop ? pad : 0) * ratio));
+  const auto count = std::min(samples.size() - std::min(samples.size(), from),
+                              static_cast<size_t>(std::llround(static_cast<double>(frames) * ratio)));
+  return std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                            samples.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+Samples SdlAudio::Load(const std::string& path, bool loop) {
+  // A looping track is resampled as a ring, apart from the same file played once.
+  const std::string key = loop ? path + "#loop" : path;
+  auto it = clips_.find(key);
   if (it != clips_.end()) return it->second;
   Samples result;
   SDL_AudioSpec wav{};
@@ -134,20 +182,14 @@ Samples SdlAudio::Load(const std::string& path) {
   } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wav, &data, &length)) {
     log_.Warning("cannot load sound " + *normal + ": " + SDL_GetError());
   } else {
-    SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, rate_);
-    if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-      auto samples = std::make_shared<std::vector<float>>(
-          static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-      const int got = SDL_AudioStreamGet(stream, samples->data(), static_cast<int>(samples->size() * sizeof(float)));
-      samples->resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
-      result = std::move(samples);
-    } else {
-      log_.Warning("cannot convert sound " + *normal + ": " + SDL_GetError());
-    }
-    if (stream) SDL_FreeAudioStream(stream);
+    Result<std::vector<float>> samples = Convert(wav, data, length, loop);
+    if (samples)
+      result = std::make_shared<const std::vector<float>>(*std::move(samples));
+    else
+      log_.Warning("cannot convert sound " + *normal + ": " + samples.error());
     SDL_FreeWAV(data);
   }
-  clips_.emplace(path, result);
+  clips_.emplace(key, result);
   return result;
 }
 
@@ -161,24 +203,21 @@ void SdlAudio::Play(const AudioSource& source) {
 
 void SdlAudio::PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) {
   if (!device_) return;
-  Samples samples = clip ? Load(clip->path) : Samples();
-  SDL_LockAudioDevice(device_);
+  Samples samples = clip ? Load(clip->path, loop) : Samples();
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.PlayMusic(std::move(samples), volume, loop, crossFade);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::SetMusicVolume(float volume) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.SetMusicVolume(volume);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::Apply(const Settings& settings) {
   if (!device_) return;
-  SDL_LockAudioDevice(device_);
+  std::lock_guard<std::mutex> lock(mutex_);
   mixer_.SetEnabled(settings.sound, settings.music);
-  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::Update() {

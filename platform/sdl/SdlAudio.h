@@ -46,7 +46,7 @@ class SdlAudio : public AudioOutput {
   bool OpenDevice(std::string& error);
   static void Callback(void* self, Uint8* stream, int bytes);
   void KeepPace(int frames);
-  Samples Load(const std::string& path);
+  Samples Load(const std::string& path, bool loop = false);
 
   std::shared_ptr<const FileSource> files_;
   Logger& log_;
@@ -63,6 +63,8 @@ class SdlAudio : public AudioOutput {
   int rate_ = 44100;
   Mixer mixer_{44100};
   std::unordered_map<std::string, Samples> clips_;  // Null: failed once, not retried.
+  // The samples of `bytes` (in SDL's format) as mono at the device's rate.
+  Result<std::vector<float>> Convert(const SDL_AudioSpec& spec, const Uint8* bytes, Uint32 length, bool loop);
   // The browser's sound stopped while nothing plays, and since when nothing has.
   bool isBrowserSoundStopped_ = false;
   std::chrono::steady_clock::time_point silentSince_ = std::chrono::steady_clock::now();

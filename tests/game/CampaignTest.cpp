@@ -12,6 +12,7 @@
 #include "game/LevelMap.h"
 #include "hud/MessageWindow.h"
 #include "platform/core/Input.h"
+#include "platform/files/FolderSource.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/Widgets.h"
 #include "tools/sim/Bot.h"
@@ -52,8 +53,8 @@ ScriptCommand Command(ScriptKind kind, int number = 0) {
 
 class CampaignFlow : public ::testing::Test {
  protected:
-  void Start(uint64_t seed = 1) {
-    const Result<CampaignList> list = ParseCampaignList(kTwoLevels, "test.json");
+  void Start(uint64_t seed = 1, const char* listText = kTwoLevels) {
+    const Result<CampaignList> list = ParseCampaignList(listText, "test.json");
     ASSERT_TRUE(list) << list.error();
     std::string error;
     auto found = files.Find(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json", std::nullopt);
@@ -168,6 +169,8 @@ TEST(CampaignList, ReadsTheListAndRefusesBadOnes) {
        "c.json: chapters[0].title: expected the chapter's title"},
       {R"({"map": "m.json", "chapters": [{"title": "A", "levels": 0}], "levels": [{"file": "a"}]})",
        "c.json: chapters[0].levels: expected how many levels"},
+      {R"({"map": "m.json", "chapters": [{"title": "A", "levels": 1, "music": ""}], "levels": [{"file": "a"}]})",
+       "c.json: chapters[0].music: expected the path of a WAV sound"},
       {R"({"map": "m.json", "levels": [)", "c.json: line 1"},
   };
   for (const auto& [text, message] : bad) {
@@ -236,6 +239,37 @@ TEST_F(CampaignFlow, MapLevelWinNextAndARestartKeepsTheProgress) {
   Press(ScriptKind::Level, 2);
   EXPECT_EQ(Scene(), "Level 2");
   for (const LogLine& line : session->engine().log().Lines()) EXPECT_NE(line.level, LogLevel::Warning) << line.text;
+}
+
+// A chapter's track plays in its levels instead of the level's own, and the
+// map keeps its own; the level deals the same board as with its own music.
+TEST_F(CampaignFlow, AChaptersLevelsPlayItsMusic) {
+  constexpr const char* kChapters = R"({"map": "campaign/map.json", "chapters": [
+    {"title": "One", "levels": 1, "music": "assets/sounds/music_chapter3.wav"}, {"title": "Two", "levels": 1}],
+    "levels": [{"file": "campaign/level01.json"}, {"file": "campaign/level02.json"}]})";
+  std::vector<std::string> boards;
+  for (const char* list : {kTwoLevels, kChapters}) {
+    Start(5, list);
+    ASSERT_NE(session->engine().music(), nullptr);
+    EXPECT_EQ(session->engine().music()->name, "music_map");
+    Press(ScriptKind::Level, 1);
+    Press(ScriptKind::Begin);
+    session->Wait(2);
+    ASSERT_NE(session->engine().music(), nullptr);
+    EXPECT_EQ(session->engine().music()->name, list == kChapters ? "music_chapter3" : "music_chapter1");
+    boards.push_back(FormatBoardText(session->CurrentBoard()));
+  }
+  EXPECT_EQ(boards[0], boards[1]);
+
+  const Result<CampaignList> missing = ParseCampaignList(
+      R"({"map": "campaign/map.json", "chapters": [{"title": "One", "levels": 1, "music": "assets/sounds/none.wav"}],
+          "levels": [{"file": "campaign/level01.json"}]})",
+      "c.json");
+  ASSERT_TRUE(missing) << missing.error();
+  Campaign campaign(session->engine(), *missing, 1);
+  LevelLibrary library(FolderSource::Open(std::filesystem::path(MATCH3_SOURCE_DIR) / "levels"), GameTypes());
+  EXPECT_EQ(campaign.Register(library).error().rfind("the music of chapter \"One\": ", 0), 0u)
+      << campaign.Register(library).error();
 }
 
 // Each game gets a seed of its own, logged, so a retry deals a new board and

@@ -58,6 +58,9 @@ test("painting writes starting tiles and pieces, keeping the order of what it do
     assert.deepEqual(boardOf(doc).startingGamePieces, want, what);
   }
   assert.equal(level.paint("startingGamePieces", 0, 0, null), false, "painting what is there changes nothing");
+  const untouched = JSON.stringify(doc);
+  assert.equal(level.paint("startingTiles", 6, 6, null), false);
+  assert.equal(JSON.stringify(doc), untouched, "a stroke that changes nothing leaves the file as it was");
   // Two entries on one cell (a file written by hand) become one.
   boardOf(doc).startingTiles = [{ prefab: "@TileObstacle", x: 3, y: 3 }, { prefab: "@TileBreakable", x: 3, y: 3 }];
   level.paint("startingTiles", 3, 3, "TileBreakableOnce");

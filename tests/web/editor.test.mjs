@@ -1,7 +1,8 @@
 // The level editor (editor.html) on a tablet, by touch: a painted fault is
 // shown at the cell its JSON path names and mended, the level is played to
 // its end in the game and the editor comes back, 400 bot games give the
-// figures of match3-sim bot for the same seeds, a shared link opens the same
+// figures of match3-sim bot for the same seeds, the tuner's values are those
+// of match3-sim tune, a shared link opens the same
 // level in a fresh browser, the exported file passes match3-sim check, every
 // campaign level opens and saves as the same data, a broken file says why,
 // and the level is kept and the editor opens with the network cut.
@@ -151,14 +152,51 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       t.diagnostic(`compared with match3-sim ${simulator().what}`);
       assert.deepEqual(got, want);
       assert.match(await page.textContent(".figures"), new RegExp(`${(want.winRate * 100).toFixed(1)} %`));
+
+      // The search bot, a few games: its rollouts and the figures of its best games too.
+      await page.selectOption('[data-setting="policy"]', "search");
+      await tap('[data-setting="plays"]');
+      await page.locator('[data-setting="plays"]').fill("12");
+      const before = await page.evaluate(() => window.match3Editor.estimate().finished);
+      await tap("#estimate");
+      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before, { timeout: 120000 });
+      const searched = (await page.evaluate(() => window.match3Editor.estimate())).summary;
+      const native = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "12", "--seed", "1", "--policy", "search", "--json", "-"]));
+      for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
+        delete searched[k];
+        delete native[k];
+      }
+      assert.equal(searched.policy, "search");
+      assert.deepEqual(searched, native);
       await page.screenshot({ scale: "css", path: join(shots, "editor-3-estimate.png"), fullPage: true });
+    });
+
+    await t.test("the tuner finds the moves for a win rate, as match3-sim tune does, and applies them", async () => {
+      const file = join(work, "tuned.json");
+      writeFileSync(file, await page.evaluate(() => window.match3Editor.text()));
+      await page.selectOption('[data-setting="policy"]', "greedy");
+      await tap('[data-setting="most"]');
+      await page.locator('[data-setting="most"]').fill("100");
+      await tap("#tune");
+      await page.waitForFunction(() => window.match3Editor.lastTune, null, { timeout: 120000 });
+      const got = (await page.evaluate(() => window.match3Editor.lastTune)).outcome;
+      const out = sim(["tune", file, "--levels", "levels", "--target", "50%", "--plays", "100", "--seed", "1", "--policy", "greedy",
+        "--think", "1", "--json", "-"]).trim().split("\n");
+      const want = JSON.parse(out.filter((l) => l.startsWith("{")).pop());
+      delete got.level;
+      delete want.level;
+      assert.deepEqual(got, want);
+      await tap("#apply-tune");
+      await page.waitForFunction((to) => JSON.parse(window.match3Editor.text()).objects[0].overrides.gm.components[0].movesLeft === to, want.to);
+      await checked(page, true);
+      await tap("#undo");
+      await page.waitForFunction(() => JSON.parse(window.match3Editor.text()).objects[0].overrides.gm.components[0].movesLeft === 5);
     });
 
     await t.test("a shared link opens the level in a fresh browser, or straight in the game", async () => {
       const want = await level(page);
       await tap("#share");
-      // The links are made (compressed) before the dialog opens.
-      await page.waitForSelector("#share-dialog[open]");
+      await page.waitForFunction(() => document.getElementById("share-dialog").open && document.getElementById("share-edit").value);
       const edit = (shared = await page.inputValue("#share-edit"));
       const playLink = await page.inputValue("#share-play");
       assert.match(edit, /editor\.html#level=[A-Za-z0-9_-]+$/);

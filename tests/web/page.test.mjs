@@ -170,8 +170,13 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
     await page.waitForTimeout(3000);
     const [f1, t1] = await page.evaluate(() => [window.match3.frame(), performance.now()]);
     assert.ok(f1 - f0 < (t1 - t0) / (1000 / 60) / 2, `${f1 - f0} frames in ${Math.round(t1 - t0)} ms`);
-    // Nothing has played since "Play": the sound stops too, until the next one (heard below).
-    assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), "suspended");
+    // The level's tune plays from its first frame, though the page's sound
+    // opens only as the game starts; once the tune is over and nothing else
+    // plays, the sound stops too, until the next one (heard below).
+    const tune = await page.evaluate(() => (window.soundHeard ? window.soundHeard.chunks.flat() : [])
+      .reduce((m, v) => Math.max(m, Math.abs(v)), 0));
+    assert.ok(tune > 0.05, `the loudest sample of the opening was ${tune}`);
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === "suspended", null, { timeout: 15000 });
   });
 
   await t.test("a tap on start and a drag that makes a line score and take a move", async () => {

@@ -20,6 +20,8 @@ import sys
 import wave
 import zlib
 
+import music
+
 # ----------------------------------------------------------------------------
 # PNG writing
 
@@ -622,14 +624,8 @@ def app_icons(out):
 RATE = 44100
 
 
-class Noise:
-    """A small linear congruential generator: the same hiss every run."""
-    def __init__(self, seed):
-        self.state = seed
-
-    def next(self):
-        self.state = (self.state * 1103515245 + 12345) & 0x7FFFFFFF
-        return self.state / 0x3FFFFFFF - 1.0
+# A small linear congruential generator: the same hiss every run.
+Noise = music.Noise
 
 
 def note_hz(semitones_from_a4):
@@ -743,6 +739,9 @@ def sounds(out):
         for st in ((3, 7), (0, 5), (-1, 3), (3, 7))[i // 4]:
             tone(buf, i * beat + beat / 2, beat * 0.3, note_hz(st), 0.07, attack=0.005, decay=0.12, partials=SOFT)
     write_wav(os.path.join(out, "music.wav"), buf)
+
+    # The campaign's music: tracks made to loop, at a lower rate (music.py).
+    music.write_tracks(out)
 
 
 def main():

@@ -5,7 +5,9 @@
 
 #include "game/Campaign.h"
 #include "game/Types.h"
+#include "platform/core/Wav.h"
 #include "platform/files/FileSaveStore.h"
+#include "platform/headless/MixingAudio.h"
 #include "play/BoardText.h"
 #include "tools/sim/LevelFiles.h"
 #include "tools/sim/Options.h"
@@ -56,7 +58,7 @@ int Broken(std::ostream& err, Session& session, uint64_t seed, const std::string
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
   cli::CommandLine cli("match3-sim play", kDescription, kNotes);
   RunOptions run;
-  std::optional<std::string> boardFile, campaignFile, saveFile;
+  std::optional<std::string> boardFile, campaignFile, saveFile, soundFile;
   std::string scriptFile = "-", traceFile = "-";
   AddLevel(cli, run);
   cli.AlsoUsage("match3-sim play --campaign FILE [--save FILE] [options as above but --board]");
@@ -73,6 +75,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
            "--script needs a file or -", scriptFile);
   cli.Text("--trace", "FILE|-", "where the trace goes; - for standard output (the default)", "--trace needs a file or -",
            traceFile);
+  cli.Text("--sound", "FILE",
+           "also write what a player would hear (music and effects through the game's mixer) as a WAV file",
+           "--sound needs a file", soundFile);
   AddCheck(cli, run,
            "after every resolution, once all pieces have landed, and whenever the board comes to rest, check that every "
            "piece\nstands in exactly one cell, and the score");
@@ -129,6 +134,20 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   TraceWriter writer(*trace);
   Session session(file, options, &writer);
   if (auto started = session.Start(); !started) return Fail(started.error());
+  std::optional<MixingAudio> sound;
+  if (soundFile) sound.emplace(session.engine(), file.library->fileSource());
+  // The engine lets go of the mixer before it goes, however the run ends.
+  struct Speaker {
+    Engine& engine;
+    MixingAudio* mixer;
+    ~Speaker() {
+      if (mixer && engine.audio() == mixer) engine.SetAudioOutput(nullptr);
+    }
+  } speaker{session.engine(), sound ? &*sound : nullptr};
+  if (sound) {
+    session.engine().SetAudioOutput(&*sound);
+    session.OnEachFrame([&] { sound->MixUntil(session.engine().clock().time); });
+  }
 
   for (const ScriptCommand& c : *script) {
     switch (c.kind) {
@@ -160,6 +179,14 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     if (session.failure()) return Broken(err, session, options.seed, *session.failure());
   }
   trace->flush();
+  if (sound) {
+    sound->MixUntil(session.engine().clock().time);
+    for (const std::string& problem : sound->problems()) err << "match3-sim play: " << problem << "\n";
+    std::ofstream wav(*soundFile, std::ios::binary | std::ios::trunc);
+    const std::string bytes = EncodeWav(sound->recording(), sound->rate());
+    if (!wav.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+      return Fail("cannot write the sound to " + *soundFile);
+  }
   return kExitOk;
 }
 

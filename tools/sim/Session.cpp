@@ -106,6 +106,7 @@ Board* Session::board() const {
 void Session::Frame() {
   runner_->Frame();
   AfterFrame();
+  if (onFrame_) onFrame_();
 }
 
 void Session::Frames(long n) {

@@ -60,6 +60,8 @@ class Session {
   m3::Result<> Start();
 
   Engine& engine() { return *engine_; }
+  // Called after every frame the session runs (a recorder of the sound).
+  void OnEachFrame(std::function<void()> call) { onFrame_ = std::move(call); }
   Campaign* campaign() const { return app_.campaign(); }
   Board* board() const;
   void Frame();
@@ -126,6 +128,7 @@ class Session {
   std::optional<std::string> failure_;
   std::string layoutError_;
   mutable Ref<Board> board_;
+  std::function<void()> onFrame_;
 };
 
 }  // namespace m3::sim

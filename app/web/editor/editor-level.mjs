@@ -222,12 +222,14 @@ export class Level {
   // Puts template `id` on the cell (null: none), in place of what the
   // list held there; the first entry of the cell keeps its place.
   paint(field, x, y, id) {
-    const list = this.ownList(this.board, field);
     const here = [];
-    list.forEach((e, i) => { if (e && e.x === x && e.y === y) here.push(i); });
+    const current = this.value(this.board, field);
+    (Array.isArray(current) ? current : []).forEach((e, i) => { if (e && e.x === x && e.y === y) here.push(i); });
     const prefab = id ? "@" + id : null;
-    if (here.length && prefab && here.length === 1 && list[here[0]].prefab === prefab) return false;
+    // Nothing to change: the document stays as it is, not even made its own list.
+    if (here.length === 1 && prefab && current[here[0]].prefab === prefab) return false;
     if (!here.length && !prefab) return false;
+    const list = this.ownList(this.board, field);
     for (let k = here.length - 1; k >= (prefab ? 1 : 0); --k) list.splice(here[k], 1);
     if (prefab) {
       if (here.length) list[here[0]].prefab = prefab;

@@ -163,7 +163,7 @@ async function workers(count) {
 // sums them up with match3-sim merge. `progress({games, wins})` hears each
 // run that comes in. Answers {summary, text, seconds, workers} or
 // {failure}; `stop()` on the answer's handle ends it early ({stopped}).
-export function estimate({ text, plays, seed, policy, think, count, progress }) {
+export function estimate({ text, plays, seed, policy, think, extra = [], count, progress }) {
   let stopped = false;
   const handle = { stop() { stopped = true; } };
   handle.done = (async () => {
@@ -175,7 +175,7 @@ export function estimate({ text, plays, seed, policy, think, count, progress }) 
     for (let at = 0; at < plays; at += runSize) runs.push({ from: first + BigInt(at), plays: Math.min(runSize, plays - at) });
     let next = 0, games = 0, wins = 0;
     const failures = [];
-    const common = ["--policy", policy, "--think", String(think), "--json", "-"];
+    const common = ["--policy", policy, "--think", String(think), ...extra, "--json", "-"];
     await Promise.all(team.map(async (w) => {
       while (!stopped && !failures.length && next < runs.length) {
         const run = runs[next++];
@@ -206,4 +206,20 @@ export function estimate({ text, plays, seed, policy, think, count, progress }) 
     return { summary, text: merged.err.trim(), seconds: (performance.now() - started) / 1000, workers: team.length };
   })();
   return handle;
+}
+
+// match3-sim tune on one worker (its rounds follow from one another), with
+// --write on the worker's copy of the level, so that the values it finds
+// come back as the tuner itself writes them into a level file. Answers
+// {lines, outcome, written} (written: the level's text with the new values,
+// or null when nothing changed) or {failure}.
+export async function tune({ text, args }) {
+  const [worker] = await workers(1);
+  const answer = await worker.run(["tune", EDITED_FILE, ...args, "--write", "--json", "-"], text);
+  if (answer.status !== 0) return { failure: answer.err.trim().split("\n").pop() || "the tuner stopped" };
+  const lines = answer.out.trim().split("\n");
+  const json = lines.filter((l) => l.startsWith("{")).pop();
+  const written = await worker.read(EDITED_FILE);
+  return { lines: lines.filter((l) => !l.startsWith("{") && !/^wrote /.test(l)), outcome: json ? JSON.parse(json) : null,
+    written: written !== null && written !== text ? written : null };
 }

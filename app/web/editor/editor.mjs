@@ -4,8 +4,8 @@
 // the cell that its JSON path names. Changes go on an undo list, the level
 // is kept in the page's storage, and the game itself plays it in a frame.
 import { Catalogue, readTemplates } from "./editor-catalogue.mjs";
-import { EDITED_FILE, Level, MAX_SIDE, blankLevel, member, readCheck, targetOf } from "./editor-level.mjs";
-import { Checker, SimWorker, coreCount, estimate, wilson } from "./editor-sim.mjs";
+import { EDITED_FILE, Level, MAX_SIDE, blankLevel, readCheck, targetOf } from "./editor-level.mjs";
+import { Checker, SimWorker, coreCount, estimate, tune, wilson } from "./editor-sim.mjs";
 import { decodeLevel, readFragment, shareLinks } from "./editor-share.mjs";
 
 const STORE_KEY = "match3.editor.level";
@@ -363,12 +363,19 @@ function renderPalette() {
   const level = state.level, cat = level.catalogue;
   const brush = state.brush;
   const pressed = (layer, id) => String(brush.layer === layer && brush.id === id);
-  const button = (label, layer, id, kind, extra = {}) => {
+  // A brush is taken as the finger lands, as a painter expects (and a tap
+  // that the browser does not turn into a click still takes it); the keyboard
+  // takes it with a click.
+  const choose = (pick) => ({
+    onpointerdown: (e) => { if (e.button === 0) pick(); },
+    onclick: (e) => { if (e.detail === 0) pick(); },
+  });
+  const button = (label, layer, id, kind, { short, swatch } = {}) => {
     const b = el("button", { type: "button", class: "brush", "aria-pressed": pressed(layer, id), title: label,
-      "aria-label": label, dataset: { brush: layer + ":" + (id || "") }, onclick: () => { state.brush = { layer, id }; renderPalette(); }, ...extra });
-    const face = kind ? el("img", { alt: "" }) : el("i", { style: extra.swatch || "" });
+      "aria-label": label, dataset: { brush: layer + ":" + (id || "") }, ...choose(() => { state.brush = { layer, id }; renderPalette(); }) });
+    const face = kind ? el("img", { alt: "" }) : el("i", { style: swatch || "" });
     if (kind) picture(kind, face);
-    b.append(face, el("span", { text: extra.short || label }));
+    b.append(face, el("span", { text: short || label }));
     return b;
   };
   const normal = cat.kindOf(refId(level.value(level.board, "tileNormalPrefab")));
@@ -380,7 +387,7 @@ function renderPalette() {
   const kinds = [[null, "Piece"], ["Row", "Row"], ["Column", "Column"], ["Adjacent", "Square"]];
   const kindSwitch = el("span", { class: "segmented", role: "group", "aria-label": "Kind of piece" },
     kinds.map(([k, label]) => el("button", { type: "button", "aria-pressed": String(state.bombKind === k), text: label,
-      dataset: { bombKind: k || "plain" }, onclick: () => { state.bombKind = k; state.brush = { layer: "piece", id: null }; renderPalette(); } })));
+      dataset: { bombKind: k || "plain" }, ...choose(() => { state.bombKind = k; state.brush = { layer: "piece", id: null }; renderPalette(); }) })));
   const colours = level.colours();
   const pieceButtons = colours.map((c) => {
     const id = state.bombKind ? (cat.bombs(c).find((b) => b.bomb === state.bombKind) || {}).id : cat.pieceOf(c, false);
@@ -541,7 +548,20 @@ function renderGoal() {
 
 // --- Difficulty -----------------------------------------------------------------------------
 
-const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1" };
+const estimateSettings = { plays: "400", seed: "1", policy: "greedy", think: "1", candidates: "5", rollouts: "4",
+  target: "50", knob: "limit", most: "400", stars: false };
+
+// The bots this build of match3-sim offers, read from its own help: the
+// search bot's option appears with the build that has it.
+const policies = { random: "random: any swap that clears", greedy: "greedy: the best first clear",
+  search: "search: plays its best swaps out" };
+let offered = ["greedy", "random"];
+async function readPolicies() {
+  const help = (await (await coreWorker()).run(["bot", "--help"])).out;
+  const m = /--policy ([a-z|]+)/.exec(help);
+  if (m) offered = m[1].split("|").filter((p) => policies[p]).sort((a, b) => (a === "greedy" ? -1 : b === "greedy" ? 1 : 0));
+  tunable = /^\s+tune\s/m.test((await (await coreWorker()).run(["--help"])).out);
+}
 
 function renderDifficulty() {
   const panel = $("difficulty-panel");
@@ -556,23 +576,101 @@ function renderDifficulty() {
     el("p", { class: "hint", text: `The game's own bots play the level, ${workers} game${workers === 1 ? "" : "s"} at a time (one per core this browser reports); the figures are those of match3-sim bot for the same seeds.` }),
     el("div", { class: "row" },
       el("label", { class: "field" }, el("span", { text: "Bot" }), el("select", { dataset: { setting: "policy" },
-        onchange: (e) => { estimateSettings.policy = e.target.value; } },
-        el("option", { value: "greedy", text: "greedy: the best first clear", selected: true }),
-        el("option", { value: "random", text: "random: any swap that clears" }))),
+        onchange: (e) => {
+          estimateSettings.policy = e.target.value;
+          $("search-settings").classList.toggle("hidden", e.target.value !== "search");
+        } },
+        offered.map((p) => el("option", { value: p, text: policies[p], selected: p === estimateSettings.policy })))),
       setting("plays", "Games"), setting("seed", "First seed"), setting("think", "Seconds a move", "decimal")),
+    el("div", { id: "search-settings", class: "row hidden" },
+      setting("candidates", "Swaps it weighs"), setting("rollouts", "Play-outs of each")),
     el("div", { class: "row" },
       el("button", { id: "estimate", type: "button", class: "primary", text: "Estimate", onclick: startEstimate }),
       el("button", { id: "stop-estimate", type: "button", text: "Stop", disabled: true, onclick: () => state.estimate && state.estimate.stop() })),
     el("progress", { id: "estimate-progress", max: "1", value: "0", class: "hidden" }),
     el("p", { id: "estimate-line", class: "hint", "aria-live": "polite" }),
     el("dl", { id: "estimate-figures", class: "figures hidden" }),
-    el("pre", { id: "estimate-summary", class: "summary hidden" }));
+    el("pre", { id: "estimate-summary", class: "summary hidden" }),
+    tunable ? el("h3", { text: "Tune" }) : null,
+    tunable ? el("p", { class: "hint", text: "Finds the moves, seconds or goals that bring the bot's win rate to a target (match3-sim tune, on one worker; the bot, the first seed and the seconds a move are those above)." }) : null,
+    tunable ? el("div", { class: "row" },
+      setting("target", "Win rate wanted (%)", "decimal"),
+      el("label", { class: "field" }, el("span", { text: "Change" }), el("select", { dataset: { setting: "knob" },
+        onchange: (e) => { estimateSettings.knob = e.target.value; } },
+        el("option", { value: "limit", text: "the moves or seconds", selected: true }),
+        el("option", { value: "goals", text: "the goals" }))),
+      setting("most", "Games at most per value")) : null,
+    tunable ? el("label", { class: "row" },
+      el("input", { type: "checkbox", dataset: { setting: "stars" }, onchange: (e) => { estimateSettings.stars = e.target.checked; } }),
+      el("span", { text: "Also set the 2- and 3-star scores from the games won" })) : null,
+    tunable ? el("div", { class: "row" },
+      el("button", { id: "tune", type: "button", class: "primary", text: "Tune", onclick: startTune }),
+      el("button", { id: "apply-tune", type: "button", text: "Apply", class: "hidden", onclick: applyTune })) : null,
+    tunable ? el("p", { id: "tune-line", class: "hint", "aria-live": "polite" }) : null,
+    tunable ? el("pre", { id: "tune-summary", class: "summary hidden" }) : null);
   updateDifficulty();
+}
+
+// The tuner, where this match3-sim has it.
+let tunable = false;
+let tuned = null;  // {from, written}: the level it tuned and the tuner's proposal
+
+async function startTune() {
+  const s = estimateSettings;
+  const line = $("tune-line");
+  const target = Number(s.target), most = Number(s.most), think = Number(s.think);
+  if (!Number.isFinite(target) || target <= 0 || target >= 100) return void (line.textContent = "Win rate wanted: a percentage above 0 and below 100.");
+  if (!Number.isInteger(most) || most < 100 || most > 100000) return void (line.textContent = "Games at most per value: a whole number from 100 to 100000.");
+  if (!/^\d{1,20}$/.test(s.seed)) return void (line.textContent = "First seed: a whole number from 0 to 2^64 - 1.");
+  if (!Number.isFinite(think) || think < 0) return void (line.textContent = "Seconds a move: a number of 0 or more.");
+  const args = ["--target", `${target}%`, "--plays", String(most), "--seed", s.seed, "--policy", s.policy, "--think", s.think];
+  if (s.policy === "search") args.push("--candidates", s.candidates, "--rollouts", s.rollouts);
+  if (s.knob === "goals") args.push("--knob", "goals");
+  if (s.stars) args.push("--stars");
+  const text = state.level.text();
+  $("tune").disabled = true;
+  $("apply-tune").classList.add("hidden");
+  $("tune-summary").classList.add("hidden");
+  line.textContent = `Tuning with the ${s.policy} bot: up to ${most} games for each value tried…`;
+  let answer;
+  try {
+    answer = await tune({ text, args });
+  } catch (e) {
+    answer = { failure: e.message };
+  }
+  $("tune").disabled = false;
+  if (answer.failure) return void (line.textContent = "The tuner could not tune it: " + answer.failure);
+  const pre = $("tune-summary");
+  pre.textContent = answer.lines.join("\n");
+  pre.classList.remove("hidden");
+  const o = answer.outcome;
+  tuned = answer.written ? { from: text, written: answer.written } : null;
+  line.textContent = !o ? "Done." : answer.written
+    ? `${o.knob}: ${o.from} → ${o.to}` + (o.winRate !== undefined ? ` (wins ${(100 * o.winRate).toFixed(1)} %, target ${target} %)` : "") + ". Apply to take it."
+    : "The level is as the tuner would have it: nothing to change.";
+  $("apply-tune").classList.toggle("hidden", !answer.written);
+  if (window.match3Editor) window.match3Editor.lastTune = { ...answer, finished: performance.now() };
+}
+
+// Takes the tuner's values: one step of the undo list.
+async function applyTune() {
+  if (!tuned) return;
+  if (tuned.from !== state.level.text()) {
+    $("tune-line").textContent = "The level has changed since it was tuned: tune it again.";
+    $("apply-tune").classList.add("hidden");
+    return;
+  }
+  const problem = await open(JSON.parse(tuned.written));
+  $("tune-line").textContent = problem ? "The tuned level cannot be opened: " + problem : "Applied.";
+  $("apply-tune").classList.add("hidden");
+  tuned = null;
 }
 
 function updateDifficulty() {
   const button = $("estimate");
   if (button) button.disabled = Boolean(state.estimate) || !levelLoads();
+  const tuneButton = $("tune");
+  if (tuneButton && !/Tuning/.test($("tune-line").textContent)) tuneButton.disabled = !levelLoads();
   const line = $("estimate-line");
   if (line && state.result && state.resultText !== state.level.text() && !state.estimate)
     line.textContent = "These figures are of the level before its latest change.";
@@ -597,7 +695,13 @@ function startEstimate() {
   $("stop-estimate").disabled = false;
   line.textContent = "Starting the bots…";
   const started = performance.now();
-  state.estimate = estimate({ text, plays, seed: s.seed, policy: s.policy, think: s.think, count: coreCount(query.get("workers")),
+  const extra = [];
+  if (s.policy === "search") {
+    for (const k of ["candidates", "rollouts"])
+      if (!/^[1-9]\d{0,2}$/.test(s[k])) return void (line.textContent = "The search bot's counts: whole numbers from 1 to 999.");
+    extra.push("--candidates", s.candidates, "--rollouts", s.rollouts);
+  }
+  state.estimate = estimate({ text, plays, seed: s.seed, policy: s.policy, think: s.think, extra, count: coreCount(query.get("workers")),
     progress: ({ games, wins }) => {
       progress.value = games;
       const w = wilson(wins, games);
@@ -631,6 +735,9 @@ function showEstimate(answer, text, seconds) {
     ["Stars", stars], ["Score", `mean ${s.score.mean.toFixed(1)}, sd ${s.score.sd.toFixed(1)}`],
     ["Moves used", `mean ${s.movesUsed.mean.toFixed(1)}, sd ${s.movesUsed.sd.toFixed(1)}`],
     ["Game time", `mean ${s.gameTime.mean.toFixed(1)} s`]];
+  // The search bot's summary tells what its best games had left.
+  if (s.bestFivePercentLeft !== undefined)
+    rows.push([`${s.counter === "time" ? "Seconds" : "Moves"} left, best 5 %`, Number(s.bestFivePercentLeft).toFixed(1)]);
   const dl = $("estimate-figures");
   dl.replaceChildren(...rows.flatMap(([k, v]) => [el("dt", { text: k }), el("dd", { text: v })]));
   dl.classList.remove("hidden");
@@ -739,6 +846,7 @@ window.match3Editor = {
   check: () => state.check && { ...state.check, current: state.checkedText === (state.level && state.level.text()) },
   text: () => state.level && state.level.text(),
   estimate: () => state.result,
+  lastTune: null,
   keptForOffline: () => editorKept,
 };
 
@@ -935,6 +1043,7 @@ async function boot() {
   if (kept) {
     try { doc = JSON.parse(kept); } catch (e) { doc = null; }
   }
+  await readPolicies().catch(() => {});
   const problem = doc ? await open(doc, { keepHistory: false }) : "none kept";
   if (problem) await open(blankLevel(), { keepHistory: false });
   await openLink(true);
