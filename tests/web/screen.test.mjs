@@ -177,3 +177,32 @@ test("back opens the pause menu during a level, then the map, and leaves the pag
     await context.close();
   }
 });
+
+test("a still play screen runs no frames, and a glow or the hint's pulse only a few a second", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const rate = async (finger, ms) => {
+    const [f0, t0] = await finger.page.evaluate(() => [window.match3.frame(), performance.now()]);
+    await finger.page.waitForTimeout(ms);
+    const [f1, t1] = await finger.page.evaluate(() => [window.match3.frame(), performance.now()]);
+    return (f1 - f0) * 1000 / (t1 - t0);
+  };
+  for (const [level, what] of [["campaign/level01", "moves"], ["campaign/level03", "timed"]]) {
+    const { context, page, finger } = await open(sizes[1], `level=${level}&seed=1`);
+    try {
+      await finger.tap(await control(finger, "GameManager.BeginGame"));
+      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
+      // The board deals and comes to rest.
+      await page.waitForTimeout(1500);
+      const still = await rate(finger, 1500);
+      if (what === "moves") {
+        assert.ok(still < 5, `${what}: ${still.toFixed(1)} frames a second with nothing moving`);
+        await finger.waitForTrace((e) => e.event === "hint", "the hint", 10000);
+        const pulse = await rate(finger, 1500);
+        assert.ok(pulse < 20, `${what}: ${pulse.toFixed(1)} frames a second while the hint pulses`);
+      } else {
+        assert.ok(still < 25, `${what}: ${still.toFixed(1)} frames a second while the time bonuses glow`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
