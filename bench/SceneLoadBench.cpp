@@ -56,7 +56,7 @@ const fs::path& Levels() {
     for (int i = 0; i < 20; ++i)
       hud += std::string(hud.empty() ? "" : ",") + R"({"components": [{"type": "RectTransform", "anchoredPosition": [0, )" +
              std::to_string(i * 40) + R"(]}, {"type": "Text", "text": "label", "fontSize": 40}]})";
-    Write(dir / "board.json", R"({"include": ["templates/pieces.json"], "objects": [
+    Write(dir / "board.json", R"({"standalone": false, "include": ["templates/pieces.json"], "objects": [
       {"id": "camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
       {"id": "board", "components": [{"type": "Slider", "fillRect": "#fill"}], "children": [)" + tiles + R"(]},
       {"id": "canvas", "components": [{"type": "Canvas"}], "children": [{"id": "fill", "components": [{"type": "RectTransform"}]},)" +

@@ -6,7 +6,9 @@
 #include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace m3 {
 
@@ -50,6 +52,52 @@ std::optional<FieldProblem> OnTheBoard(const Board& b, const std::vector<Board::
   return std::nullopt;
 }
 
+// Two starting pieces in one cell would leave one of them in no cell of the
+// grid, for ever off the board's books.
+std::optional<FieldProblem> OnePiecePerCell(const Board& b) {
+  const auto& pieces = b.startingGamePieces;
+  for (size_t j = 0; j < pieces.size(); ++j) {
+    if (!pieces[j].prefab) continue;
+    for (size_t i = 0; i < j; ++i)
+      if (pieces[i].prefab && pieces[i].x == pieces[j].x && pieces[i].y == pieces[j].y)
+        return FieldProblem{"startingGamePieces[" + std::to_string(j) + "]", "a cell that no other starting piece takes",
+                            {},
+                            "(" + std::to_string(pieces[j].x) + ", " + std::to_string(pieces[j].y) +
+                                "), the cell of startingGamePieces[" + std::to_string(i) + "]"};
+  }
+  return std::nullopt;
+}
+
+// The fill looks at the two pieces to the left of a new piece and the two
+// below it, and draws again while they make a line with it: each pair can
+// rule out one colour, so with three colours one is always left, and with
+// fewer a fill may have to make lines. With one colour every new piece does,
+// and the cascade never ends.
+constexpr int kLeastColours = 3;
+
+std::string ColourName(MatchValue colour) {
+  for (auto& [name, value] : EnumNames<MatchValue>::values)
+    if (value == colour) return name;
+  return "?";
+}
+
+std::optional<FieldProblem> EnoughColours(const Board& b) {
+  std::vector<MatchValue> colours;
+  for (const Prefab& p : b.gamePiecePrefabs)
+    if (const GamePiece* piece = p ? p->GetComponent<GamePiece>() : nullptr;
+        piece && std::find(colours.begin(), colours.end(), piece->matchValue) == colours.end())
+      colours.push_back(piece->matchValue);
+  // No pieces at all: nothing ever falls in, so nothing cascades.
+  if (colours.empty() || static_cast<int>(colours.size()) >= kLeastColours) return std::nullopt;
+  std::string found = std::to_string(colours.size()) + (colours.size() == 1 ? " colour (" : " colours (");
+  for (size_t i = 0; i < colours.size(); ++i) found += (i ? ", " : "") + ColourName(colours[i]);
+  return FieldProblem{"gamePiecePrefabs",
+                      "pieces of at least " + std::to_string(kLeastColours) +
+                          " colours, so that a new piece can always avoid a line with the two pieces left of it "
+                          "and the two below it",
+                      {}, found + ")"};
+}
+
 // What no range can say: the board's size even where the level leaves it out,
 // its companions, the kinds of its templates, and starting cells on the board.
 std::optional<FieldProblem> CheckBoard(const Board& b) {
@@ -75,7 +123,8 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
       return FieldProblem{"startingGamePieces[" + std::to_string(i) + "].prefab", "a template with a GamePiece", {},
                           TemplateName(t) + " without one"};
   if ((p = OnTheBoard(b, b.startingTiles, "startingTiles")) ||
-      (p = OnTheBoard(b, b.startingGamePieces, "startingGamePieces")))
+      (p = OnTheBoard(b, b.startingGamePieces, "startingGamePieces")) || (p = OnePiecePerCell(b)) ||
+      (p = EnoughColours(b)))
     return p;
   // An obstacle cell never holds a piece, and nothing in play would ever take
   // one away again; the last starting tile of a cell is the one that stays.

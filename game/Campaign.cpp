@@ -11,6 +11,7 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/SaveStore.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/ShownText.h"
 #include "shared/GameEvents.h"
 
 namespace m3 {
@@ -28,7 +29,7 @@ std::map<const Engine*, Campaign*>& Registry() {
 
 std::string Found(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::string: return "the string " + j.dump();
+    case Json::value_t::string: return "the string " + QuotedName(j.get_ref<const std::string&>());
     case Json::value_t::null: return "nothing";
     case Json::value_t::object: return "an object";
     case Json::value_t::array: return "a list";
@@ -51,9 +52,9 @@ uint64_t GameSeed(uint64_t seed, uint64_t game) {
 Result<CampaignList> ParseCampaignList(const std::string& text, const std::string& shownAs) {
   Json doc;
   JsonError jsonError;
-  if (!ParseJsonText(text, doc, jsonError)) return Within(shownAs, jsonError.Text());
+  if (!ParseJsonText(text, doc, jsonError)) return Error{OneLine(ShownName(shownAs) + ": " + jsonError.Text())};
   auto fail = [&](const std::string& path, const std::string& message) {
-    return Error{shownAs + ": " + path + ": " + message};
+    return Error{OneLine(ShownName(shownAs) + ": " + path + ": " + message)};
   };
   if (!doc.is_object()) return fail("(top)", "expected an object, found " + Found(doc));
   CampaignList list;
@@ -171,7 +172,8 @@ Result<> Campaign::Register(LevelLibrary& library) {
     const Result<std::string> scene = library.Register(engine_, level.file);
     if (!scene) return Error{scene.error()};
     if (!seen.insert(*scene).second)
-      return Error{level.file + ": the scene name \"" + *scene + "\" is already the name of another campaign scene"};
+      return Error{ShownName(level.file) + ": the scene name " + QuotedName(*scene) +
+                   " is already the name of another campaign scene"};
     scenes_.push_back(*scene);
   }
   chapterMusic_.clear();
@@ -191,13 +193,22 @@ void Campaign::UseStore(SaveStore* store) {
   store_ = store;
   isStoreWritable_ = store != nullptr;
   if (!store) return;
+  // Two copies that read the store at once and each wrote their own records
+  // would leave only the later; the earlier one answers the later's save
+  // with the records it lacks.
+  // The store may outlive the campaign: the call finds out first.
+  store->WhenChangedElsewhere([alive = std::weak_ptr<Campaign*>(self_)] {
+    if (const std::shared_ptr<Campaign*> campaign = alive.lock()) (*campaign)->SaveNow(true);
+  });
   const std::string name = store->Name();
   std::string error;
+  bool isRead = false;  // Something is there, and it could be read.
   if (auto kept = store->Read(); !kept) {
     error = kept.error();
   } else if (!*kept) {
     return;  // Nothing saved yet.
   } else {
+    isRead = true;
     Progress read;
     const Progress::ReadResult result = read.FromText(**kept, error);
     if (result == Progress::ReadResult::Ok) {
@@ -206,8 +217,8 @@ void Campaign::UseStore(SaveStore* store) {
     }
     if (result == Progress::ReadResult::Newer) {
       isStoreWritable_ = false;
-      engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
-                            ". It is kept as it is, and this game's progress will not be saved.");
+      engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
+                                    ". It is kept as it is, and this game's progress will not be saved."));
       CannotKeep("Progress is not saved:\na newer version of the game saved here");
       return;
     }
@@ -215,21 +226,30 @@ void Campaign::UseStore(SaveStore* store) {
   // Damaged or unreadable: kept for whoever wants to look at it, out of the
   // way of the fresh progress.
   if (const auto keptAs = store->SetAside()) {
-    engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
-                          *keptAs + ", and the game starts from the beginning.");
+    engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
+                                  *keptAs + ", and the game starts from the beginning."));
+  } else if (isRead) {
+    // A damaged save that cannot be copied (too large for a full storage):
+    // left in place it would keep every later save out, for good, and what
+    // it held is lost either way, so the fresh progress takes its place.
+    engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
+                                  ", and it cannot be moved aside (" + keptAs.error() +
+                                  "). The game starts from the beginning, and its first save replaces it."));
   } else {
-    // Left in place it would keep every later save out, for good: what it
-    // held is lost either way, so the fresh progress takes its place.
-    engine_.log().Warning("The saved progress in " + name + " cannot be used: " + error +
-                          ", and it cannot be moved aside (" + keptAs.error() +
-                          "). The game starts from the beginning, and its first save replaces it.");
+    // Not even readable (a folder or a device at the save's place): it is
+    // left alone, whatever it is.
+    isStoreWritable_ = false;
+    engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
+                                  ", and it cannot be moved aside (" + keptAs.error() +
+                                  "). The game starts from the beginning and will not save."));
+    CannotKeep("Progress is not saved:\nthe save cannot be read");
   }
 }
 
 void Campaign::KeepNothing(const std::string& why) {
   store_ = nullptr;
   isStoreWritable_ = false;
-  engine_.log().Warning("Nothing can be kept here (" + why + "); progress will not be saved.");
+  engine_.log().Warning(OneLine("Nothing can be kept here (" + why + "); progress will not be saved."));
   CannotKeep("Progress is not saved:\nstorage is turned off here");
 }
 
@@ -291,39 +311,30 @@ void Campaign::RecordResult(const std::string& scene, bool won, int score, int s
   if (progress_.Record(list_.levels[static_cast<size_t>(index)].file, won, stars, score)) Save();
 }
 
-bool Campaign::Save() {
-  if (!store_ || !isStoreWritable_) return false;
-  if (!TakeInStored()) return false;
-  const Result<> written = store_->Write(progress_.ToText());
-  if (written) return true;
-  engine_.log().Warning("The progress cannot be saved in " + store_->Name() + ": " + written.error());
-  CannotKeep("Progress could not be saved:\nthe storage is full or turned off");
-  return false;
-}
-
 // Another copy of the game may have saved since this one read the save: a
 // second browser tab, the home-screen app beside the browser, a second
 // window. Its levels are kept (the best of both records), or a save would
 // wipe out what was won there; a save from a newer game that came in
 // meanwhile is left alone, as at the start.
-bool Campaign::TakeInStored() {
-  const auto kept = store_->Read();
-  if (!kept || !*kept) return true;
-  Progress stored;
+bool Campaign::Save() { return SaveNow(false); }
+
+bool Campaign::SaveNow(bool onlyIfItAdds) {
+  if (!store_ || !isStoreWritable_) return false;
   std::string problem;
-  switch (stored.FromText(**kept, problem)) {
-    case Progress::ReadResult::Ok:
-      for (const auto& [level, record] : stored.levels()) progress_.Record(level, record.won, record.stars, record.score);
-      return true;
-    case Progress::ReadResult::Newer:
-      isStoreWritable_ = false;
-      engine_.log().Warning("The saved progress in " + store_->Name() + " was replaced by a newer game's (" + problem +
-                            "). It is kept as it is, and this game's progress will not be saved.");
-      CannotKeep("Progress is not saved:\na newer version of the game saved here");
-      return false;
-    case Progress::ReadResult::Damaged: break;  // Ours to replace, as before.
+  const Result<Progress::SaveResult> saved = progress_.SaveTo(*store_, problem, onlyIfItAdds);
+  if (!saved) {
+    engine_.log().Warning(OneLine("The progress cannot be saved in " + store_->Name() + ": " + saved.error()));
+    CannotKeep("Progress could not be saved:\nthe storage is full or turned off");
+    return false;
   }
-  return true;
+  if (*saved == Progress::SaveResult::KeptNewer) {
+    isStoreWritable_ = false;
+    engine_.log().Warning(OneLine("The saved progress in " + store_->Name() + " was replaced by a newer game's (" +
+                                  problem + "). It is kept as it is, and this game's progress will not be saved."));
+    CannotKeep("Progress is not saved:\na newer version of the game saved here");
+    return false;
+  }
+  return *saved == Progress::SaveResult::Saved;
 }
 
 void Campaign::KeepSettings() {

@@ -9,6 +9,7 @@
 // a fixed --seed replays a whole session, and any one game can be replayed
 // alone with `match3 --level FILE --seed N`.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,9 @@ class Campaign : public SettingsStore {
 
  private:
   void OnSceneLoaded();
-  // Folds into the progress what another copy of the game saved meanwhile;
-  // false when the save now belongs to a newer game.
-  bool TakeInStored();
+  // Save, or with `onlyIfItAdds` only when the store lacks a record of
+  // this copy's at its best.
+  bool SaveNow(bool onlyIfItAdds);
   // Progress will not be kept: the player is told once.
   void CannotKeep(const std::string& line);
 
@@ -147,6 +148,7 @@ class Campaign : public SettingsStore {
   Subscription sceneLoaded_;
   Subscription mapAsked_;
   bool keepsSettings_ = false;
+  std::shared_ptr<Campaign*> self_ = std::make_shared<Campaign*>(this);  // Gone with the campaign.
   std::string notice_;
   bool isNoticeGiven_ = false;
 };

@@ -3,11 +3,41 @@
 #include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "platform/core/ReflectCodecs.h"
+#include "platform/core/Widgets.h"
 #include "pieces/GamePiece.h"
 
 namespace m3 {
 
+namespace {
+
+// A level that can never begin: nothing to run it, no goal for it to run, or
+// no control that starts it (the window would wait for ever on a black
+// screen). Scenes that are not levels, such as the map, say
+// "standalone": false and are not held to this.
+std::optional<SceneProblem> CanBegin(const std::vector<GameObject*>& objects) {
+  const GameManager* manager = nullptr;
+  for (const GameObject* o : objects)
+    if ((manager = o->GetComponent<GameManager>())) break;
+  if (!manager)
+    return SceneProblem{nullptr,
+                        "a GameManager to run the level (a scene that is not a level to play on its own, such as a "
+                        "map, says \"standalone\": false)",
+                        "none"};
+  if (!manager->GetComponent<LevelGoal>())
+    return SceneProblem{manager, "a level goal (LevelGoalScored, LevelGoalTimed or LevelGoalCollected) on the "
+                                 "GameManager's object",
+                        "none"};
+  for (const GameObject* o : objects)
+    if (const Button* button = o->GetComponent<Button>())
+      for (const ActionBinding& binding : button->onClick)
+        if (binding.action == "GameManager.BeginGame") return std::nullopt;  // The loader saw to its target.
+  return SceneProblem{nullptr, "a control bound to GameManager.BeginGame", "none"};
+}
+
+}  // namespace
+
 void RegisterGameFlowTypes(TypeRegistry& types) {
+  types.AddSceneCheck(CanBegin);
   types.Add<LevelButton>("LevelButton", "One level's button on the map, set up by the map; bind Play to its Button.",
                          [](TypeBuilder<LevelButton>& t) {
                            t.Field("numberText", &LevelButton::numberText, "Label with the level's number.");
@@ -35,6 +65,9 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                         t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
                         t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
+                        t.Field("editorControl", &LevelMap::editorControl,
+                                "The control that opens the level editor, shown only where the program offers one (the browser).");
+                        t.Action("OpenEditor", &LevelMap::OpenEditor);
                       });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {

@@ -112,8 +112,8 @@ void GameManager::UpdateMoves() {
 void GameManager::ScorePoints(GamePiece* piece, int multiplier, int bonus) {
   if (!piece) return;
   if (ScoreManager* score = ScoreManager::Instance()) {
-    // Wraps like 32-bit arithmetic instead of overflowing.
-    const auto points = static_cast<int32_t>(static_cast<int64_t>(piece->scoreValue) * multiplier + bonus);
+    // A deep enough cascade multiplies past any score: held at the most.
+    const int points = ScoreManager::Saturated(int64_t{piece->scoreValue} * multiplier + bonus);
     score->AddScore(points);
     engine().events().Publish(PieceScored{*piece, multiplier, bonus, points, score->CurrentScore()});
     if (levelGoal) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Campaign.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 
 namespace m3 {
@@ -45,7 +46,10 @@ void LevelButton::Play() {
   if (Campaign* campaign = Campaign::Of(engine())) campaign->Play(level);
 }
 
+void LevelMap::OpenEditor() { engine().events().Publish(EditorAsked{}); }
+
 void LevelMap::OnActivate() {
+  if (editorControl) editorControl->SetActive(engine().events().Heard<EditorAsked>());
   Campaign* campaign = Campaign::Of(engine());
   if (titleText && campaign && !campaign->list().title.empty()) titleText->SetText(campaign->list().title);
   if (noticeText) {

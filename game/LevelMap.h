@@ -51,8 +51,11 @@ class LevelMap : public Component {
   float spacingX = 230;
   float spacingY = 250;
   float margin = 60;  // Above the first row and below the last.
+  // Shown only where the program offers the level editor (the browser).
+  Ref<GameObject> editorControl;
 
   void OnActivate() override;
+  void OpenEditor();
   // A press that turned into a drag does not play the level under it.
   bool WasDragged() const { return wasDragged_; }
   void ForgetDrag() { wasDragged_ = false; }

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/core/JsonText.h"
+#include "platform/core/SaveStore.h"
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 
@@ -13,23 +15,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kGame = "match3";
-
-// A problem is one line of a warning, whatever the file holds: control
-// characters in its keys or its text show escaped.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 bool IsCount(const Json& j, int max) {
   return j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= max;
@@ -91,12 +76,15 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
     return ReadResult::Damaged;
   }
   const Json format = doc.value("format", Json());
-  if (!format.is_number_integer() || format.get<int64_t>() < 1) {
+  // Whole numbers from 1 up, as far as the reader holds them: a format of
+  // 2^64 - 1 is a newer game's, not a negative one.
+  const bool whole = format.is_number_unsigned() || (format.is_number_integer() && format.get<int64_t>() >= 1);
+  if (!whole || format.get<uint64_t>() < 1) {
     problem = "it has no valid format number";
     return ReadResult::Damaged;
   }
-  if (format.get<int64_t>() > kFormat) {
-    problem = "it was written by a newer version of the game (format " + std::to_string(format.get<int64_t>()) + ")";
+  if (format.get<uint64_t>() > static_cast<uint64_t>(kFormat)) {
+    problem = "it was written by a newer version of the game (format " + std::to_string(format.get<uint64_t>()) + ")";
     return ReadResult::Newer;
   }
   Json rest = doc;
@@ -128,6 +116,29 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
   levels_ = std::move(levels);
   settings_ = std::make_shared<const Json>(settings);
   return ReadResult::Ok;
+}
+
+Result<Progress::SaveResult> Progress::SaveTo(SaveStore& store, std::string& problem, bool onlyIfItAdds) {
+  SaveResult result = SaveResult::Saved;
+  const Result<> updated = store.Update([&](const SaveStore::Kept& kept) -> std::optional<std::string> {
+    if (kept && *kept) {
+      Progress stored;
+      switch (stored.FromText(**kept, problem)) {
+        case ReadResult::Ok:
+          for (const auto& [level, record] : stored.levels()) Record(level, record.won, record.stars, record.score);
+          if (onlyIfItAdds && stored.levels_ == levels_) {
+            result = SaveResult::Unchanged;
+            return std::nullopt;
+          }
+          break;
+        case ReadResult::Newer: result = SaveResult::KeptNewer; return std::nullopt;
+        case ReadResult::Damaged: break;  // Ours to replace, as before.
+      }
+    }
+    return ToText();
+  });
+  if (!updated) return Error{updated.error()};
+  return result;
 }
 
 const nlohmann::json& Progress::settings() const {

@@ -14,7 +14,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Result.h"
+
 namespace m3 {
+
+class SaveStore;
 
 struct LevelRecord {
   bool won = false;
@@ -45,6 +49,17 @@ class Progress {
   // Reads a whole save. On Damaged or Newer this progress is left as it was
   // and `problem` says why, in a few words ("its check sum does not match").
   ReadResult FromText(const std::string& text, std::string& problem);
+
+  enum class SaveResult { Saved, Unchanged, KeptNewer };
+  // Writes this progress to the store, first taking in the levels that
+  // another copy of the game saved there meanwhile (the best of both
+  // records), in one step among the copies that share the store. A save of
+  // a newer game found there is left alone (KeptNewer, `problem` says why);
+  // a damaged one is replaced. With `onlyIfItAdds`, a store that already
+  // holds every record at its best is not written (Unchanged): how a copy
+  // that hears of another's save answers it without the two answering each
+  // other for ever.
+  Result<SaveResult> SaveTo(SaveStore& store, std::string& problem, bool onlyIfItAdds = false);
 
   // The check a save carries, over the document without its "check" field;
   // tools that write saves of their own sign them with it.

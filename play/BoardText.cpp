@@ -1,6 +1,11 @@
 #include "play/BoardText.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include "play/Script.h"
+#include "platform/core/FileSource.h"
+#include "platform/core/ShownText.h"
 
 #include "pieces/Tile.h"
 
@@ -35,6 +40,18 @@ std::string CellExamples() {
   for (const BombKind& kind : kBombKinds)
     if (!kind.coloured()) examples += std::string(", ") + kind.textMark;
   return examples + ", @, ., # or R:2";
+}
+
+// The bytes of the first character of a UTF-8 text (1 for ASCII and for a
+// byte that starts no character).
+size_t FirstCharacter(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+  n = std::min(n, s.size());
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) return 1;
+  return n;
 }
 
 bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
@@ -80,7 +97,9 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
     }
     return true;
   }
-  if (body.empty() || body.size() > 2) {
+  // A letter that is not ASCII ("é") is named whole, not by its first byte.
+  const size_t first = FirstCharacter(body);
+  if (body.empty() || body.size() - first > 1) {
     why = "expected a cell such as " + CellExamples();
     return false;
   }
@@ -91,7 +110,7 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
       known = true;
     }
   if (!known) {
-    why = std::string("unknown colour letter '") + body[0] + "' (one of B C G I M P O R T Y W)";
+    why = "unknown colour letter '" + OneLine(body.substr(0, first)) + "' (one of B C G I M P O R T Y W)";
     return false;
   }
   cell.kind = CellText::Kind::Piece;
@@ -102,7 +121,7 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
         cell.bomb = kind.type;
         return true;
       }
-    why = std::string("unknown bomb mark '") + body[1] + "' (one of " + ColouredMarks(" ") + ")";
+    why = "unknown bomb mark '" + OneLine(body.substr(1)) + "' (one of " + ColouredMarks(" ") + ")";
     return false;
   }
   return true;
@@ -118,12 +137,9 @@ char ColorLetter(MatchValue color) {
 
 Result<BoardText> ParseBoardText(const std::string& text) {
   std::vector<std::vector<CellText>> rows;
-  std::istringstream lines(text);
-  std::string line;
   int number = 0;
-  while (std::getline(lines, line)) {
+  for (const std::string& line : SplitLines(text)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     std::vector<CellText> row;
     size_t start = 0;
@@ -134,8 +150,8 @@ Result<BoardText> ParseBoardText(const std::string& text) {
       std::string why;
       if (token.empty()) return Error{"row " + std::to_string(number) + ": cells are separated by single spaces"};
       if (!ParseCell(token, cell, why))
-        return Error{"row " + std::to_string(number) + ", cell " + std::to_string(row.size() + 1) + " \"" + token +
-                     "\": " + why};
+        return Error{"row " + std::to_string(number) + ", cell " + std::to_string(row.size() + 1) + " " +
+                     QuotedName(token) + ": " + why};
       row.push_back(cell);
       if (space == std::string::npos) break;
       start = space + 1;

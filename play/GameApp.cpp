@@ -11,7 +11,7 @@ namespace m3::play {
 Result<CampaignList> ReadCampaignList(const FileSource& files, const std::string& file, const std::string& shownAs) {
   const Result<std::string> normal = files.Resolve(file);
   if (!normal) return Error{normal.error()};
-  const Result<std::string> text = files.Read(*normal);
+  const Result<std::string> text = files.Read(*normal, FileKind::Campaign);
   if (!text) return Error{text.error()};
   return ParseCampaignList(*text, shownAs);
 }

@@ -32,4 +32,8 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text, double f
 
 const char* ToString(ScriptKind kind);
 
+// The lines of a text, whichever line ends it was written with: "\n",
+// "\r\n", or a lone "\r" (old Mac editors, some pastes).
+std::vector<std::string> SplitLines(const std::string& text);
+
 }  // namespace m3::play

@@ -103,7 +103,9 @@ void TraceWriter::Write(const char* event, TraceJson fields) {
   line["t"] = Rounded(engine_ ? engine_->clock().time : 0);
   line["event"] = event;
   for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-  out_ << line.dump() << '\n';
+  // A text that slipped through unescaped must not end the run that is
+  // being traced: its bad bytes are written as U+FFFD instead of throwing.
+  out_ << line.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) << '\n';
 }
 
 void TraceWriter::Board(const std::vector<std::string>& rows) { Write("board", {{"rows", rows}}); }

@@ -65,6 +65,9 @@ struct TimeBonusDealt {
 };
 // The pause menu's control that goes back to the campaign's map.
 struct MapAsked {};
+// The map's control that opens the level editor; a program that has one
+// (the browser's page) listens, and the map shows the control only then.
+struct EditorAsked {};
 
 struct LevelResult {
   bool winner;

@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/ShownText.h"
+
 namespace m3::cli {
 
 bool ParseSeed(std::string_view text, uint64_t& out) {
@@ -230,7 +232,8 @@ void CommandLine::UnknownMessage(std::function<std::string(const std::string&)> 
 }
 
 int CommandLine::Fail(std::ostream& err, const std::string& message) const {
-  err << impl_->program << ": " << message << "\n";
+  // One line, whatever names and words from files the message quotes.
+  err << impl_->program << ": " << OneLine(message) << "\n";
   return kExitBadInput;
 }
 

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/cli/CommandLine.h"
@@ -15,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/files/FileSaveStore.h"
 #include "platform/files/FolderSource.h"
+#include "platform/files/RegularFile.h"
 #include "platform/sdl/SdlApp.h"
 #include "play/GameApp.h"
 #include "play/Script.h"
@@ -117,18 +116,25 @@ uint64_t ClockSeed() {
 }
 
 // The campaign's progress lives in the user's data folder unless told
-// otherwise; a screenshot run keeps nothing, so it never touches it.
-std::unique_ptr<SaveStore> OpenSave(const Arguments& args) {
-  if (!args.save.empty()) return std::make_unique<FileSaveStore>(args.save);
-  if (!args.screenshot.empty()) return std::make_unique<MemorySaveStore>();
-  char* folder = SDL_GetPrefPath("match3", "match3");
-  if (!folder) {
-    std::fprintf(stderr, "warning: no folder for saved progress (%s); progress will not be kept\n", SDL_GetError());
-    return std::make_unique<MemorySaveStore>();
+// otherwise; a screenshot run keeps nothing, so it never touches it. Only a
+// regular file, or none, is taken as the save: anything else at its path is
+// refused with the reason, before anything is read or moved.
+Result<std::unique_ptr<SaveStore>> OpenSave(const Arguments& args) {
+  if (args.save.empty() && !args.screenshot.empty()) return std::unique_ptr<SaveStore>(std::make_unique<MemorySaveStore>());
+  std::string path = args.save;
+  if (path.empty()) {
+    char* folder = SDL_GetPrefPath("match3", "match3");
+    if (!folder) {
+      std::fprintf(stderr, "warning: no folder for saved progress (%s); progress will not be kept\n", SDL_GetError());
+      return std::unique_ptr<SaveStore>(std::make_unique<MemorySaveStore>());
+    }
+    path = std::string(folder) + "progress.json";
+    SDL_free(folder);
   }
-  std::string path = std::string(folder) + "progress.json";
-  SDL_free(folder);
-  return std::make_unique<FileSaveStore>(path);
+  auto store = std::make_unique<FileSaveStore>(path);
+  if (const Result<> usable = store->Check(); !usable)
+    return Error{"cannot keep the progress in " + path + ": " + usable.error()};
+  return std::unique_ptr<SaveStore>(std::move(store));
 }
 
 // The nearest folder named "levels" that holds the file, else its own folder.
@@ -204,21 +210,27 @@ int main(int argc, char** argv) {
     setup.level = relative;
     setup.levelShownAs = args.level;
   }
+  // A file that does not read is reported before any window opens, and
+  // before the game says anything.
+  std::optional<std::vector<play::ScriptCommand>> commands;
+  if (!args.script.empty()) {
+    const Result<std::string> text = ReadRegularFile(args.script, FileKind::Script);
+    if (!text) return Fail("cannot read the script " + args.script + ": " + text.error());
+    Result<std::vector<play::ScriptCommand>> parsed = play::ParseScript(*text);  // Empty: nothing to do.
+    if (!parsed) return Fail(args.script + ": " + parsed.error());
+    commands = *std::move(parsed);
+  }
   // The store outlives the campaign that keeps its progress there.
-  std::unique_ptr<SaveStore> save = isCampaign ? OpenSave(args) : nullptr;
-  // A file that does not read is reported before any window opens.
+  std::unique_ptr<SaveStore> save;
+  if (isCampaign) {
+    Result<std::unique_ptr<SaveStore>> opened = OpenSave(args);
+    if (!opened) return Fail(opened.error());
+    save = *std::move(opened);
+  }
   play::GameApp game;
   if (const Result<> made = game.Init(setup); !made) return Fail(made.error());
   std::optional<play::ScriptPlayer> script;
-  if (!args.script.empty()) {
-    std::ifstream in(args.script, std::ios::binary);
-    std::ostringstream text;
-    if (!in) return Fail("cannot read the script " + args.script);
-    text << in.rdbuf();  // An empty script reads as nothing to do.
-    Result<std::vector<play::ScriptCommand>> parsed = play::ParseScript(text.str());
-    if (!parsed) return Fail(args.script + ": " + parsed.error());
-    script.emplace(game.engine(), *std::move(parsed));
-  }
+  if (commands) script.emplace(game.engine(), *std::move(commands));
 
   SdlOptions options;
   options.files = setup.files;

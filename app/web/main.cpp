@@ -39,6 +39,8 @@ using namespace m3;
 EM_JS(void, PageFailed, (const char* message), {
   if (window.match3Page) window.match3Page.fail(UTF8ToString(message), true);
 });
+// The level editor is a page beside the game's.
+EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
 });
@@ -167,6 +169,7 @@ struct Game {
   TraceLines traceLines;
   std::ostream traceOut{&traceLines};
   std::unique_ptr<play::TraceWriter> trace;
+  Subscription editorLink;  // The map's control for the level editor.
   SdlApp* app = nullptr;  // The game app's back end.
   Engine* engine = nullptr;
   Subscription sceneLoaded;
@@ -411,8 +414,11 @@ int main(int argc, char** argv) {
     setup.level = setup.levelShownAs = page.level + ".json";
   }
   // The trace hears the game from the start, the registration's warnings too.
-  if (page.trace)
-    setup.onEngine = [game](Engine& engine) { game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut); };
+  // The page offers the level editor: the map shows its control.
+  setup.onEngine = [game, trace = page.trace](Engine& engine) {
+    if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
+    game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
+  };
   if (const Result<> made = game->game.Init(setup); !made) {
     ShowError(made.error());
     return 2;

@@ -27,7 +27,7 @@ Result<float> ReadWavLength(std::string_view bytes) {
 // the same file ("a/./b.png"), or makes it from the file's bytes.
 template <class A, class Make>
 std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache,
-                                          std::string_view path, size_t readLimit, std::string& error, Make make) {
+                                          std::string_view path, FileKind kind, size_t prefix, std::string& error, Make make) {
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   const Result<std::string> resolved = files_.Resolve(path);
   if (!resolved) {
@@ -39,7 +39,7 @@ std::shared_ptr<const A> AssetCache::Find(std::map<std::string, std::shared_ptr<
   if (auto it = cache.find(normal); it != cache.end()) {
     asset = it->second;
   } else {
-    const Result<std::string> bytes = files_.Read(normal, readLimit);
+    const Result<std::string> bytes = files_.Read(normal, kind, prefix);
     if (!bytes) {
       error = bytes.error();
       return nullptr;
@@ -59,7 +59,7 @@ std::string Stem(const std::string& normal) { return PathStem(normal); }
 
 Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
   std::string error;
-  SpriteRef sprite = Find(sprites_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  SpriteRef sprite = Find(sprites_, path, FileKind::Picture, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
@@ -72,7 +72,7 @@ Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
 
 Result<MaterialRef> AssetCache::LoadMaterial(std::string_view path) {
   std::string error;
-  MaterialRef material = Find(materials_, path, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  MaterialRef material = Find(materials_, path, FileKind::Picture, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return MaterialRef();
@@ -85,7 +85,7 @@ Result<MaterialRef> AssetCache::LoadMaterial(std::string_view path) {
 
 Result<AudioClipRef> AssetCache::LoadAudioClip(std::string_view path) {
   std::string error;
-  AudioClipRef clip = Find(clips_, path, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  AudioClipRef clip = Find(clips_, path, FileKind::Sound, SIZE_MAX, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     const Result<float> seconds = ReadWavLength(bytes);
     if (!seconds) {
       err = QuotedName(normal) + " is not a usable WAV sound: " + seconds.error();

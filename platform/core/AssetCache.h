@@ -33,7 +33,7 @@ class AssetCache {
  private:
   template <class A, class Make>
   std::shared_ptr<const A> Find(std::map<std::string, std::shared_ptr<const A>, std::less<>>& cache, std::string_view path,
-                                size_t readLimit, std::string& error, Make make);
+                                FileKind kind, size_t prefix, std::string& error, Make make);
   const FileSource& files_;
   size_t loaded_ = 0;
   std::map<std::string, SpriteRef, std::less<>> sprites_;

@@ -1,39 +1,39 @@
 #include "platform/core/FileSource.h"
 
+#include "platform/core/ShownText.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace m3 {
 
-std::string QuotedName(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
+size_t MaxBytes(FileKind kind) {
+  constexpr size_t MB = size_t{1} << 20;
+  switch (kind) {
+    case FileKind::Campaign:
+    case FileKind::Board: return 1 * MB;
+    case FileKind::Sound: return 32 * MB;
+    case FileKind::Script: return 64 * MB;
+    case FileKind::BotRun: return 256 * MB;
+    case FileKind::Level:
+    case FileKind::Picture:
+    case FileKind::Font:
+    case FileKind::Save: break;
+  }
+  return 16 * MB;
 }
+
+std::string TooLarge(FileKind kind) { return "the file is larger than " + std::to_string(MaxBytes(kind) >> 20) + " MB"; }
+
+std::string QuotedName(std::string_view text) { return "\"" + ShownName(text) + "\""; }
 
 Result<std::string> NormalPath(std::string_view relative) {
   if (relative.empty()) return Error{"expected a path relative to the levels folder, found an empty string"};
   // A control character (a NUL above all) would name one file here and
   // another to the system.
   for (const char c : relative)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      // Shown escaped, so that the message stays on one line.
-      std::string shown;
-      for (const char d : relative) {
-        if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) {
-          static const char hex[] = "0123456789abcdef";
-          shown += "\\x";
-          shown += hex[(static_cast<unsigned char>(d) >> 4) & 0xf];
-          shown += hex[static_cast<unsigned char>(d) & 0xf];
-        } else {
-          shown += d;
-        }
-      }
-      return Error{"the path " + QuotedName(shown) + " holds a control character"};
-    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return Error{"the path " + QuotedName(relative) + " holds a control character"};
   if (relative.front() == '/')
     return Error{"the path " + QuotedName(relative) + " is absolute; paths are relative to the levels folder"};
   // Parts separated by '/', with "." dropped and ".." taking back the part
@@ -78,10 +78,11 @@ Result<std::string> MemorySource::Resolve(std::string_view relative) const {
   return normal;
 }
 
-Result<std::string> MemorySource::Read(const std::string& normal, size_t limit) const {
+Result<std::string> MemorySource::Read(const std::string& normal, FileKind kind, size_t prefix) const {
   auto it = files_.find(normal);
   if (it == files_.end()) return Error{"cannot read the file " + QuotedName(normal)};
-  return it->second.substr(0, std::min(limit, it->second.size()));
+  if (it->second.size() > MaxBytes(kind)) return Error{TooLarge(kind)};
+  return it->second.substr(0, std::min(prefix, it->second.size()));
 }
 
 }  // namespace m3

@@ -1,5 +1,6 @@
 #include "platform/core/JsonText.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace m3 {
@@ -79,12 +80,24 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) override {
+    // A number too large for a double (1e400) is well-formed JSON that the
+    // library cannot hold: reported where it stands, as a value of the
+    // wrong kind would be.
+    if (ex.id == 406) {
+      tooLarge = token;
+      tooLargeAt = position >= token.size() ? position - token.size() : 0;
+      tooLargePath = PathOf(stack_.size()) + Segment();
+      if (!tooLargePath.empty() && tooLargePath.front() == '.') tooLargePath.erase(0, 1);
+    }
     syntax = ex.what();
     return false;
   }
 
   std::string syntax;     // The library's message, when the text is malformed.
+  std::string tooLarge;   // A number that does not fit a double, as written.
+  std::string tooLargePath;
+  size_t tooLargeAt = 0;  // Where it starts, in bytes.
   std::string duplicate;  // Path of a repeated key.
   std::string duplicateKey;
 
@@ -162,10 +175,20 @@ bool ParseJsonText(std::string_view text, Json& out, JsonError& error, int maxDe
   TreeBuilder builder(root);
   const bool ok = Json::sax_parse(text.begin(), text.end(), &builder);
   if (!ok) {
-    if (!builder.duplicate.empty())
+    if (!builder.duplicate.empty()) {
       error = {builder.duplicate, "the key \"" + builder.duplicateKey + "\" appears twice in one object"};
-    else
+    } else if (!builder.tooLarge.empty()) {
+      std::string where = builder.tooLargePath;
+      if (where.empty()) {
+        const std::string_view before = text.substr(0, std::min(builder.tooLargeAt, text.size()));
+        const size_t lineStart = before.rfind('\n');
+        where = Place(static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1,
+                      before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1);
+      }
+      error = {where, "expected a number of at most 1.8e308 in size, found " + builder.tooLarge.substr(0, 40)};
+    } else {
       error = FromLibrary(builder.syntax);
+    }
     return false;
   }
   out = std::move(root);

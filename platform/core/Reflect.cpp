@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/FileSource.h"
+
 namespace m3 {
 
 std::string ReadContext::Describe(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "the string " + value.dump();
+    case Json::value_t::string: return "the string " + QuotedName(value.get_ref<const std::string&>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float: return "the number " + value.dump();

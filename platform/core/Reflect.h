@@ -210,8 +210,23 @@ class TypeBuilder {
   const TypeRegistry& registry_;
 };
 
+// What a rule over a whole scene found wrong: the component at fault, or
+// none when the scene as a whole lacks something.
+struct SceneProblem {
+  const Component* at = nullptr;
+  std::string expected, found;
+};
+// A rule over a whole scene (its objects, descendants included), run by the
+// scene loader once every component has passed its own check, for a scene
+// meant to be played on its own: every scene whose file does not say
+// "standalone": false.
+using SceneCheck = std::function<std::optional<SceneProblem>(const std::vector<GameObject*>& objects)>;
+
 class TypeRegistry {
  public:
+  void AddSceneCheck(SceneCheck check) { sceneChecks_.push_back(std::move(check)); }
+  const std::vector<SceneCheck>& sceneChecks() const { return sceneChecks_; }
+
   template <class T>
   void Add(const std::string& name, const std::string& doc, const std::function<void(TypeBuilder<T>&)>& describe = {}) {
     auto info = std::make_unique<TypeInfo>();
@@ -264,6 +279,7 @@ class TypeRegistry {
   std::unordered_map<const std::type_info*, const TypeInfo*> byAddress_;
   std::map<std::string, const TypeInfo*> byName_;
   std::vector<std::unique_ptr<TypeInfo>> order_;
+  std::vector<SceneCheck> sceneChecks_;
 };
 
 }  // namespace m3

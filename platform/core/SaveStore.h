@@ -2,6 +2,7 @@
 // Where the player's progress lives between launches: a file in the user's
 // data folder on the desktop, persistent storage in the browser, memory in a
 // test. The store moves whole texts; what they mean is the game's business.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,22 @@ class SaveStore {
   // nothing that is already there, and answers that name. Afterwards the
   // store reads as holding nothing.
   virtual Result<std::string> SetAside() = 0;
+
+  // The kept text as Read answers it.
+  using Kept = Result<std::optional<std::string>>;
+  // Reads the kept text and writes what `change` makes of it (no text: the
+  // store stays as it is), as one step among the copies of the game that
+  // share the store: no other copy's Update comes between this one's read
+  // and its write. Here, for a store that only this copy writes.
+  virtual Result<> Update(const std::function<std::optional<std::string>(const Kept& kept)>& change) {
+    const std::optional<std::string> text = change(Read());
+    if (!text) return {};
+    return Write(*text);
+  }
+  // Calls `changed` (on the game's thread, between frames) whenever another
+  // copy of the game has changed the kept text, where the store can tell;
+  // none stops the calls.
+  virtual void WhenChangedElsewhere(std::function<void()> changed) { (void)changed; }
 };
 
 // A store in memory, for tests and for runs that keep nothing.

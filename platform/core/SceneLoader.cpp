@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/ReflectCodecs.h"
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 
@@ -37,6 +38,7 @@ struct ComponentPlan {
 struct NodePlan {
   int parent = -1;  // Index in the tree; -1 for a root.
   std::string path;
+  bool fromTemplate = false;  // Its path is in a template's file, not its tree's.
   std::string name = "GameObject";
   std::string tag;
   bool active = true;
@@ -61,37 +63,15 @@ struct ScenePlan {
   std::vector<TreePlan> templates;
   std::unordered_map<std::string, int> templateIds;
   TreePlan scene;
+  bool standalone = true;  // Played on its own, so held to the scene checks.
 };
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// An error is one line whatever the file holds: names, keys and values quoted
-// in it show their control characters escaped.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) {
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
-
 std::string Located(const std::string& file, const std::string& path, const std::string& message) {
-  return OneLine(file + ": " + (path.empty() ? "" : path + ": ") + message);
+  // One line whatever the file holds: names, keys and values quoted in it
+  // show their control characters escaped.
+  return OneLine(ShownName(file) + ": " + (path.empty() ? "" : path + ": ") + message);
 }
 
 std::string Member(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
@@ -162,16 +142,12 @@ struct LevelLibrary::Impl {
 std::shared_ptr<const Json> LevelLibrary::Impl::Document(const std::string& normal, const std::string& shown,
                                                          std::string& error) {
   if (auto it = documents.find(normal); it != documents.end()) return it->second;
-  Result<std::string> read = files->Read(normal, kMaxLevelFileBytes + 1);
+  Result<std::string> read = files->Read(normal, FileKind::Level);
   if (!read) {
     error = shown + ": " + read.error();
     return nullptr;
   }
   const std::string text = *std::move(read);
-  if (text.size() > kMaxLevelFileBytes) {
-    error = shown + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
-    return nullptr;
-  }
   auto doc = std::make_shared<Json>();
   JsonError parseError;
   if (!ParseJsonText(text, *doc, parseError)) {
@@ -239,7 +215,7 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
     Expected("", "an object with \"objects\" or \"templates\"", *doc);
     return false;
   }
-  static const std::set<std::string> sceneKeys = {"$schema", "name", "include", "templates", "objects"};
+  static const std::set<std::string> sceneKeys = {"$schema", "name", "standalone", "include", "templates", "objects"};
   static const std::set<std::string> includedKeys = {"$schema", "include", "templates"};
   for (auto it = doc->begin(); it != doc->end(); ++it) {
     const std::string& key = it.key();
@@ -247,7 +223,8 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
     if (sceneKeys.count(key))
       Fail(key, "an included file holds only \"include\" and \"templates\"");
     else
-      Fail(key, "unknown key " + Quoted(key) + " (a scene file holds \"name\", \"include\", \"templates\" and \"objects\")");
+      Fail(key, "unknown key " + Quoted(key) +
+                    " (a scene file holds \"name\", \"standalone\", \"include\", \"templates\" and \"objects\")");
     return false;
   }
   if (auto it = doc->find("$schema"); it != doc->end()) {
@@ -266,6 +243,11 @@ bool Compiler::ReadFile(const std::string& normal, const std::string& shown, boo
         return false;
       }
     }
+    // A file without objects is a file of templates that levels include,
+    // not a level of its own.
+    plan_.standalone = doc->contains("objects");
+    if (auto it = doc->find("standalone"); it != doc->end() && !ReadValue(*it, "standalone", plan_.standalone))
+      return false;
     plan_.scene.file = shown;
     plan_.scene.scope = "this scene";
     if (auto it = doc->find("objects"); it != doc->end()) {
@@ -442,6 +424,7 @@ bool Compiler::ReadInstance(const Json& j, const std::string& path, TreePlan& tr
   for (size_t k = 0; k < source.nodes.size(); ++k) {
     NodePlan node = source.nodes[k];
     node.parent = k == 0 ? parent : node.parent + base;
+    node.fromTemplate = k > 0;
     for (ComponentPlan& c : node.components)
       for (FieldPlan& f : c.fields)
         if (f.file.empty()) f.file = source.file;
@@ -678,6 +661,7 @@ class Builder : public ReadContext {
   bool ReadFields(const TreePlan& tree, const std::vector<GameObject*>& objects);
   bool CheckRange(const FieldInfo& field, const Json& value, const std::string& path);
   bool CheckComponents(const TreePlan& tree, const std::vector<GameObject*>& objects);
+  bool CheckScene();
 
   LevelLibrary::Impl& lib_;
   const ScenePlan& plan_;
@@ -746,6 +730,31 @@ bool Builder::CheckComponents(const TreePlan& tree, const std::vector<GameObject
   return true;
 }
 
+bool Builder::CheckScene() {
+  for (const SceneCheck& check : lib_.types.sceneChecks()) {
+    const std::optional<SceneProblem> problem = check(scene_);
+    if (!problem) continue;
+    tree_ = &plan_.scene;
+    fieldFile_ = nullptr;
+    // At the component, when the level wrote it; else at the level's entry
+    // that brought it in from a template.
+    std::string at = "objects";
+    const auto& nodes = plan_.scene.nodes;
+    for (size_t n = 0; problem->at && n < nodes.size(); ++n) {
+      const auto& made = scene_[n]->components();
+      for (size_t c = 0; c < made.size() && c < nodes[n].components.size(); ++c) {
+        if (made[c].get() != problem->at) continue;
+        int entry = static_cast<int>(n);
+        while (nodes[static_cast<size_t>(entry)].fromTemplate) entry = nodes[static_cast<size_t>(entry)].parent;
+        at = entry == static_cast<int>(n) ? nodes[n].components[c].path : nodes[static_cast<size_t>(entry)].path;
+      }
+    }
+    Fail(at, "expected " + problem->expected + ", found " + problem->found);
+    return false;
+  }
+  return true;
+}
+
 bool Builder::CheckRange(const FieldInfo& field, const Json& value, const std::string& path) {
   const FieldRange& r = field.range;
   if (!r.bounded()) return true;
@@ -788,6 +797,7 @@ bool Builder::Build(std::string& error) {
   ok = ok && ReadFields(plan_.scene, scene_);
   for (size_t t = 0; ok && t < plan_.templates.size(); ++t) ok = CheckComponents(plan_.templates[t], templates_[t]);
   ok = ok && CheckComponents(plan_.scene, scene_);
+  ok = ok && (!plan_.standalone || CheckScene());
   if (!ok) error = error_;
   return ok;
 }
@@ -850,7 +860,7 @@ void LevelLibrary::CopyBuiltScenes(bool copy) { impl_->copyBuilt = copy; }
 Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
   const std::string shown = shownAs.empty() ? file : shownAs;
   const Result<std::string> resolved = impl_->files->Resolve(file);
-  if (!resolved) return Within(shown, resolved.error());
+  if (!resolved) return Within(ShownName(shown), resolved.error());
   const std::string& normal = *resolved;
   std::string message;
 

@@ -25,11 +25,6 @@ namespace m3 {
 class Engine;
 class TypeRegistry;
 
-// The largest scene or included file the loader reads: level files are text
-// of a few hundred kilobytes, and a larger one is refused before it is read
-// whole rather than exhausting memory.
-constexpr size_t kMaxLevelFileBytes = 16u << 20;
-
 class LevelLibrary {
  public:
   // Reads every file through `files` (its root is the levels folder).

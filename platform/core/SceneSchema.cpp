@@ -187,6 +187,9 @@ OJson SceneSchema(const TypeRegistry& types) {
   schema["properties"] = {
       {"$schema", {{"type", "string"}}},
       {"name", {{"type", "string"}, {"minLength", 1}, {"description", "The scene's name; default: the file's stem."}}},
+      {"standalone", {{"type", "boolean"},
+                      {"description", "false for a scene that is not a level to play on its own (the campaign's "
+                                      "map); default true when the file has objects: the scene must be able to begin."}}},
       {"include", {{"type", "array"}, {"items", {{"type", "string"}, {"minLength", 1}}},
                    {"description", "Files of templates, relative to the levels folder."}}},
       {"templates", {{"type", "array"}, {"items", {{"allOf", {{{"$ref", "#/definitions/object"}}}}, {"required", {"id"}}}}}},

@@ -1,7 +1,8 @@
 #include "platform/files/FolderSource.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 namespace m3 {
@@ -39,16 +40,10 @@ Result<std::string> FolderSource::Resolve(std::string_view relative) const {
   return normal;
 }
 
-Result<std::string> FolderSource::Read(const std::string& normal, size_t limit) const {
-  std::ifstream in(root_ / fs::path(normal), std::ios::binary);
-  if (!in) return Error{"cannot read the file " + QuotedName(normal)};
-  std::string bytes;
-  char buffer[16384];
-  while (bytes.size() < limit && in) {
-    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return Error{"cannot read the file " + QuotedName(normal)};
+Result<std::string> FolderSource::Read(const std::string& normal, FileKind kind, size_t prefix) const {
+  Result<std::string> bytes = ReadRegularFile(root_ / fs::path(normal), kind, prefix);
+  if (!bytes && bytes.error() != TooLarge(kind))
+    return Error{"cannot read the file " + QuotedName(normal) + ": " + bytes.error()};
   return bytes;
 }
 

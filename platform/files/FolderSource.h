@@ -18,7 +18,7 @@ class FolderSource : public FileSource {
   const std::filesystem::path& root() const { return root_; }
 
   Result<std::string> Resolve(std::string_view relative) const override;
-  Result<std::string> Read(const std::string& normal, size_t limit = SIZE_MAX) const override;
+  Result<std::string> Read(const std::string& normal, FileKind kind, size_t prefix = SIZE_MAX) const override;
   std::string Describe() const override { return root_.string(); }
 
  private:

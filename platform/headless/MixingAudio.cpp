@@ -17,7 +17,7 @@ Samples MixingAudio::Load(const std::string& path, bool loop) {
   if (auto it = clips_.find(key); it != clips_.end()) return it->second;
   Samples samples;
   const Result<std::string> normal = files_->Resolve(path);
-  const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
+  const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Sound) : Error{normal.error()};
   Result<std::vector<float>> decoded = bytes ? DecodeWav(*bytes, rate_, loop) : Error{bytes.error()};
   if (decoded)
     samples = std::make_shared<const std::vector<float>>(std::move(*decoded));

@@ -176,7 +176,7 @@ Samples SdlAudio::Load(const std::string& path, bool loop) {
   Uint8* data = nullptr;
   Uint32 length = 0;
   const Result<std::string> normal = files_->Resolve(path);
-  const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
+  const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Sound) : Error{normal.error()};
   if (!bytes) {
     log_.Warning("cannot load sound: " + bytes.error());
   } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wav, &data, &length)) {

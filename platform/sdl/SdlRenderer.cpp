@@ -40,7 +40,7 @@ SDL_Texture* SdlRenderer::Texture(const std::string& path) {
   if (it != textures_.end()) return it->second;
   SDL_Texture* t = nullptr;
   const Result<std::string> normal = files_->Resolve(path);
-  const Result<std::string> bytes = normal ? files_->Read(*normal) : Error{normal.error()};
+  const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Picture) : Error{normal.error()};
   if (!bytes) {
     log_.Warning("cannot load picture: " + bytes.error());
   } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1))) {
@@ -60,7 +60,7 @@ TTF_Font* SdlRenderer::Font(int pixels) {
   // Every size reads from the same bytes, which must outlive the fonts.
   if (fontBytes_.empty()) {
     const Result<std::string> normal = fontFiles_->Resolve(fontFile_);
-    Result<std::string> bytes = normal ? fontFiles_->Read(*normal) : Error{normal.error()};
+    Result<std::string> bytes = normal ? fontFiles_->Read(*normal, FileKind::Font) : Error{normal.error()};
     if (!bytes) {
       log_.Warning("cannot open font: " + bytes.error() + "; labels are not drawn");
       fontFailed_ = true;

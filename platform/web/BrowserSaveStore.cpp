@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
+
 namespace m3 {
 
 namespace {
@@ -89,7 +91,18 @@ EM_JS(void, AskToPersist, (), {
   }
 });
 
-std::string Kept(int length) {
+// Another document of the page's origin (a tab, the home-screen app) changed
+// the entry; null key: it cleared the storage. This document's own writes
+// raise no such event. `changed` is a function of the wasm table (EM_JS
+// takes no function pointer type), called with `store`.
+EM_JS(void, StorageListen, (const char* key, int changed, void* store), {
+  var name = UTF8ToString(key);
+  window.addEventListener("storage", function (e) {
+    if (e.storageArea === localStorage && (e.key === name || e.key === null)) dynCall("vi", changed, [store]);
+  });
+});
+
+std::string KeptText(int length) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   TakeKept(text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
@@ -101,7 +114,7 @@ std::string Kept(int length) {
 bool BrowserSaveStore::IsAvailable(std::string& why) {
   const int length = StorageProbe();
   if (length == 0) return true;
-  why = Kept(length);
+  why = KeptText(length);
   return false;
 }
 
@@ -110,12 +123,12 @@ std::string BrowserSaveStore::Name() const { return "the browser's storage (" + 
 Result<std::optional<std::string>> BrowserSaveStore::Read() {
   const int length = StorageGet(key_.c_str());
   if (length == -1) return std::optional<std::string>();
-  if (length < -1) return Error{"it cannot be read (" + Kept(-2 - length) + ")"};
-  return std::optional<std::string>(Kept(length));
+  if (length < -1) return Error{"it cannot be read (" + KeptText(-2 - length) + ")"};
+  return std::optional<std::string>(KeptText(length));
 }
 
 Result<> BrowserSaveStore::Write(const std::string& text) {
-  if (const int length = StorageSet(key_.c_str(), text.c_str())) return Error{Kept(length)};
+  if (const int length = StorageSet(key_.c_str(), text.c_str())) return Error{KeptText(length)};
   if (!askedToPersist_) {
     askedToPersist_ = true;
     AskToPersist();
@@ -123,10 +136,23 @@ Result<> BrowserSaveStore::Write(const std::string& text) {
   return {};
 }
 
+void BrowserSaveStore::WhenChangedElsewhere(std::function<void()> changed) {
+  changed_ = std::move(changed);
+  if (listening_ || !changed_) return;
+  listening_ = true;
+  StorageListen(key_.c_str(), static_cast<int>(reinterpret_cast<intptr_t>(&BrowserSaveStore::Changed)), this);
+}
+
+// Runs as the browser delivers the event, between two frames of the game.
+void BrowserSaveStore::Changed(void* store) {
+  auto* self = static_cast<BrowserSaveStore*>(store);
+  if (self->changed_) self->changed_();
+}
+
 Result<std::string> BrowserSaveStore::SetAside() {
   const int n = StorageSetAside(key_.c_str());
   if (n > 0) return key_ + ".bad" + (n == 1 ? "" : std::to_string(n));
-  return Error{n == 0 ? "every name for a set-aside save is taken" : Kept(-n)};
+  return Error{n == 0 ? "every name for a set-aside save is taken" : KeptText(-n)};
 }
 
 }  // namespace m3

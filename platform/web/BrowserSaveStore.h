@@ -12,6 +12,16 @@
 // asynchronous sync came back, and a save would only be kept once a later
 // sync finished); and a single entry's replacement is the one step a save
 // needs.
+//
+// Two tabs (or the home-screen app beside a tab) may each read the entry
+// and write it back with only their own records, the later write losing the
+// earlier's. Local storage has no lock a save could wait on without
+// holding the frame (a Web Lock answers only later, asynchronously), so the
+// store answers instead: every other tab hears of a write through the
+// page's "storage" event, and WhenChangedElsewhere lets the campaign write
+// back, at once, the records the new entry lacks. The campaign writes only
+// when the entry lacks something of its own, so two tabs settle after one
+// answer and never answer each other for ever.
 #include <string>
 
 #include "platform/core/SaveStore.h"
@@ -30,10 +40,16 @@ class BrowserSaveStore : public SaveStore {
   Result<std::optional<std::string>> Read() override;
   Result<> Write(const std::string& text) override;
   Result<std::string> SetAside() override;
+  // The page's listener keeps this store: it must live as long as the page.
+  void WhenChangedElsewhere(std::function<void()> changed) override;
 
  private:
+  static void Changed(void* store);
+
   std::string key_;
   bool askedToPersist_ = false;
+  bool listening_ = false;
+  std::function<void()> changed_;
 };
 
 }  // namespace m3

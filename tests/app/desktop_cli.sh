@@ -36,6 +36,12 @@ expect_bad 'match3: --renderer needs software or accelerated' --renderer gpu
 expect_bad 'match3: unknown argument "--bogus"' --bogus
 expect_bad 'match3: --level and --campaign do not go together' --level a.json --campaign b.json
 expect_bad 'nowhere.json: no such level file' --level nowhere.json --seed 7
+level="$(dirname "$0")/../../levels/test/scored.json"
+folder=$(dirname "$out")
+expect_bad "match3: cannot read the script $folder: it is a folder, not a file" --level "$level" --script "$folder"
+expect_bad 'match3: cannot read the script /dev/zero: it is a device, not a regular file' --level "$level" --script /dev/zero
+# A save path that is no regular file is refused before anything is touched.
+expect_bad "match3: cannot keep the progress in $folder: it is a folder, not a file" --save "$folder"
 
 if ((failures)); then
   echo "$failures case(s) failed"

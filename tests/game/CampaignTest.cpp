@@ -11,6 +11,7 @@
 #include "game/Types.h"
 #include "game/LevelMap.h"
 #include "hud/MessageWindow.h"
+#include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 #include "platform/files/FolderSource.h"
 #include "platform/core/SaveStore.h"
@@ -426,6 +427,22 @@ TEST_F(CampaignFlow, BackOpensThePauseMenuThenTheMapAndLeavesFromTheMap) {
 }
 
 // A player who gives a level up from the pause menu lands on the map, running.
+// The browser's page has the level editor beside it and listens for the
+// map's control; the window and the simulator do not, and do not show it.
+TEST_F(CampaignFlow, TheMapShowsTheEditorsControlOnlyToAProgramThatListens) {
+  Start();
+  session->Frame();
+  EXPECT_FALSE(FindControl(session->engine(), "LevelMap.OpenEditor"));
+  int asked = 0;
+  Subscription heard = session->engine().events().Subscribe<EditorAsked>([&](const EditorAsked&) { ++asked; });
+  ASSERT_EQ(session->engine().LoadSceneNow("Map").error(), "");
+  session->Frame();
+  std::string error;
+  ASSERT_TRUE(session->PressControl("LevelMap.OpenEditor", error)) << error;
+  session->Wait(0.2);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(CampaignFlow, ThePauseMenuLeadsBackToTheMap) {
   Start();
   Press(ScriptKind::Level, 1);
@@ -461,7 +478,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   CampaignList list{"Tall", "map.json", {}};
   for (int i = 1; i <= 12; ++i) {
     const std::string name = "l" + std::to_string(i) + ".json";
-    std::ofstream(dir / name) << R"({"name": "L)" << i << R"(", "objects": []})";
+    std::ofstream(dir / name) << R"({"name": "L)" << i << R"(", "standalone": false, "objects": []})";
     list.levels.push_back({name, ""});
   }
   LevelFiles files(GameTypes());

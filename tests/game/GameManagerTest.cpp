@@ -266,6 +266,18 @@ TEST(ScorePoints, PointsArePieceValueTimesMultiplierPlusBonus) {
   EXPECT_FALSE(level.ui()->scoreMeter->scoreStars[2]->activated);
 }
 
+TEST(ScorePoints, ADeepCascadeScoresNoMoreThanTheMostAScoreCanBe) {
+  Level level;
+  level.run.Frame();
+  std::vector<int> points;
+  Subscription scored = level.engine.events().Subscribe<PieceScored>([&](const PieceScored& e) { points.push_back(e.points); });
+  level.game()->ScorePoints(Piece(level.engine, 10000), 300000, 20);
+  level.game()->ScorePoints(Piece(level.engine, 10000), 1, 0);
+  EXPECT_EQ(points, (std::vector<int>{ScoreManager::kMaxScore, 10000}));
+  EXPECT_EQ(ScoreManager::Instance()->CurrentScore(), ScoreManager::kMaxScore);
+  EXPECT_EQ(level.goal()->scoreStars, 3);
+}
+
 TEST(ScorePoints, ClearSoundPlaysAtTheEffectsVolumeAndEmptyPieceDoesNothing) {
   Level level;
   level.run.Frame();

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -50,6 +53,10 @@ class SaveFolder : public ::testing::Test {
   ~SaveFolder() override { fs::remove_all(dir); }
 
   void Put(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static void TempFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
 
   // Starts the campaign on the save: answers its warnings.
   std::vector<std::string> Open() {
@@ -93,7 +100,7 @@ TEST_F(SaveFolder, AGoodSaveLoadsItsRecordsAndSettingsAndWritesBackTheSameText) 
   EXPECT_TRUE(campaign->IsUnlocked(1));
 
   Finish("campaign/level02.json", true, 3, 2000);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"})) << "no temporary file is left";
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json", "progress.json.lock"})) << "no temporary file is left";
   Progress reread;
   std::string problem;
   ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
@@ -180,31 +187,75 @@ TEST_F(SaveFolder, ASaveFromANewerGameIsKeptAndNeverWritten) {
   Finish("campaign/level01.json", true, 3, 5000);
   Finish("campaign/level02.json", true, 3, 5000);
   EXPECT_EQ(Slurp(path), bytes);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"})) << "a newer game's save is not even locked";
   EXPECT_TRUE(campaign->IsUnlocked(1)) << "this launch still plays on";
 }
 
-// A write that cannot finish (here its temporary file cannot be made)
-// leaves the old save whole, and says so.
+// A write that cannot finish (here its lock cannot be taken) leaves the old
+// save whole, and says so.
 TEST_F(SaveFolder, AFailedWriteLeavesTheOldSave) {
   Put(Fixture("good.json"));
   ASSERT_TRUE(Open().empty());
-  fs::create_directories(dir / "progress.json.tmp");
+  fs::create_directories(dir / "progress.json.lock");
   Finish("campaign/level02.json", true, 3, 9000);
   EXPECT_EQ(Slurp(path), Fixture("good.json"));
   int warnings = 0;
   for (const LogLine& line : engine.log().Lines())
     if (line.level == LogLevel::Warning && line.text.find("cannot be saved") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1);
-  // A temporary file left behind by a crash is simply replaced.
-  fs::remove_all(dir / "progress.json.tmp");
-  std::ofstream(dir / "progress.json.tmp") << "{\"half\": ";
+  // A temporary file left behind by a writer that died is cleared away.
+  fs::remove_all(dir / "progress.json.lock");
+  std::ofstream(dir / "progress.json.tmp-99999-0") << "{\"half\": ";
   Finish("campaign/level02.json", true, 3, 9500);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json", "progress.json.lock"}));
   Progress reread;
   std::string problem;
   ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
   EXPECT_EQ(reread.Find("campaign/level02.json")->score, 9500);
+}
+
+// A folder, a FIFO (whose reader would block) or a device at the save's path
+// is never read, moved aside or written over: `--save Documents` once moved
+// the player's folder to Documents.bad.
+TEST_F(SaveFolder, OnlyARegularFileIsEverReadMovedOrReplacedAtTheSavePath) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"it is a folder, not a file", [&] { TempFile(path / "letter.txt", "mine"); }},
+      {"it is a FIFO, not a regular file", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"it is a device, not a regular file", [&] { fs::create_symlink("/dev/null", path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine.log().Clear();
+    c.make();
+    const std::vector<std::string> before = Files();
+    EXPECT_EQ(FileSaveStore(path.string()).Check().error(), c.what);
+    const std::vector<std::string> warnings = Open();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("will not save"), std::string::npos) << warnings[0];
+    Finish("campaign/level01.json", true, 1, 700);
+    EXPECT_EQ(Files(), before) << "nothing was renamed, made or replaced";
+  }
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
+// A link to the save stands for the file it leads to, and stays a link.
+TEST_F(SaveFolder, ALinkToTheSaveIsFollowedAndKept) {
+  const fs::path real = dir / "elsewhere.json";
+  TempFile(real, Fixture("good.json"));
+  fs::create_symlink(real, path);
+  EXPECT_TRUE(Open().empty());
+  EXPECT_EQ(campaign->progress().Find("campaign/level01.json")->score, 1450);
+  Finish("campaign/level02.json", true, 3, 2000);
+  EXPECT_TRUE(fs::is_symlink(path));
+  Progress reread;
+  std::string problem;
+  ASSERT_EQ(reread.FromText(Slurp(real), problem), Progress::ReadResult::Ok) << problem;
+  EXPECT_EQ(reread.Find("campaign/level02.json")->score, 2000);
 }
 
 TEST(ProgressRecord, KeepsTheBestOfEveryGame) {
@@ -222,6 +273,25 @@ TEST(ProgressRecord, KeepsTheBestOfEveryGame) {
 
 }  // namespace
 
+// Any whole format above ours is a newer game's save, kept as it is, however
+// large: 2^64 - 1 once read as -1, a damaged save to be set aside.
+TEST(ProgressText, EveryFormatAboveOursIsANewerGamesSave) {
+  const std::pair<const char*, Progress::ReadResult> cases[] = {
+      {"2", Progress::ReadResult::Newer},
+      {"9223372036854775808", Progress::ReadResult::Newer},
+      {"18446744073709551615", Progress::ReadResult::Newer},
+      {"0", Progress::ReadResult::Damaged},
+      {"-1", Progress::ReadResult::Damaged},
+      {"1.5", Progress::ReadResult::Damaged},
+  };
+  for (const auto& [format, result] : cases) {
+    Progress progress;
+    std::string problem;
+    EXPECT_EQ(progress.FromText(std::string(R"({"game": "match3", "format": )") + format + "}", problem), result) << format;
+    if (result == Progress::ReadResult::Newer) EXPECT_NE(problem.find(std::string("(format ") + format + ")"), std::string::npos) << problem;
+  }
+}
+
 TEST(ProgressText, AProblemIsOneLineWhateverTheFileHolds) {
   // Found by fuzzing: a key with a line break in it, named by the parser's
   // path, broke the warning in two.
@@ -229,5 +299,5 @@ TEST(ProgressText, AProblemIsOneLineWhateverTheFileHolds) {
   std::string problem;
   EXPECT_EQ(progress.FromText("{\"levels\": {\"a\\nb\": {\"x\": 1, \"x\": 2}}}", problem), Progress::ReadResult::Damaged);
   EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
-  EXPECT_NE(problem.find("a\\x0ab"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("a\\nb"), std::string::npos) << problem;
 }

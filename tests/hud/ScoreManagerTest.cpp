@@ -80,6 +80,17 @@ TEST_F(ScoreFixture, CountUpStopsAfterAMillionStepsAtTheExactScore) {
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
 }
 
+TEST_F(ScoreFixture, TheScoreAndItsCountUpStopAtTheMostAScoreCanBe) {
+  score->AddScore(ScoreManager::kMaxScore - 3);
+  score->counterValue = ScoreManager::kMaxScore - 3;  // Caught up, without a billion frames.
+  score->AddScore(10);
+  EXPECT_EQ(score->CurrentScore(), ScoreManager::kMaxScore);
+  for (const std::string& shown : Labels(3)) EXPECT_EQ(shown, "2147483647");
+  score->AddScore(ScoreManager::kMinScore);
+  score->AddScore(ScoreManager::kMinScore);
+  EXPECT_EQ(score->CurrentScore(), ScoreManager::kMinScore);
+}
+
 TEST(ScoreManager, KeepsScoreWithoutALabel) {
   test::HeadlessGame game;
   Engine& engine = game.engine;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/Progress.h"
 
@@ -65,5 +67,60 @@ TEST(FileSaveStore, AWriterKilledAtRandomPointsLeavesTheOldSaveOrTheNew) {
     last = n;
   }
   EXPECT_GT(advanced, 10) << "the writer was killed before most saves even began";
+  fs::remove_all(dir);
+}
+
+// Four copies of the game saving into one file at once, as four windows
+// would, each after every one of its games. Each save reads, merges and
+// writes under the lock, so at the end the file holds every copy's records,
+// each at its best, and no save failed. Without the lock, saves that read
+// the same file each wrote back only their own records, and copies writing
+// through one temporary file renamed each other's away.
+TEST(FileSaveStore, FourCopiesSavingAtOnceLoseNoRecord) {
+  const fs::path dir = fs::temp_directory_path() / ("match3-savers-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "progress.json").string();
+  constexpr int kCopies = 4, kGames = 40;
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      FileSaveStore store(path);
+      Progress progress;
+      int failed = 0;
+      for (int game = 1; game <= kGames; ++game) {
+        // A level of its own, and one that every copy plays.
+        progress.Record("own" + std::to_string(copy) + ".json", game % 2 == 0, game % 4, game);
+        progress.Record("shared.json", false, 0, copy * 1000 + game);
+        std::string problem;
+        const auto saved = progress.SaveTo(store, problem);
+        failed += !saved || *saved != Progress::SaveResult::Saved;
+      }
+      _exit(failed);
+    }
+    copies.push_back(pid);
+  }
+  for (const pid_t pid : copies) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed in a copy: " << WEXITSTATUS(status);
+  }
+  const auto kept = FileSaveStore(path).Read();
+  ASSERT_TRUE(kept && *kept) << kept.error();
+  Progress progress;
+  std::string problem;
+  ASSERT_EQ(progress.FromText(**kept, problem), Progress::ReadResult::Ok) << problem;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const LevelRecord* own = progress.Find("own" + std::to_string(copy) + ".json");
+    ASSERT_NE(own, nullptr) << "copy " << copy << "'s level was lost";
+    EXPECT_EQ(*own, (LevelRecord{true, 3, kGames})) << "copy " << copy;
+  }
+  EXPECT_EQ(progress.Find("shared.json")->score, (kCopies - 1) * 1000 + kGames);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"progress.json", "progress.json.lock"})) << "no temporary file is left";
   fs::remove_all(dir);
 }

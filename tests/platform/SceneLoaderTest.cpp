@@ -228,6 +228,11 @@ std::vector<BadScene> BadScenes() {
        {"bad.json: include[0]: cannot find the file \"templates/none.json\""}},
       {"MalformedInclude", {{"t.json", "{\"templates\": [}"}, {"bad.json", R"({"include": ["t.json"]})"}},
        {"t.json: line 1, column 16: malformed JSON"}},
+      // Well-formed JSON, but no double holds it: named where it stands.
+      {"NumberTooLargeToHold", {{"bad.json", OneProbe(R"("count": 1e400)")}},
+       {"bad.json: objects[0].components[0].count: expected a number of at most 1.8e308 in size, found 1e400"}},
+      {"NumberTooLargeToHoldAtTheTop", {{"bad.json", "\n  -1e999"}},
+       {"bad.json: line 2, column 3: expected a number of at most 1.8e308 in size, found -1e999"}},
       {"ErrorInsideAnIncludedTemplate",
        {{"t.json", R"({"templates": [{"id": "T", "components": [{"type": "Probe", "count": true}]}]})"},
         {"bad.json", R"({"include": ["t.json"]})"}},

@@ -25,7 +25,7 @@ TEST(Script, ParsesEveryCommandAndSkipsComments) {
 }
 
 TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"begin\njump 1 2", "script line 2: unknown command \"jump\""},
       {"swap 1 2 3", "script line 1: expected \"swap X1 Y1 X2 Y2\""},
       {"press 1 x", "script line 1: expected a whole number, found \"x\" in \"press X Y\""},
@@ -39,12 +39,34 @@ TEST(Script, BadLinesNameTheLineAndWhatWasExpected) {
       {"wait 1e300", "script line 1: wait takes at most 86400 seconds (a day of game time), found 1e300"},
       {"frames 9223372036854775807", "script line 1: frames takes at most 5184000 (a day of game time), found 9223372036854775807"},
       {"frames 99999999999999999999", "script line 1: frames takes at most 5184000 (a day of game time), found 99999999999999999999"},
+      {"level 99999999999", "script line 1: the level number \"99999999999\" is out of range (1 to 2147483647)"},
+      {"level -99999999999", "script line 1: levels are numbered from 1"},
+      // What the script holds is shown on one line, a terminal escape or a NUL included.
+      {"begin\x1b[31m", "script line 1: unknown command \"begin\\x1b[31m\""},
+      {std::string("beg\0in", 6), "script line 1: unknown command \"beg\\x00in\""},
   };
   for (auto& [script, message] : cases) {
     const auto parsed = ParseScript(script);
     EXPECT_FALSE(parsed) << script;
     EXPECT_EQ(parsed.error(), message) << script;
   }
+}
+
+TEST(Script, ReadsWhatWasMeantWhateverTheLineEndsAndTheFrameStep) {
+  // Lone carriage returns end lines as well.
+  const auto lines = ParseScript("begin\rwait 1\r\nframes 2\r");
+  ASSERT_TRUE(lines) << lines.error();
+  ASSERT_EQ(lines->size(), 3u);
+  EXPECT_EQ((*lines)[2].line, 3);
+  // A wait too short for a double is no wait at all, not a bad number.
+  const auto tiny = ParseScript("wait 1e-310");
+  ASSERT_TRUE(tiny) << tiny.error();
+  EXPECT_LT((*tiny)[0].seconds, 1e-300);
+  // A day at the simulator's float step of 1/60 is 5,184,000 frames.
+  EXPECT_TRUE(ParseScript("frames 5184000", 1.0f / 60.0f));
+  EXPECT_FALSE(ParseScript("frames 5184001", 1.0f / 60.0f));
+  EXPECT_EQ(ParseScript("frames 8640001", 0.01f).error(),
+            "script line 1: frames takes at most 8640000 (a day of game time), found 8640001");
 }
 
 TEST(BoardTextFormat, RoundTripsEveryKindOfCell) {
@@ -76,6 +98,9 @@ TEST(BoardTextFormat, BadTextSaysWhereAndWhy) {
       {"R:0", "row 1, cell 1 \"R:0\": expected 1 to 9 hits after ':'"},
       {".:10", "row 1, cell 1 \".:10\": expected 1 to 9 hits after ':'"},
       {"@a", "row 1, cell 1 \"@a\": expected a template number after '@'"},
+      // A letter beyond ASCII is named whole, not by its first byte.
+      {"R \xc3\xa9", "row 1, cell 2 \"\xc3\xa9\": unknown colour letter '\xc3\xa9' (one of B C G I M P O R T Y W)"},
+      {"R G\rG", "row 2 has 1 cells, the first row 2"},
       {"", "the board text has no rows"},
   };
   for (auto& [text, message] : cases) {

@@ -5,6 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
+import { Buffer } from "node:buffer";
 import { join } from "node:path";
 import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
@@ -107,6 +108,47 @@ test("a damaged save is set aside under a free name, and a newer one is kept as 
     assert.equal(warnings.length, 1, JSON.stringify(warnings));
     assert.match(warnings[0].text, /kept as it is/);
     assert.equal(await stored(key), fixture("newer.json"));
+  } finally {
+    await context.close();
+  }
+});
+
+// A save as the game signs it: FNV-1a over the compact document without its
+// check (keys in order, as the game's JSON writes them).
+function signed(levels) {
+  const doc = { format: 1, game: "match3", levels, settings: {} };
+  let h = 14695981039346656037n;
+  for (const b of Buffer.from("match3 progress " + JSON.stringify(doc), "utf8")) {
+    h ^= BigInt(b);
+    h = (h * 1099511628211n) & 0xffffffffffffffffn;
+  }
+  return JSON.stringify({ check: h.toString(16).padStart(16, "0"), ...doc });
+}
+
+test("a tab whose save another tab wrote over writes back the records it lacked", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const context = await phone(browser);
+  const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.evaluate(([k, v]) => localStorage.setItem(k, v), [key, fixture("good.json")]);
+    await page.reload();
+    assert.equal((await openMap(finger))[1].open, true, "the planted save was read");
+    // The other tab read the storage before this one saved, and now saves
+    // its own level over it: without an answer, level 1 would be lost.
+    const other = await context.newPage();
+    await other.goto(`${origin}/manifest.webmanifest`);
+    const theirs = { "campaign/level03.json": { score: 900, stars: 2, won: true } };
+    await other.evaluate(([k, v]) => localStorage.setItem(k, v), [key, signed(theirs)]);
+    await other.waitForFunction((k) => {
+      const levels = JSON.parse(localStorage.getItem(k)).levels;
+      return "campaign/level01.json" in levels && "campaign/level03.json" in levels;
+    }, key, { timeout: 10000 });
+    const levels = JSON.parse(await other.evaluate((k) => localStorage.getItem(k), key)).levels;
+    assert.deepEqual(levels["campaign/level01.json"], { score: 1450, stars: 2, won: true });
+    assert.deepEqual(levels["campaign/level03.json"], theirs["campaign/level03.json"]);
+    assert.deepEqual(problems(finger), [], "the console had errors");
   } finally {
     await context.close();
   }

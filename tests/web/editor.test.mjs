@@ -10,19 +10,18 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Finger, launch, ready, serve, shots } from "./finger.mjs";
+import { Finger, launch, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
-// The native simulator when the native build is there (CI builds it first),
-// else the same code built for node.
+// The native simulator when a native build is there (CI's test.sh builds the
+// debug one first), the newest if several, else the same code built for node.
 function simulator() {
-  for (const build of ["release", "debug"]) {
-    const native = join(root, `build/${build}/tools/sim/match3-sim`);
-    if (existsSync(native)) return { command: native, prefix: [], what: `native (${build})` };
-  }
+  const native = ["release", "debug"].map((build) => ({ build, path: join(root, `build/${build}/tools/sim/match3-sim`) }))
+    .filter((b) => existsSync(b.path)).sort((a, b) => statSync(b.path).mtimeMs - statSync(a.path).mtimeMs)[0];
+  if (native) return { command: native.path, prefix: [], what: `native (${native.build})` };
   return { command: process.execPath, prefix: ["--no-experimental-fetch", join(root, "build/web-build/tools/sim/match3-sim.js")],
     what: "built for node" };
 }
@@ -259,6 +258,22 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await checked(page, true);
       assert.deepEqual(await level(page), want);
       await context.setOffline(false);
+    });
+
+    await t.test("the map's editor control opens the editor", async () => {
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+        isMobile: true });
+      try {
+        const p = await phone.newPage();
+        const f = await Finger.on(phone, p);
+        await p.goto(`${origin}/?trace=1`);
+        await play(p);
+        await f.tap(await f.ask("whereControl", "LevelMap.OpenEditor"));
+        await p.waitForURL(/\/editor\.html$/);
+        await checked(p, true);
+      } finally {
+        await phone.close();
+      }
     });
 
     await t.test("on a phone", async () => {

@@ -17,7 +17,6 @@ import math
 import os
 import struct
 import sys
-import wave
 import zlib
 
 import music
@@ -657,15 +656,7 @@ def tone(buf, start, dur, hz, amp, attack=0.005, decay=None, partials=((1, 1.0),
 
 def write_wav(path, buf):
     peak = max(1e-9, max(abs(v) for v in buf))
-    gain = min(1.0, 0.89 / peak)
-    data = bytearray()
-    for v in buf:
-        data += struct.pack("<h", max(-32767, min(32767, int(round(v * gain * 32767)))))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(bytes(data))
+    music.write_pcm(path, buf, min(1.0, 0.89 / peak), RATE)
 
 
 def silence(seconds):

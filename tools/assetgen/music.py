@@ -297,14 +297,18 @@ def write_wav(path, buf, loudness_db):
     put a peak above 0.89: then that much quieter."""
     peak = max(1e-9, max(abs(v) for v in buf))
     rms = max(1e-9, math.sqrt(sum(v * v for v in buf) / len(buf)))
-    gain = min(0.89 / peak, 10 ** (loudness_db / 20) / rms)
+    write_pcm(path, buf, min(0.89 / peak, 10 ** (loudness_db / 20) / rms), RATE)
+
+
+def write_pcm(path, buf, gain, rate):
+    """16-bit mono PCM, each sample times `gain`."""
     data = bytearray()
     for v in buf:
         data += struct.pack("<h", max(-32767, min(32767, int(round(v * gain * 32767)))))
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(bytes(data))
 
 

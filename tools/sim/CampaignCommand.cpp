@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "board/Board.h"
+#include "platform/core/ShownText.h"
 #include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "tools/sim/Bot.h"
@@ -207,7 +208,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       info.limit = goal->levelCounter == LevelCounter::Timer ? goal->timeLeft : goal->movesLeft;
       info.scoreGoals = goal->scoreGoals;
     } else {
-      return Fail(where + list.levels[i].file + ": the level has no level goal");
+      return Fail(where + ShownName(list.levels[i].file) + ": the level has no level goal");
     }
     if (Board* b = probe.board()) {
       info.width = b->width;

@@ -1,7 +1,6 @@
 #include "tools/sim/CampaignList.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/files/RegularFile.h"
 
 namespace m3::sim {
 
@@ -10,8 +9,9 @@ namespace fs = std::filesystem;
 Result<CampaignFile> ReadCampaignList(const std::string& typed, const fs::path& levelsDir) {
   std::error_code ec;
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
-  std::ifstream in(file, std::ios::binary);
-  if (ec || !in) return Within(typed, "cannot read the file");
+  if (ec) return Within(typed, "cannot read the file");
+  const Result<std::string> text = ReadRegularFile(file, FileKind::Campaign);
+  if (!text) return Within(typed, "cannot read the file: " + text.error());
   CampaignFile list;
   if (!levelsDir.empty()) {
     list.levelsDir = fs::absolute(levelsDir, ec).lexically_normal();
@@ -24,8 +24,7 @@ Result<CampaignFile> ReadCampaignList(const std::string& typed, const fs::path& 
     if (list.levelsDir.empty())
       return Within(typed, "no folder named \"levels\" holds this file; name the levels folder with --levels DIR");
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Result<CampaignList> parsed = ParseCampaignList(text, typed);
+  Result<CampaignList> parsed = ParseCampaignList(*text, typed);
   if (!parsed) return Error{parsed.error()};
   static_cast<CampaignList&>(list) = *std::move(parsed);
   return list;

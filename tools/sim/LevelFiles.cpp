@@ -1,10 +1,11 @@
 #include "tools/sim/LevelFiles.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/files/FolderSource.h"
+#include "platform/core/ShownText.h"
+#include "platform/files/RegularFile.h"
 
 namespace m3::sim {
 
@@ -26,16 +27,11 @@ class OutsideFileSource : public FileSource {
     return folder_->Resolve(relative);
   }
 
-  Result<std::string> Read(const std::string& normal, size_t limit) const override {
-    if (normal != name_) return folder_->Read(normal, limit);
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes;
-    char buffer[16384];
-    while (in && bytes.size() < limit) {
-      in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
-      bytes.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (!in && !in.eof()) return Error{"cannot read the file " + QuotedName(file_.string())};
+  Result<std::string> Read(const std::string& normal, FileKind kind, size_t prefix) const override {
+    if (normal != name_) return folder_->Read(normal, kind, prefix);
+    Result<std::string> bytes = ReadRegularFile(file_, kind, prefix);
+    if (!bytes && bytes.error() != TooLarge(kind))
+      return Error{"cannot read the file " + QuotedName(file_.string()) + ": " + bytes.error()};
     return bytes;
   }
 
@@ -47,10 +43,9 @@ class OutsideFileSource : public FileSource {
   fs::path file_;
 };
 
-// Whether a level file names no include, read just far enough to tell.
-bool IncludesNothing(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+// Whether a level file names no include, from its text.
+bool IncludesNothing(const std::string& text) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return true;  // The loader gives the error.
   const auto include = doc.find("include");
   return include == doc.end() || (include->is_array() && include->empty());
@@ -61,9 +56,12 @@ bool IncludesNothing(const fs::path& file) {
 Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional<fs::path>& levelsDir) {
   std::error_code ec;
   const fs::path file = fs::absolute(typed, ec).lexically_normal();
-  if (ec || !fs::exists(file, ec)) return Error{typed + ": cannot find the file"};
-  if (fs::file_size(file, ec) > kMaxLevelFileBytes && !ec)
-    return Error{typed + ": the file is larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB"};
+  if (ec || !fs::exists(file, ec)) return Error{ShownName(typed) + ": cannot find the file"};
+  // Read once here, so that a folder, a FIFO or an oversized file is refused
+  // before any library is made for it; the loader reads it again through
+  // the library's source.
+  const Result<std::string> text = ReadRegularFile(file, FileKind::Level);
+  if (!text) return Error{ShownName(typed) + ": " + text.error()};
   fs::path root;
   if (levelsDir) {
     root = fs::absolute(*levelsDir, ec).lexically_normal();
@@ -78,8 +76,8 @@ Result<LevelFile> LevelFiles::Find(const std::string& typed, const std::optional
     if (root.empty()) {
       // A level that includes nothing needs no levels folder: its own folder
       // serves for the assets it names.
-      if (!IncludesNothing(file))
-        return Error{typed + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR"};
+      if (!IncludesNothing(*text))
+        return Error{ShownName(typed) + ": no folder named \"levels\" holds this file; name the levels folder with --levels DIR"};
       root = file.parent_path();
     }
   }

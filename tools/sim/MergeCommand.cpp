@@ -45,10 +45,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::vector<Shard> shards;
   for (const std::string& file : files) {
-    std::string text, error;
-    if (!ReadFileText(file, text)) return Fail(err, "cannot read " + file);
+    const Result<std::string> text = ReadInput(file, FileKind::BotRun);
+    if (!text) return Fail(err, "cannot read " + file + ": " + text.error());
     Shard s{file, {}};
-    Result<BotRun> read = ReadBotJson(text, file);
+    Result<BotRun> read = ReadBotJson(*text, file);
     if (!read) return Fail(err, read.error());
     s.run = *std::move(read);
     if (s.run.games.empty()) continue;

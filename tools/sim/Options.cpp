@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/files/RegularFile.h"
 
 namespace m3::sim {
 
@@ -14,10 +14,10 @@ void AddLevel(cli::CommandLine& cli, RunOptions& run, const std::string& name) {
 void AddSeed(cli::CommandLine& cli, RunOptions& run, const std::string& help) { cli.Seed(help, run.seed); }
 
 void AddFrameStep(cli::CommandLine& cli, RunOptions& run) {
-  cli.Value("--dt", "SECONDS", "game time of one frame (default 1/60)", "--dt takes seconds above 0, at most 1",
-            [&run](const std::string& v) {
+  cli.Value("--dt", "SECONDS", "game time of one frame, 0.001 to 0.1 (default 1/60)",
+            "--dt takes seconds from 0.001 to 0.1", [&run](const std::string& v) {
               double dt = 0;
-              if (!cli::ParseSeconds(v, dt) || dt <= 0 || dt > 1) return false;
+              if (!cli::ParseSeconds(v, dt) || dt < kShortestFrameStep || dt > kLongestFrameStep) return false;
               run.dt = static_cast<float>(dt);
               return true;
             });
@@ -91,17 +91,18 @@ bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, s
   return static_cast<bool>(j);
 }
 
-bool ReadFileText(const std::string& path, std::string& out) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    out = s.str();
-    return true;
+Result<std::string> ReadInput(const std::string& path, FileKind kind) {
+  if (path != "-") return ReadRegularFile(path, kind);
+  // Standard input may be a pipe that never ends: read no further than the
+  // cap, as for a file.
+  std::string text;
+  char buffer[16384];
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(std::cin.gcount()));
+    if (text.size() > MaxBytes(kind)) return Error{TooLarge(kind)};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  if (std::cin.bad()) return Error{"it cannot be read"};
+  return text;
 }
 
 }  // namespace m3::sim

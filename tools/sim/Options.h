@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "app/cli/CommandLine.h"
+#include "platform/core/FileSource.h"
 #include "tools/sim/Bot.h"
 
 namespace m3::sim {
+
+// The frame steps --dt takes: a thousand frames a second to ten. Shorter
+// ones turn to nothing as a frame's float time (1e-46 passed a test for
+// "above 0" and then never advanced the clock), and longer ones skip through
+// a swap's half second in a frame or two.
+constexpr double kShortestFrameStep = 0.001;
+constexpr double kLongestFrameStep = 0.1;
 
 // What play, bot, campaign and monkey take: the level, where the levels
 // folder is, the seed, the frame step and the invariant check.
@@ -67,6 +75,8 @@ std::optional<std::string> CheckJobs(const BotRunOptions& options);
 // the file cannot be written.
 bool WriteJson(const nlohmann::ordered_json& summary, const std::string& file, std::ostream& out);
 
-bool ReadFileText(const std::string& path, std::string& out);  // "-": standard input.
+// A file the user named, through the one reader (platform/files/RegularFile.h),
+// or standard input for "-"; a failure answers the reason.
+Result<std::string> ReadInput(const std::string& path, FileKind kind);
 
 }  // namespace m3::sim

@@ -91,20 +91,25 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (saveFile && !campaignFile) return Fail("--save goes with --campaign");
   if (campaignFile) level = campaignFile;
   if (!level) return Fail("give a level file (see match3-sim play --help)");
+  // Before anything is read: only a regular file, or none, holds a save.
+  if (saveFile)
+    if (const Result<> usable = FileSaveStore(*saveFile).Check(); !usable)
+      return Fail("cannot keep the progress in " + *saveFile + ": " + usable.error());
   SessionOptions options;
   options.seed = run.seed;
   options.dt = run.dt;
   options.check = run.check;
 
-  std::string text, error;
   if (boardFile) {
-    if (!ReadFileText(*boardFile, text)) return Fail("cannot read the board file " + *boardFile);
-    auto board = ParseBoardText(text);
+    const Result<std::string> text = ReadInput(*boardFile, FileKind::Board);
+    if (!text) return Fail("cannot read the board file " + *boardFile + ": " + text.error());
+    auto board = ParseBoardText(*text);
     if (!board) return Fail(*boardFile + ": " + board.error());
     options.board = *std::move(board);
   }
-  if (!ReadFileText(scriptFile, text)) return Fail("cannot read the script " + scriptFile);
-  const auto script = ParseScript(text, run.dt);
+  const Result<std::string> scriptText = ReadInput(scriptFile, FileKind::Script);
+  if (!scriptText) return Fail("cannot read the script " + scriptFile + ": " + scriptText.error());
+  const auto script = ParseScript(*scriptText, run.dt);
   if (!script) return Fail((scriptFile == "-" ? "" : scriptFile + ": ") + script.error());
 
   std::ofstream traceOut;
@@ -115,6 +120,15 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     trace = &traceOut;
   }
 
+  // The list first, so that it is held to its own cap before it is looked
+  // for as the levels folder's file.
+  if (campaignFile) {
+    const Result<std::string> text = ReadInput(*campaignFile, FileKind::Campaign);
+    if (!text) return Fail("cannot read the campaign " + *campaignFile + ": " + text.error());
+    Result<CampaignList> list = ParseCampaignList(*text, *campaignFile);
+    if (!list) return Fail(list.error());
+    options.campaign = *std::move(list);
+  }
   LevelFiles levels(GameTypes());
   const Result<LevelFile> found = levels.Find(*level, run.levelsFolder());
   if (!found) return Fail(found.error());
@@ -122,10 +136,6 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<SaveStore> save;
   if (campaignFile) {
-    if (!ReadFileText(*campaignFile, text)) return Fail("cannot read the campaign " + *campaignFile);
-    Result<CampaignList> list = ParseCampaignList(text, *campaignFile);
-    if (!list) return Fail(list.error());
-    options.campaign = *std::move(list);
     save = saveFile ? std::unique_ptr<SaveStore>(std::make_unique<FileSaveStore>(*saveFile))
                     : std::make_unique<MemorySaveStore>();
     options.save = save.get();

@@ -331,9 +331,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
 
   if (knob.field == "scoreGoals" && chosen != knob.now && !newGoals) newGoals = scoreGoals;
   if (write && (chosen != knob.now || newGoals)) {
-    std::string text;
     const std::string path = level;
-    if (!ReadFileText(path, text)) return Fail("cannot read " + path);
+    const Result<std::string> read = ReadInput(path, FileKind::Level);
+    if (!read) return Fail("cannot read " + path + ": " + read.error());
+    std::string text = *read;
     if (chosen != knob.now && knob.field != "scoreGoals") {
       int changed = 0;
       if (knob.name == "goals") {

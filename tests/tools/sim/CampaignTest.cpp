@@ -106,6 +106,11 @@ TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
   const std::string badEntry = f.Write("entry.json", R"({"map": "m.json", "levels": [{"file": "test/scored.json"}, {"goal": "g"}]})");
   const std::string missing = f.Write("missing.json", R"({"map": "m.json", "levels": [{"file": "test/nowhere.json"}]})");
   const std::string notJson = f.Write("broken.json", "{\"levels\": [");
+  // A terminal escape and a line break in a level's path, and a path too long to read.
+  const std::string control =
+      f.Write("control.json", R"({"map": "campaign/map.json", "levels": [{"file": "test/a\n\u001b[31mb.json"}]})");
+  const std::string longName = f.Write(
+      "long.json", R"({"map": "campaign/map.json", "levels": [{"file": ")" + std::string(100000, 'y') + R"(.json"}]})");
   struct Case {
     sim::Args args;
     std::string message;
@@ -115,6 +120,10 @@ TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
       {{"campaign", badEntry, "--levels", kLevels}, "levels[1].file: expected the level's file"},
       {{"campaign", missing, "--levels", kLevels}, "levels[0]: "},
       {{"campaign", notJson, "--levels", kLevels}, "broken.json: "},
+      {{"campaign", control, "--levels", kLevels}, "levels[0]: " + std::string(kLevels) + "/test/a\\n\\x1b[31mb.json: cannot find"},
+      {{"play", "--campaign", control, "--levels", kLevels}, "test/a\\n\\x1b[31mb.json: the path \"test/a\\n\\x1b[31mb.json\" holds"},
+      {{"campaign", longName, "--levels", kLevels}, "yyy...yyy"},
+      {{"play", "--campaign", longName, "--levels", kLevels}, "yyy...yyy"},
       {{"campaign", f.Write("x", "{}").append("-gone"), "--levels", kLevels}, "cannot read the file"},
       {{"campaign", good, "--levels", kLevels, "--only", "3"}, "the campaign has 2 levels, not 3"},
       {{"campaign", good, "--levels", kLevels, "--only", "2-1"}, "--only takes level numbers"},
@@ -130,5 +139,7 @@ TEST(Campaign, BadArgumentsAndListsGiveOneLineNamingTheProblem) {
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u) << c.message;
   }
 }

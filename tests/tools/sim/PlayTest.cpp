@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -163,7 +166,12 @@ TEST(Play, BadArgumentsAndFilesGiveOneLineAndExitTwo) {
   } cases[] = {
       {{"play"}, "give a level file"},
       {{"play", kScored, "--seed", "x"}, "--seed takes a whole number"},
-      {{"play", kScored, "--dt", "0"}, "--dt takes seconds above 0"},
+      {{"play", kScored, "--dt", "0"}, "--dt takes seconds from 0.001 to 0.1"},
+      // Above 0 as a double, but 0 as a frame's float: the clock would stand still.
+      {{"play", kScored, "--dt", "1e-46"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"bot", kScored, "--dt", "0.0009"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"monkey", kScored, "--dt", "0.2"}, "--dt takes seconds from 0.001 to 0.1"},
+      {{"campaign", "--dt", "1"}, "--dt takes seconds from 0.001 to 0.1"},
       {{"play", kScored, "--script", badScript}, "script line 2: unknown command \"hop\""},
       {{"play", kScored, "--script", script, "--board", small},
        "--board: the layout is 3 x 2, the level's board 8 x 9"},
@@ -247,9 +255,9 @@ TEST(Play, ScriptNumbersThatDoNotFitAreRefusedWithTheirLine) {
   EXPECT_EQ(wrapped.status, 2);
   EXPECT_THAT(wrapped.err, HasSubstr("script line 2: the coordinate \"4294967301\" is out of range"));
   // A day of game time is counted at the run's own frame step.
-  const SimResult day = Sim({"play", kScored, "--dt", "1", "--script", f.Write("b.txt", "frames 86401\n")});
+  const SimResult day = Sim({"play", kScored, "--dt", "0.1", "--script", f.Write("b.txt", "frames 864001\n")});
   EXPECT_EQ(day.status, 2);
-  EXPECT_THAT(day.err, HasSubstr("script line 1: frames takes at most 86400"));
+  EXPECT_THAT(day.err, HasSubstr("script line 1: frames takes at most 864000"));
   // A coordinate off the board that fits is still a press off the board.
   const SimResult off = Sim({"play", kScored, "--script", f.Write("c.txt", "begin\nwait 2\npress -5 1000\nrelease\n")});
   EXPECT_EQ(off.status, 0) << off.err;
@@ -298,5 +306,54 @@ TEST(Bot, ALevelThatCannotBeBegunIsABadLevel) {
   const std::string file = f.Write("levels/test/unbegun.json", level);
   const SimResult r = Sim({"bot", file, "--plays", "2", "--think", "0"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("the level has no control bound to GameManager.BeginGame"));
+  EXPECT_THAT(r.err, HasSubstr(": objects: expected a control bound to GameManager.BeginGame, found none"));
 }
+
+namespace {
+
+const std::string kCampaign = std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json";
+
+// Only a regular file, or none, may hold the progress: anything else at the
+// path is refused before anything is read, moved or written.
+TEST(Play, ASavePathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+  test::SimFiles f;
+  const std::string script = f.Write("none.txt", "");
+  const std::filesystem::path folder = f.dir / "Documents", fifo = f.dir / "fifo", device = f.dir / "null";
+  std::filesystem::create_directories(folder);
+  f.Write("Documents/letter.txt", "mine");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", device);
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {folder, "it is a folder, not a file"},
+      {fifo, "it is a FIFO, not a regular file"},
+      {device, "it is a device, not a regular file"},
+  };
+  for (const auto& [path, why] : cases) {
+    const SimResult r = Sim({"play", "--campaign", kCampaign, "--save", path.string(), "--script", script});
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_EQ(r.err, "match3-sim play: cannot keep the progress in " + path.string() + ": " + why + "\n");
+  }
+  EXPECT_EQ(test::ReadAll((folder / "letter.txt").string()), "mine");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Documents", "fifo", "none.txt", "null"})) << "nothing set aside or made";
+}
+
+// A save holding a byte that is not UTF-8 (a Latin-1 "é") is set aside with a
+// warning that quotes it escaped, so the warning fits the JSON trace.
+TEST(Play, AWarningAboutASaveOfAnyBytesGoesIntoTheTrace) {
+  test::SimFiles f;
+  const std::string save = f.Write("progress.json", "{\"game\": \"m\xe9tch3\"");
+  const SimResult r = Sim({"play", "--campaign", kCampaign, "--save", save, "--script", f.Write("none.txt", "")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<nlohmann::json> logs = r.Events("log");
+  std::string warning;
+  for (const nlohmann::json& j : logs)
+    if (j["level"] == "warning") warning = j["text"];
+  EXPECT_THAT(warning, HasSubstr("last read: '\"m\\xe9t'")) << warning;
+  EXPECT_THAT(warning, HasSubstr("It was kept as " + save + ".bad"));
+  EXPECT_EQ(test::ReadAll(save + ".bad"), "{\"game\": \"m\xe9tch3\"");
+}
+
+}  // namespace
