@@ -157,7 +157,7 @@ std::string CheckQuery(const std::string& query) {
   if (page.level.empty()) return {};
   const auto files = FolderSource::Open(kPackageRoot);
   const Result<std::string> normal = files->Resolve(page.level + ".json");
-  const Result<std::string> read = normal ? files->Read(*normal, 1) : Error{normal.error()};
+  const Result<std::string> read = normal ? files->Read(*normal, FileKind::Level, 1) : Error{normal.error()};
   if (!read) return "level=\"" + page.level + "\" names no level of the game (" + read.error() + ")";
   return {};
 }
