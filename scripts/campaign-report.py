@@ -141,11 +141,7 @@ def svg(data):
             out.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#bbb"/>' % (x(last + 0.5), top, x(last + 0.5),
                                                                                  H - bottom))
         first = last + 1
-    # The designed curve: each level's target for the search bot.
     targets = [l for l in levels if 'target' in l]
-    if targets:
-        out.append('<polyline points="%s" fill="none" stroke="#222" stroke-dasharray="5,4" stroke-width="1.5"/>' % (
-            ' '.join('%.1f,%.1f' % (x(l['number']), y(l['target'])) for l in targets)))
     for bot, _, colour in reversed(BOTS):
         pts = [(x(l['number']), l[bot]) for l in levels if bot in l]
         if not pts:
@@ -157,6 +153,10 @@ def svg(data):
             ' '.join('%.1f,%.1f' % (px, y(b['winRate'])) for px, b in pts), colour))
         for px, b in pts:
             out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="%s"/>' % (px, y(b['winRate']), colour))
+    # The designed curve, each level's target for the search bot, over the bands.
+    if targets:
+        out.append('<polyline points="%s" fill="none" stroke="#222" stroke-dasharray="5,4" stroke-width="1.5"/>' % (
+            ' '.join('%.1f,%.1f' % (x(l['number']), y(l['target'])) for l in targets)))
     legend = [(name.lower(), colour, '') for _, name, colour in BOTS]
     if targets:
         legend.append(('target', '#222', ' stroke-dasharray="5,4"'))

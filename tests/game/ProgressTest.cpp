@@ -288,7 +288,9 @@ TEST(ProgressText, EveryFormatAboveOursIsANewerGamesSave) {
     Progress progress;
     std::string problem;
     EXPECT_EQ(progress.FromText(std::string(R"({"game": "match3", "format": )") + format + "}", problem), result) << format;
-    if (result == Progress::ReadResult::Newer) EXPECT_NE(problem.find(std::string("(format ") + format + ")"), std::string::npos) << problem;
+    if (result == Progress::ReadResult::Newer) {
+      EXPECT_NE(problem.find(std::string("(format ") + format + ")"), std::string::npos) << problem;
+    }
   }
 }
 

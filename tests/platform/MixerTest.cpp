@@ -88,7 +88,9 @@ TEST(Limiter, HoldsAnyInputUnderTheCeilingWithASmoothGain) {
     for (int i = 0; i < 200; ++i) {
       if (std::fabs(in[static_cast<size_t>(i)]) < 0.2f * amplitude) continue;
       const float gain = out[static_cast<size_t>(i)] / in[static_cast<size_t>(i)];
-      if (lastAt >= 0) ASSERT_LE(std::fabs(gain - last), (static_cast<float>(i - lastAt) + 0.5f) / lookahead) << i;
+      if (lastAt >= 0) {
+        ASSERT_LE(std::fabs(gain - last), (static_cast<float>(i - lastAt) + 0.5f) / lookahead) << i;
+      }
       last = gain;
       lastAt = i;
     }

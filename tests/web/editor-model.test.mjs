@@ -84,9 +84,9 @@ test("colours, time bonus and the goal's kind change only their fields", async (
   assert.deepEqual(level.colours(), ["Green", "Red", "Yellow", "Purple", "Orange"]);
 
   const kinds = [
-    ["timed", { type: "LevelGoalTimed", scoreGoals: [600, 1200, 1800], timeLeft: 60 }],
-    ["collected", { type: "LevelGoalCollected", scoreGoals: [600, 1200, 1800], timeLeft: 60, levelCounter: "Timer", collectionGoals: [] }],
-    ["scored", { type: "LevelGoalScored", scoreGoals: [600, 1200, 1800], movesLeft: 20 }],
+    ["timed", { type: "LevelGoalTimed", scoreGoals: [600, 5480, 6740], timeLeft: 60 }],
+    ["collected", { type: "LevelGoalCollected", scoreGoals: [600, 5480, 6740], timeLeft: 60, levelCounter: "Timer", collectionGoals: [] }],
+    ["scored", { type: "LevelGoalScored", scoreGoals: [600, 5480, 6740], movesLeft: 20 }],
   ];
   for (const [kind, want] of kinds) {
     level.setGoalKind(kind);
@@ -105,7 +105,7 @@ test("colours, time bonus and the goal's kind change only their fields", async (
   assert.deepEqual(doc.objects[0].overrides.gm.children.map((c) => c.id), ["GoalRed2"]);
   level.setGoalKind("scored");
   assert.equal(doc.objects[0].overrides.gm.children, undefined, "the collection goals go with the kind");
-  assert.deepEqual(goalOf(doc), { type: "LevelGoalScored", scoreGoals: [600, 1200, 1800], movesLeft: 20 });
+  assert.deepEqual(goalOf(doc), { type: "LevelGoalScored", scoreGoals: [600, 5480, 6740], movesLeft: 20 });
 });
 
 test("a level that leaves the board and the goal to its template gets overrides on its first edit", async () => {

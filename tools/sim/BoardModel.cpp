@@ -135,7 +135,7 @@ BoardModel BoardModel::Read(ModelRules& rules, Engine& engine, Board& board) {
   m.height_ = board.height;
   const size_t cells = static_cast<size_t>(board.width * board.height);
   m.grid_.assign(cells, -1);
-  m.colours_.assign(cells, ColourGrid::kEmpty);
+  m.colours_ = ColourGrid(board.width, board.height);
   m.tiles_.assign(cells, TileType::Normal);
   m.breakable_.assign(cells, 0);
   for (int x = 0; x < board.width; ++x)
@@ -216,48 +216,24 @@ BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
 
 void BoardModel::Put(int x, int y, int id) {
   grid_[Cell(x, y)] = id;
-  colours_[Cell(x, y)] = Present(id) ? static_cast<uint8_t>(P(id).colour) : ColourGrid::kEmpty;
+  colours_.at(x, y) = Present(id) ? static_cast<uint8_t>(P(id).colour) : ColourGrid::kEmpty;
 }
 
 void BoardModel::Recolour(int id) {
   const ModelPiece& p = P(id);
-  if (Inside(p.x, p.y) && GridAt(p.x, p.y) == id) colours_[Cell(p.x, p.y)] = static_cast<uint8_t>(p.colour);
+  if (Inside(p.x, p.y) && GridAt(p.x, p.y) == id) colours_.at(p.x, p.y) = static_cast<uint8_t>(p.colour);
 }
 
-int BoardModel::Run(int x, int y, int dx, int dy) const {
-  // As ColourGrid::Run counts it.
-  const uint8_t start = ColourAt(x, y);
-  if (start == ColourGrid::kEmpty) return 0;
-  if (start == static_cast<uint8_t>(MatchValue::None)) return 1;
-  const int limit = std::max(width_, height_) - 1;
-  int n = 1;
-  for (int i = 1; i < limit; ++i) {
-    const int cx = x + i * dx, cy = y + i * dy;
-    if (!Inside(cx, cy) || ColourAt(cx, cy) != start) break;
-    ++n;
-  }
-  return n;
-}
+int BoardModel::Run(int x, int y, int dx, int dy) const { return colours_.Run(x, y, dx, dy, Limit()); }
 
 bool BoardModel::HasMatchOnFill(int x, int y) const { return Run(x, y, -1, 0) >= 3 || Run(x, y, 0, -1) >= 3; }
 
 BoardModel::List BoardModel::LinesAt(int x, int y) const {
   List out;
   if (!Inside(x, y)) return out;
-  auto half = [&](int dx, int dy) {
-    const int n = Run(x, y, dx, dy);
-    return n >= 2 ? n : 0;
-  };
-  auto length = [](int a, int b) { return a && b ? a + b - 1 : a + b; };
-  auto append = [&](int a, int b, int dx, int dy) {
-    if (out.empty()) out.push_back(GridAt(x, y));
-    for (int i = 1; i < a; ++i) out.push_back(GridAt(x + i * dx, y + i * dy));
-    for (int i = 1; i < b; ++i) out.push_back(GridAt(x - i * dx, y - i * dy));
-  };
-  const int right = half(1, 0), left = half(-1, 0);
-  if (length(right, left) >= 3) append(right, left, 1, 0);
-  const int up = half(0, 1), down = half(0, -1);
-  if (length(up, down) >= 3) append(up, down, 0, 1);
+  int cells[4 * Board::kMaxSide];
+  const int n = colours_.LineCells(x, y, 3, Limit(), cells);
+  for (int i = 0; i < n; ++i) out.push_back(grid_[static_cast<size_t>(cells[i])]);
   return out;
 }
 
@@ -265,7 +241,7 @@ BoardModel::List BoardModel::LinesAt(const List& pieces) const {
   // As the board gathers them: a cell once, in order of first finding, and
   // nothing at all without three of a colour anywhere.
   List out;
-  if (!HasRunOfThree()) return out;
+  if (!colours_.HasRunOfThree()) return out;
   std::vector<bool> taken(grid_.size(), false);
   for (int e : pieces) {
     if (!Present(e)) continue;
@@ -279,21 +255,6 @@ BoardModel::List BoardModel::LinesAt(const List& pieces) const {
   return out;
 }
 
-bool BoardModel::HasRunOfThree() const {
-  constexpr auto kNone = static_cast<uint8_t>(MatchValue::None);
-  auto same = [&](size_t a, size_t b, size_t c) {
-    const uint8_t v = colours_[a];
-    return v != ColourGrid::kEmpty && v != kNone && v == colours_[b] && v == colours_[c];
-  };
-  for (int x = 0; x < width_; ++x)
-    for (int y = 0; y + 2 < height_; ++y)
-      if (same(Cell(x, y), Cell(x, y + 1), Cell(x, y + 2))) return true;
-  for (int x = 0; x + 2 < width_; ++x)
-    for (int y = 0; y < height_; ++y)
-      if (same(Cell(x, y), Cell(x + 1, y), Cell(x + 2, y))) return true;
-  return false;
-}
-
 BoardModel::List BoardModel::AllLines() const {
   List all;
   for (int x = 0; x < width_; ++x)
@@ -302,12 +263,7 @@ BoardModel::List BoardModel::AllLines() const {
   return LinesAt(all);
 }
 
-bool BoardModel::Deadlocked() const {
-  ColourGrid colours(width_, height_);
-  for (int x = 0; x < width_; ++x)
-    for (int y = 0; y < height_; ++y) colours.at(x, y) = ColourAt(x, y);
-  return !BoardDeadlock::HasMoveOnColours(colours, 3);
-}
+bool BoardModel::Deadlocked() const { return !BoardDeadlock::HasMoveOnColours(colours_, 3); }
 
 // --- Bombs and collectibles ------------------------------------------------------
 
@@ -811,11 +767,9 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
   // Most swaps make nothing; they are told apart on a flat copy of the
   // colours, as FindSwaps does, and only the others are weighed.
   std::vector<Choice> out;
-  ColourGrid colours(width_, height_);
-  for (int x = 0; x < width_; ++x)
-    for (int y = 0; y < height_; ++y) colours.at(x, y) = ColourAt(x, y);
+  ColourGrid colours = colours_;
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
-  const int limit = std::max(width_, height_) - 1;
+  const int limit = Limit();
   for (int x = 0; x < width_; ++x)
     for (int y = 0; y < height_; ++y)
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {

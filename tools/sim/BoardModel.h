@@ -15,6 +15,7 @@
 // Time is the exception: the model adds up the waits of a resolution as
 // written, not frame by frame, which is close enough for deciding whether a
 // timed level's clock has run out, and no more.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "shared/SharedTypes.h"
 #include "game/Types.h"
+#include "board/ColourGrid.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Random.h"
 
@@ -158,7 +160,7 @@ class BoardModel {
   // its colours, which the line searches read, stays the same as the grid.
   void Put(int x, int y, int id);
   void Recolour(int id);  // After a piece in the grid changed colour.
-  uint8_t ColourAt(int x, int y) const { return colours_[Cell(x, y)]; }
+  int Limit() const { return std::max(width_, height_) - 1; }  // The line searches' reach.
   bool Inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
 
   bool Contains(const List& l, int id) const;
@@ -171,7 +173,6 @@ class BoardModel {
   List LinesAt(int x, int y) const;
   List LinesAt(const List& pieces) const;
   List AllLines() const;
-  bool HasRunOfThree() const;
   bool Deadlocked() const;
 
   List RowPieces(int row) const;
@@ -200,7 +201,9 @@ class BoardModel {
   ModelRules* rules_ = nullptr;
   int width_ = 0, height_ = 0;
   std::vector<int> grid_;
-  std::vector<uint8_t> colours_;  // MatchValue per cell; kEmpty without a piece.
+  // The colours of the grid, as the board's searches copy them: the line
+  // searches, the swap search and the deadlock test read this.
+  ColourGrid colours_{0, 0};
   std::vector<TileType> tiles_;
   std::vector<int> breakable_;
   std::vector<ModelPiece> pieces_;

@@ -38,7 +38,7 @@ const char* kDescription =
     "and on a timed level its win rate thinking 0.5, 1 and 2 s before each swap.\n"
     "Then it says where the campaign misses its designed curve: with the list's\n"
     "targets, every level whose search-bot win rate is more than 5 points from its\n"
-    "target and, in a campaign of chapters, any of the first three levels under\n"
+    "target and, in a campaign of chapters, any such level among the first three under\n"
     "95 %, a chapter's last level over 45 %, and any level under 20 %; without\n"
     "targets, the first three levels won by\n"
     "the random bot under 80 %, the last five by the greedy bot over 60 %, and any\n"
@@ -312,9 +312,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     const size_t n = chosen[k] + 1;
     const std::string name = "level " + std::to_string(n) + ": ";
     if (targets) {
-      if (!searchFigures[k]) continue;
-      const double rate = searchFigures[k]->win.rate, target = list.levels[chosen[k]].target;
-      if (target >= 0 && std::abs(rate - target) > 0.05 + 1e-9)
+      // A level without a target is not designed yet: nothing to miss.
+      const double target = list.levels[chosen[k]].target;
+      if (!searchFigures[k] || target < 0) continue;
+      const double rate = searchFigures[k]->win.rate;
+      if (std::abs(rate - target) > 0.05 + 1e-9)
         misses.push_back(name + "search wins " + Percent(rate) + " %, more than 5 points from its target " +
                          Percent(target) + " %");
       // A campaign in chapters also keeps its shape: an easy start, a hard

@@ -39,8 +39,9 @@ const char* kDescription =
     "search halves the range between a value won too often and one won too rarely.\n"
     "Prints every value tried and the one whose win rate is nearest the target.\n";
 const char* kNotes =
-    "--stars then plays the chosen value once more, the level's top score goal set out\n"
-    "of reach so that every game runs to its end, and proposes the second and third\n"
+    "--stars then plays the chosen value once more (400 games at most), the level's\n"
+    "top score goal raised fourfold so that games run on past it, and proposes the\n"
+    "second and third\n"
     "score goals from the scores of the games won: the median and the 80th percentile,\n"
     "rounded to tens. The first goal stays: on a score level it decides the win.\n\n"
     "--write puts the new values into the level file itself (its \"movesLeft\",\n"
@@ -49,6 +50,7 @@ const char* kNotes =
     "Exit status: 0 done, 2 bad arguments or files, 3 a game broke a rule of the game.\n";
 
 constexpr long kFirstRound = 100;
+constexpr long kStarPlays = 400;
 
 // What one value of the knob gave.
 struct Probe {
@@ -184,7 +186,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (knob.now < 1) return Fail(level + ": " + knob.field + " is " + std::to_string(knob.now) + ", nothing to tune");
     knob.low = 1;
-    knob.high = std::max(knob.now * 4, knob.now + 20);
+    knob.high = std::max(knob.now * 8, knob.now + 20);
   }
 
   BotOptions base = o.Bot();
@@ -300,10 +302,20 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (stars) {
     BotOptions b = withValue(chosen);
     std::vector<int> open = scoreGoals;
-    if (!open.empty()) open.back() = std::numeric_limits<int>::max() / 2;
+    // Far above, not out of reach: on a timed level with time bonuses a strong
+    // player can keep the clock going for as long as the score does not end
+    // the game.
+    if (!open.empty()) open.back() = 4 * std::max(open.back(), 1000);
     b.change.scoreGoals = open;
     std::vector<GameResult> games;
-    if (int status = measure(b, std::nullopt, games); status != kExitOk) return status;
+    // A few hundred winning scores place a median and a percentile well
+    // enough; games that run to their end cost more than the probes' did.
+    BotOptions few = b;
+    const long most = o.plays;
+    o.plays = std::min(most, kStarPlays);
+    const int status = measure(few, std::nullopt, games);
+    o.plays = most;
+    if (status != kExitOk) return status;
     std::vector<int> won;
     for (const GameResult& r : games)
       if (r.winner) won.push_back(r.score);

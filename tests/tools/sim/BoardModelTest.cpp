@@ -141,10 +141,13 @@ TEST(BoardModel, AgreesWithTheEngineOnRandomGames) {
   Tally tally;
   for (const char* level : {"levels/test/scored.json", "levels/test/timed.json", "levels/test/collected.json"})
     Agree(level, 20, tally);
-  for (int n = 1; n <= 20; ++n) {
+  // The campaign levels that turn on no rule beyond the fixtures' (bomb
+  // combos and the finale come to 4, 6, 9, 11, 13, 15, 17 and 20); between
+  // them they hold collectibles, breakable tiles, holes and the clock.
+  for (int n : {1, 2, 3, 5, 7, 8, 10, 12, 14, 16, 18, 19}) {
     char path[64];
     std::snprintf(path, sizeof path, "levels/campaign/level%02d.json", n);
-    Agree(path, 6, tally);
+    Agree(path, 10, tally);
   }
   // Boards enough, and among them the bombs, collectibles and time bonuses
   // whose rules the model follows.

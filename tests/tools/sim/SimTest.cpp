@@ -210,7 +210,7 @@ TEST(Sim, ALevelThatCanNeverBeginIsRefusedByEveryCommandThatLoadsIt) {
   const std::string levelsDir = std::string(MATCH3_SOURCE_DIR) + "/levels";
   // A campaign level whose "gm" override, and with it its goal, is gone.
   std::string level = test::ReadAll(levelsDir + "/campaign/level01.json");
-  const std::string goal = R"("gm": {"components": [{"type": "LevelGoalScored", "scoreGoals": [600, 1200, 1800], "movesLeft": 20}]},)";
+  const std::string goal = R"("gm": {"components": [{"type": "LevelGoalScored", "scoreGoals": [600, 5480, 6740], "movesLeft": 20}]},)";
   ASSERT_NE(level.find(goal), std::string::npos);
   level.erase(level.find(goal), goal.size());
   TempLevels::WriteAt(levels.base / "nogoal.json", level);
