@@ -360,6 +360,10 @@ EMSCRIPTEN_KEEPALIVE void match3_back() {
   Wake();
 }
 
+// Pictures drawn so far: a still screen draws none (frames may still run,
+// making up the game time slept through).
+EMSCRIPTEN_KEEPALIVE double match3_drawn() { return g_game ? static_cast<double>(g_game->app->presentCount()) : 0; }
+
 // Frames run so far: none while the page is hidden.
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
 

@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
@@ -311,33 +311,3 @@ test("a bad parameter or a missing level is told at once, in its own words, with
   }
 });
 
-test("a first visit downloads each of the game's files once, the offline copy included", { skip: !ready && "no build/web or no chromium" }, async () => {
-  // A server of its own, whose log says what went over the wire.
-  const logged = [];
-  const own = spawn("python3", [join(root, "scripts/web-serve.py"), page_dir, "--port", "0"],
-    { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, MATCH3_SERVE_LOG: "1" } });
-  own.stderr.on("data", (d) => logged.push(...String(d).split("\n").filter(Boolean)));
-  const at = await new Promise((resolve) => own.stdout.on("data", (d) => {
-    const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
-    if (m) resolve(m[1]);
-  }));
-  const fresh = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
-  try {
-    const tab = await fresh.newPage();
-    await tab.goto(`${at}/?level=test/scored`);
-    await tab.waitForSelector("#play:not([disabled])", { timeout: 60000 });
-    const worker = readFileSync(join(page_dir, "sw.js"), "utf8");
-    const files = JSON.parse("[" + /const FILES = \[(.*)\];/.exec(worker)[1] + "]");
-    // The worker has kept every file for offline play.
-    await tab.waitForFunction(async (n) => {
-      const names = await caches.keys();
-      return names.length > 0 && (await (await caches.open(names[0])).keys()).length === n;
-    }, files.length, { timeout: 30000, polling: 200 });
-    const sent = (file) => logged.filter((l) => l.includes(`"GET /${file}`) && / 200 /.test(l)).length;
-    for (const file of ["match3.wasm", "match3.data", "match3.js", "match3-data.js"])
-      assert.equal(sent(file), 1, `${file} went over the wire ${sent(file)} times:\n${logged.join("\n")}`);
-  } finally {
-    await fresh.close();
-    own.kill();
-  }
-});

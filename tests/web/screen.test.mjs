@@ -178,11 +178,13 @@ test("back opens the pause menu during a level, then the map, and leaves the pag
   }
 });
 
-test("a still play screen runs no frames, and a glow or the hint's pulse only a few a second", { skip: !ready && "no build/web or no chromium" }, async () => {
+test("a still play screen draws no frames, and a glow or the hint's pulse only a few a second", { skip: !ready && "no build/web or no chromium" }, async () => {
+  // Pictures drawn a second (frames that only make up the time slept
+  // through draw nothing).
   const rate = async (finger, ms) => {
-    const [f0, t0] = await finger.page.evaluate(() => [window.match3.frame(), performance.now()]);
+    const [f0, t0] = await finger.page.evaluate(() => [window.match3.drawn(), performance.now()]);
     await finger.page.waitForTimeout(ms);
-    const [f1, t1] = await finger.page.evaluate(() => [window.match3.frame(), performance.now()]);
+    const [f1, t1] = await finger.page.evaluate(() => [window.match3.drawn(), performance.now()]);
     return (f1 - f0) * 1000 / (t1 - t0);
   };
   for (const [level, what] of [["campaign/level01", "moves"], ["campaign/level03", "timed"]]) {
