@@ -32,14 +32,14 @@ struct ScoredBoard {
     engine.log().SetKeepLines(false);
     if (!library.Load(engine, "test/scored.json")) return;
     if (width > 0) {
-      Board* b = engine.FindObjectOfType<Board>();
+      Board* b = engine.world().FindObjectOfType<Board>();
       b->width = width;
       b->height = height;
       b->startingTiles.clear();
       b->startingGamePieces.clear();
     }
     run.Frame();
-    board = engine.FindObjectOfType<Board>();
+    board = engine.world().FindObjectOfType<Board>();
     board->SetupBoard();
     Settle();
   }

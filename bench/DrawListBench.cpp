@@ -12,15 +12,15 @@ namespace {
 
 void BuildLevelLikeScene(Engine& engine) {
   auto sprite = std::make_shared<const Sprite>(Sprite{"piece", "piece.png"});
-  GameObject* cam = engine.CreateObject("camera");
+  GameObject* cam = engine.world().CreateObject("camera");
   cam->tag = "MainCamera";
   cam->SetPosition({4, 4, -10});
   cam->AddComponent<Camera>()->orthographicSize = 9;
-  GameObject* board = engine.CreateObject("board");
+  GameObject* board = engine.world().CreateObject("board");
   for (int x = 0; x < 9; ++x)
     for (int y = 0; y < 9; ++y)
       for (int order = 0; order < 2; ++order) {
-        GameObject* o = engine.CreateObject("cell", board);
+        GameObject* o = engine.world().CreateObject("cell", board);
         o->SetPosition({static_cast<float>(x), static_cast<float>(y), 0});
         auto* s = o->AddComponent<SpriteRenderer>();
         s->sprite = sprite;
@@ -28,13 +28,13 @@ void BuildLevelLikeScene(Engine& engine) {
         if (order == 0) o->AddComponent<BoxCollider2D>();
       }
   for (int i = 0; i < 4; ++i) {
-    auto* e = engine.CreateObject("fx")->AddComponent<ParticleEmitter>();
+    auto* e = engine.world().CreateObject("fx")->AddComponent<ParticleEmitter>();
     e->loop = true;
   }
-  GameObject* canvas = engine.CreateObject("canvas");
+  GameObject* canvas = engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>();
   for (int i = 0; i < 20; ++i) {
-    GameObject* o = engine.CreateObject("widget", canvas);
+    GameObject* o = engine.world().CreateObject("widget", canvas);
     o->AddComponent<RectTransform>();
     if (i % 2) {
       o->AddComponent<Text>()->text = "Score\n12345";

@@ -24,7 +24,7 @@ class Spinner : public Component {
 // Cost of one frame with N routines that each wait for the next frame.
 void BM_FrameWithRoutinesWaitingForNextFrame(benchmark::State& state) {
   Engine engine;
-  auto* s = engine.CreateObject("spinner")->AddComponent<Spinner>();
+  auto* s = engine.world().CreateObject("spinner")->AddComponent<Spinner>();
   const auto n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) StartRoutine(*s, s->EveryFrame());
   for (auto _ : state) engine.Frame(1.0f / 60);
@@ -37,7 +37,7 @@ BENCHMARK(BM_FrameWithRoutinesWaitingForNextFrame)->Arg(10000);
 // Cost of one frame with N routines in timed waits of 1 to 10 frames.
 void BM_FrameWithTimedWaits(benchmark::State& state) {
   Engine engine;
-  auto* s = engine.CreateObject("spinner")->AddComponent<Spinner>();
+  auto* s = engine.world().CreateObject("spinner")->AddComponent<Spinner>();
   const auto n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) StartRoutine(*s, s->Sleeper(static_cast<float>(1 + i % 10) / 60.0f));
   for (auto _ : state) engine.Frame(1.0f / 60);
@@ -47,7 +47,7 @@ BENCHMARK(BM_FrameWithTimedWaits)->Arg(10000);
 // Starting a routine that waits one frame, and finishing it in the next frame.
 void BM_StartAndFinishRoutine(benchmark::State& state) {
   Engine engine;
-  auto* s = engine.CreateObject("spinner")->AddComponent<Spinner>();
+  auto* s = engine.world().CreateObject("spinner")->AddComponent<Spinner>();
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) StartRoutine(*s, s->Once());
     engine.Frame(1.0f / 60);
@@ -59,7 +59,7 @@ BENCHMARK(BM_StartAndFinishRoutine);
 // A routine that ends within its first step.
 void BM_StartInstantRoutine(benchmark::State& state) {
   Engine engine;
-  auto* s = engine.CreateObject("spinner")->AddComponent<Spinner>();
+  auto* s = engine.world().CreateObject("spinner")->AddComponent<Spinner>();
   for (auto _ : state) StartRoutine(*s, s->Nothing());
   state.SetItemsProcessed(state.iterations());
 }

@@ -21,7 +21,7 @@ BENCHMARK(BM_InstanceOfARegisteredManager);
 void BM_ScorePointsWithTheDisplay(benchmark::State& state) {
   Level level;
   level.run.Frame();
-  auto* piece = level.engine.CreateObject("Piece")->AddComponent<GamePiece>();
+  auto* piece = level.engine.world().CreateObject("Piece")->AddComponent<GamePiece>();
   piece->clearSound = TestClip("clear_0", 0.1f);
   level.run.audio().keep = false;
   int n = 0;

@@ -33,7 +33,7 @@ void BM_MixOneSecond(benchmark::State& state) {
   Mixer mixer(kRate);
   mixer.PlayMusic(Tone(kRate * 17, 220, 0.3f), 0.5f, true, 1.5f);
   const Samples chime = Tone(kRate * 3 / 10, 880, 0.8f);
-  auto* source = engine.CreateObject("chimes")->AddComponent<AudioSource>();
+  auto* source = engine.world().CreateObject("chimes")->AddComponent<AudioSource>();
   source->pitch = 1.02f;
   const auto voices = static_cast<size_t>(state.range(0));
   std::vector<float> block(kBlock);

@@ -78,10 +78,10 @@ void BM_ReloadLevelFromCache(benchmark::State& state) {
   const std::string name = *registered;
   for (auto _ : state) {
     (void)engine.LoadSceneNow(name);
-    benchmark::DoNotOptimize(engine.ObjectCount());
+    benchmark::DoNotOptimize(engine.world().ObjectCount());
   }
-  state.counters["objects"] = static_cast<double>(engine.ObjectCount());
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(engine.ObjectCount()));
+  state.counters["objects"] = static_cast<double>(engine.world().ObjectCount());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(engine.world().ObjectCount()));
 }
 BENCHMARK(BM_ReloadLevelFromCache)->Unit(benchmark::kMicrosecond);
 
@@ -93,7 +93,7 @@ void BM_ReadAndLoadLevelCold(benchmark::State& state) {
       state.SkipWithError(loaded.error().c_str());
       return;
     }
-    benchmark::DoNotOptimize(engine.ObjectCount());
+    benchmark::DoNotOptimize(engine.world().ObjectCount());
   }
 }
 BENCHMARK(BM_ReadAndLoadLevelCold)->Unit(benchmark::kMicrosecond);

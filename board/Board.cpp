@@ -28,7 +28,7 @@ void Board::OnActivate() {
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
-  if (GameObject* tagged = engine().FindWithTag("ParticleManager"))
+  if (GameObject* tagged = engine().world().FindWithTag("ParticleManager"))
     particleManager = tagged->GetComponent<ParticleManager>();
   boardDeadlock = GetComponent<BoardDeadlock>();
   boardShuffler = GetComponent<BoardShuffler>();
@@ -58,7 +58,7 @@ void Board::SetupTiles() {
 
 void Board::MakeTile(const Prefab& prefab, int x, int y, int z) {
   if (!prefab || !IsWithinBounds(x, y)) return;
-  GameObject* clone = engine().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+  GameObject* clone = engine().world().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
   clone->name = "Tile (" + std::to_string(x) + "," + std::to_string(y) + ")";
   Tile* tile = clone->GetComponent<Tile>();
   allTiles.at(x, y) = tile;
@@ -69,7 +69,7 @@ void Board::MakeTile(const Prefab& prefab, int x, int y, int z) {
 void Board::SetupGamePieces() {
   for (const StartingObject& s : startingGamePieces) {
     if (!s.prefab) continue;
-    GameObject* clone = engine().Instantiate(*s.prefab, {static_cast<float>(s.x), static_cast<float>(s.y), 0});
+    GameObject* clone = engine().world().Instantiate(*s.prefab, {static_cast<float>(s.x), static_cast<float>(s.y), 0});
     MakeGamePiece(clone, s.x, s.y, fillYOffset, fillMoveTime);
   }
 }
@@ -126,7 +126,7 @@ Prefab Board::GetRandomObject(const std::vector<Prefab>& objectArray) {
 GamePiece* Board::FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime) {
   // A missing template leaves the cell empty; the warning has been logged.
   if (!prefab) return nullptr;
-  GameObject* clone = engine().Instantiate(*prefab, {0, 0, 0});
+  GameObject* clone = engine().world().Instantiate(*prefab, {0, 0, 0});
   MakeGamePiece(clone, x, y, falseYOffest, moveTime);
   return clone->GetComponent<GamePiece>();
 }
@@ -212,7 +212,7 @@ void Board::ClearPieceAt(int x, int y) {
   GamePiece* piece = allGamePieces.at(x, y).get();
   if (!piece) return;
   allGamePieces.at(x, y) = nullptr;
-  engine().Destroy(&piece->gameObject());
+  engine().world().Destroy(&piece->gameObject());
 }
 
 PieceList Board::FindCollectiblesAt(int row, bool clearedAtBottomOnly) const {

@@ -130,7 +130,7 @@ GameObject* Board::DropBomb(int x, int y, Vec2 swapDirection, const PieceList& g
 
 GameObject* Board::MakeBomb(const Prefab& prefab, int x, int y) {
   if (!prefab || !IsWithinBounds(x, y)) return nullptr;
-  GameObject* bomb = engine().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), 0});
+  GameObject* bomb = engine().world().Instantiate(*prefab, {static_cast<float>(x), static_cast<float>(y), 0});
   if (auto* piece = bomb->GetComponent<Bomb>()) {
     piece->Init(this);
     piece->SetCoordinates(x, y);

@@ -64,7 +64,7 @@ void BoardHint::Show() {
   if (hintPrefab)
     for (GamePiece* piece : {first_.get(), second_.get()}) {
       const Vec3 at = piece->gameObject().position();
-      glows_.emplace_back(engine().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
+      glows_.emplace_back(engine().world().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
     }
   engine().events().Publish(HintShown{first_->xIndex, first_->yIndex, second_->xIndex, second_->yIndex});
 }
@@ -76,7 +76,7 @@ void BoardHint::Hide() {
   if (second_)
     if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = secondColor_;
   for (const Ref<GameObject>& glow : glows_)
-    if (glow) engine().Destroy(glow.get());
+    if (glow) engine().world().Destroy(glow.get());
   glows_.clear();
   first_ = second_ = nullptr;
 }

@@ -12,7 +12,7 @@ void PlayAt(Engine& engine, const char* kind, const Prefab& prefab, int x, int y
   engine.events().Publish(EffectPlayed{kind, x, y});
   GameObject* original = prefab.get();
   if (!original) return;
-  GameObject* effect = engine.Instantiate(
+  GameObject* effect = engine.world().Instantiate(
       *original, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
   if (auto* player = effect->GetComponent<ParticlePlayer>()) player->Play();
 }

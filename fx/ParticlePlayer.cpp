@@ -6,7 +6,7 @@ void ParticlePlayer::OnActivate() {
   allParticles.clear();
   for (ParticleEmitter* emitter : gameObject().GetActiveComponentsInChildren<ParticleEmitter>())
     allParticles.emplace_back(emitter);
-  if (destroyImmediately) engine().Destroy(&gameObject(), lifetime);
+  if (destroyImmediately) engine().world().Destroy(&gameObject(), lifetime);
 }
 
 void ParticlePlayer::Play() {
@@ -15,7 +15,7 @@ void ParticlePlayer::Play() {
     emitter->Stop();
     emitter->Play();
   }
-  engine().Destroy(&gameObject(), lifetime);
+  engine().world().Destroy(&gameObject(), lifetime);
 }
 
 }  // namespace m3

@@ -7,7 +7,7 @@ void SoundManager::OnActivate() { PlayRandomMusic(); }
 AudioSource* SoundManager::PlayClipAtPoint(const AudioClipRef& clip, const Vec3& position, float volume,
                                            bool randomizePitch) {
   if (!clip) return nullptr;
-  GameObject* object = engine().CreateObject("SoundFX" + clip->name);
+  GameObject* object = engine().world().CreateObject("SoundFX" + clip->name);
   object->SetPosition(position);
   auto* source = object->AddComponent<AudioSource>();
   source->clip = clip;
@@ -15,7 +15,7 @@ AudioSource* SoundManager::PlayClipAtPoint(const AudioClipRef& clip, const Vec3&
   source->volume = volume;
   source->maxCopies = maxCopiesOfClip;
   source->Play();
-  engine().Destroy(object, clip->length);
+  engine().world().Destroy(object, clip->length);
   return source;
 }
 

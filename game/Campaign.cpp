@@ -367,7 +367,7 @@ void Campaign::OnSceneLoaded() {
   // at its activation: the same draws as with its own, so the same boards.
   const int chapter = list_.ChapterOf(index);
   if (chapter >= 0 && static_cast<size_t>(chapter) < chapterMusic_.size() && chapterMusic_[static_cast<size_t>(chapter)])
-    if (auto* sound = engine_.FindObjectOfType<SoundManager>())
+    if (auto* sound = engine_.world().FindObjectOfType<SoundManager>())
       for (AudioClipRef& clip : sound->musicClips)
         if (clip) clip = chapterMusic_[static_cast<size_t>(chapter)];
   engine_.log().Message(SceneOf(index) + ": seed " + std::to_string(lastSeed_) + " (" +

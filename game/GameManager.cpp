@@ -31,7 +31,7 @@ void GameManager::OnCreate() {
   if (gameObject().isDestroying()) return;
   levelGoal = GetComponent<LevelGoal>();
   levelGoalCollected = GetComponent<LevelGoalCollected>();
-  board = engine().FindObjectOfType<Board>();
+  board = engine().world().FindObjectOfType<Board>();
   // Creation steps all run before the first activation step, so this hears
   // the board from its first move and every piece from its first deal.
   EventChannel& events = engine().events();

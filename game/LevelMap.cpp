@@ -74,7 +74,7 @@ void LevelMap::OnActivate() {
   if (pathPiece)
     for (int i = 0; i + 1 < n; ++i) {
       const Vec2 a = place(i), b = place(i + 1);
-      GameObject* piece = engine().Instantiate(*pathPiece, {}, &content->gameObject());
+      GameObject* piece = engine().world().Instantiate(*pathPiece, {}, &content->gameObject());
       if (auto* rect = piece->GetComponent<RectTransform>()) {
         rect->anchorMin = rect->anchorMax = {0.5f, 1};
         rect->anchoredPosition = {(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -82,7 +82,7 @@ void LevelMap::OnActivate() {
       }
     }
   for (int i = 0; i < n; ++i) {
-    GameObject* clone = engine().Instantiate(*levelButton, {}, &content->gameObject());
+    GameObject* clone = engine().world().Instantiate(*levelButton, {}, &content->gameObject());
     clone->name = "Level " + std::to_string(i + 1);
     if (auto* rect = clone->GetComponent<RectTransform>()) {
       rect->anchorMin = rect->anchorMax = {0.5f, 1};

@@ -50,7 +50,7 @@ Result<> LayOutBoard(Engine& engine, Board& board, const BoardText& text) {
         for (auto& [hits, p] : breakables)
           if (hits == c.breakable) withHits = p;
         if (!withHits) {
-          GameObject* copy = engine.CopyTemplate(*breakable);
+          GameObject* copy = engine.world().CopyTemplate(*breakable);
           copy->GetComponent<Tile>()->breakableValue = c.breakable;
           withHits = Prefab(copy);
           breakables.emplace_back(c.breakable, withHits);

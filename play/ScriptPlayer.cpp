@@ -29,7 +29,7 @@ bool IsControlCommand(ScriptKind kind) { return kind == ScriptKind::Level || Con
 
 Button* FindLevelControl(Engine& engine, int number) {
   Button* found = nullptr;
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
     if (auto* level = o.GetComponent<LevelButton>(); level && level->level == number - 1)
       found = o.GetComponent<Button>();
@@ -52,7 +52,7 @@ Button* FindControlFor(Engine& engine, const ScriptCommand& command) {
 
 Button* FindControl(Engine& engine, const std::string& action) {
   Button* found = nullptr;
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
     if (auto* button = o.GetComponent<Button>())
       for (const ActionBinding& b : button->onClick)

@@ -25,7 +25,7 @@ class Singleton : public Component {
   static T* Instance(Engine& engine) {
     Ref<Component>& slot = Slot(engine);
     if (Component* registered = slot.get()) return static_cast<T*>(registered);
-    T* found = engine.template FindObjectOfType<T>();
+    T* found = engine.world().template FindObjectOfType<T>();
     if (found) slot = found;
     return found;
   }
@@ -33,7 +33,7 @@ class Singleton : public Component {
   void OnCreate() override {
     Ref<Component>& slot = Slot(engine());
     if (slot) {
-      engine().Destroy(&gameObject());
+      engine().world().Destroy(&gameObject());
       return;
     }
     slot = static_cast<T*>(this);

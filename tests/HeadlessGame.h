@@ -37,7 +37,7 @@ class HeadlessGame {
   // A new object of that name with one component.
   template <class T>
   T* Add(const std::string& name, GameObject* parent = nullptr) {
-    return engine.CreateObject(name, parent)->AddComponent<T>();
+    return engine.world().CreateObject(name, parent)->AddComponent<T>();
   }
 
   // The levels folder of the repository, read as the programs read it.
@@ -64,12 +64,12 @@ class HeadlessGame {
 
   // The text of the named object's label; "<none>" for no such label.
   std::string Label(const std::string& name) const {
-    GameObject* o = engine.FindByName(name);
+    GameObject* o = engine.world().FindByName(name);
     Text* t = o ? o->GetComponent<Text>() : nullptr;
     return t ? t->text : "<none>";
   }
   // Presses the scene's button named "Button" (the message window's).
-  void Click() { engine.FindByName("Button")->GetComponent<Button>()->Click(); }
+  void Click() { engine.world().FindByName("Button")->GetComponent<Button>()->Click(); }
 
   const std::vector<RecordingAudio::Played>& played() { return run.audio().played; }
 };

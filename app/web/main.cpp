@@ -258,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where_level(int number) {
 EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
   if (!g_game) return "{}";
   nlohmann::json levels = nlohmann::json::array();
-  g_game->engine->VisitScene([&](GameObject& o) {
+  g_game->engine->world().VisitScene([&](GameObject& o) {
     if (auto* button = o.GetComponent<LevelButton>()) {
       int stars = 0;
       for (const Ref<Image>& star : button->stars)
@@ -268,7 +268,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
     return true;
   });
   std::string notice;
-  if (const LevelMap* map = g_game->engine->FindObjectOfType<LevelMap>())
+  if (const LevelMap* map = g_game->engine->world().FindObjectOfType<LevelMap>())
     if (map->noticeText && map->noticeText->gameObject().activeInHierarchy()) notice = map->noticeText->text;
   g_game->answer =
       nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}, {"notice", notice}}).dump();
@@ -279,7 +279,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
 // (a test's finger looks for a swap that makes a line).
 EMSCRIPTEN_KEEPALIVE const char* match3_board() {
   if (!g_game) return "";
-  Board* board = g_game->engine->FindObjectOfType<Board>();
+  Board* board = g_game->engine->world().FindObjectOfType<Board>();
   if (!board) return "";
   std::string& text = g_game->answer;
   text.clear();
@@ -304,7 +304,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_layout() {
   const float w = static_cast<float>(engine.screenWidth()), h = static_cast<float>(engine.screenHeight());
   nlohmann::json out{{"width", engine.screenWidth()}, {"height", engine.screenHeight()}, {"paused", engine.paused()}};
   nlohmann::json controls = nlohmann::json::array(), clear = nlohmann::json::array();
-  engine.VisitScene([&](GameObject& o) {
+  engine.world().VisitScene([&](GameObject& o) {
     if (!o.activeInHierarchy()) return true;
     const auto* button = o.GetComponent<Button>();
     const auto* rect = o.GetComponent<RectTransform>();
@@ -318,7 +318,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_layout() {
     return true;
   });
   out["controls"] = controls;
-  if (Board* board = engine.FindObjectOfType<Board>()) {
+  if (Board* board = engine.world().FindObjectOfType<Board>()) {
     if (const Camera* camera = Camera::Main(engine); camera && !board->allTiles.empty() && board->allTiles.at(0, 0)) {
       const Vec2 a = camera->WorldToScreen({-0.5f, static_cast<float>(board->height) - 0.5f, 0});
       const Vec2 b = camera->WorldToScreen({static_cast<float>(board->width) - 0.5f, -0.5f, 0});

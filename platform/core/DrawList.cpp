@@ -12,9 +12,9 @@ namespace m3 {
 namespace {
 
 const Camera* MainCamera(const Engine& engine) {
-  if (GameObject* tagged = engine.FindWithTag("MainCamera"))
+  if (GameObject* tagged = engine.world().FindWithTag("MainCamera"))
     if (auto* c = tagged->GetComponent<Camera>(); c && c->enabled) return c;
-  return engine.FindObjectOfType<Camera>();
+  return engine.world().FindObjectOfType<Camera>();
 }
 
 // Walks active objects only, parents before children.
@@ -126,7 +126,7 @@ void DrawList::Build(const Engine& engine) {
 
   std::vector<std::pair<const Canvas*, size_t>> canvases;
   sliderFills_.clear();
-  for (GameObject* root : engine.roots())
+  for (GameObject* root : engine.world().roots())
     VisitActive(*root, [&](GameObject& o) {
       if (auto* c = o.GetComponent<Canvas>(); c && c->enabled) canvases.emplace_back(c, canvases.size());
       if (auto* s = o.GetComponent<Slider>(); s && s->enabled && s->fillRect)
@@ -178,7 +178,7 @@ void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
 
 void DrawList::BuildWorld(const Engine& engine) {
   world_.clear();
-  for (GameObject* root : engine.roots()) CollectWorld(*root, false);
+  for (GameObject* root : engine.world().roots()) CollectWorld(*root, false);
   std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
     if (a.z != b.z) return a.z > b.z;
     if (a.layer != b.layer) return a.layer < b.layer;

@@ -1,6 +1,7 @@
 #pragma once
-// The engine: one live scene of objects, the frame, and the services that game
-// code reaches through it (clock, random, log, routines, input, audio).
+// The engine conducts the frame over its parts: the object world (World.h),
+// the routines, the input, and the services that game code reaches through it
+// (clock, random, log, events, audio).
 //
 // One frame, in order:
 //   1. pending activation steps (objects loaded, cloned or added since the
@@ -16,7 +17,6 @@
 // resumes (real-time waits are put off by the length of the pause too), and
 // only the objects under the pause layer take pointer input and animate.
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +32,7 @@
 #include "platform/core/Result.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Settings.h"
+#include "platform/core/World.h"
 
 namespace m3 {
 
@@ -156,59 +157,9 @@ class Engine {
     return instances_[kind];
   }
 
-  // --- Objects -------------------------------------------------------------
-  GameObject* CreateObject(std::string_view name, GameObject* parent = nullptr);
-  // A stored object outside the scene: never activated, never found by the
-  // queries, only cloned.
-  GameObject* CreateTemplate(std::string_view name, GameObject* parent = nullptr);
-  // Deep copy of an object tree at a world position, with the references that
-  // point inside the tree re-pointed into the copy. Creation steps run at once.
-  GameObject* Instantiate(const GameObject& original, const Vec3& position, GameObject* parent = nullptr);
-  // A new template made as a deep copy of another (tools derive variants of a
-  // level's templates this way). No steps run.
-  GameObject* CopyTemplate(const GameObject& original);
-  // Copies every object of another engine, its templates and its scene, in
-  // the order they were made there, with their components and with the
-  // references among them pointed at the copies. No steps run: a scene
-  // builder copies a scene built once into an engine of its own (see
-  // LevelLibrary::CopyBuiltScenes), and the copy is what that build makes.
-  void CopyObjectsOf(const Engine& source);
-  // Creation steps wait, as while a scene builder runs: for building a scene
-  // into an engine that only keeps it to copy from.
-  void SetBuilding(bool building) { building_ = building; }
-  // Destroys with every child, at the end of this frame or after a delay.
-  void Destroy(GameObject* object, float delaySeconds = 0);
-  GameObject* Resolve(const ObjectId& id) const;
-  bool IsAlive(const ObjectId& id) const;
-
-  // --- Queries (scene objects only, hierarchy order) ----------------------
-  template <class T>
-  T* FindObjectOfType() const {
-    T* found = nullptr;
-    VisitScene([&](GameObject& o) {
-      if (!o.activeInHierarchy()) return true;
-      if (auto* t = o.GetComponent<T>()) {
-        found = t;
-        return false;
-      }
-      return true;
-    });
-    return found;
-  }
-  GameObject* FindWithTag(std::string_view tag) const;
-  GameObject* FindByName(std::string_view name) const;
-  // Visits every scene object depth first; stop by answering false.
-  void VisitScene(const std::function<bool(GameObject&)>& visit) const;
-  const std::vector<GameObject*>& roots() const { return roots_; }
-  size_t ObjectCount() const { return liveObjects_; }
-  // Changes whenever scene objects come or go, move in the hierarchy or gain
-  // components, so that lists derived from the hierarchy know to rebuild.
-  uint64_t structureVersion() const { return structureVersion_; }
-  // The same for the pointer's targets alone (Input::ShapesTargets): changes
-  // when an object with such a component comes or goes, when an object gains
-  // one, and when objects move in the hierarchy. Pieces come and go all game
-  // long without a target among them.
-  uint64_t targetsVersion() const { return targetsVersion_; }
+  // The objects of this engine: create, clone, destroy, find (World.h).
+  World& world() { return world_; }
+  const World& world() const { return world_; }
 
   // --- Routines -------------------------------------------------------------
   RoutineHandle StartRoutine(const Component& owner, Routine routine);
@@ -296,42 +247,9 @@ class Engine {
   const std::string& activeSceneName() const { return activeScene_; }
   // Ends every routine and destroys every scene object and template now.
   void UnloadScene();
-  bool building() const { return building_; }
 
  private:
-  friend class GameObject;
-  struct Slot {
-    std::unique_ptr<GameObject> object;
-  };
-  struct DelayedDestroy {
-    double due;
-    ObjectId id;
-  };
-
-  GameObject* NewObject(std::string_view name, GameObject* parent, bool isTemplate);
-  GameObject* CopyObject(const GameObject& original, GameObject* parent, bool asTemplate, std::vector<Component*>& made);
-  GameObject* CloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<ObjectId, ObjectId>>& map,
-                        std::vector<Component*>& made, bool asTemplate = false);
-  void RemapClones(const std::vector<std::pair<ObjectId, ObjectId>>& ids, const std::vector<Component*>& made);
-  void QueueActivation(Component* c);
-  void NoteComponent(GameObject& object, const Component& c);
-  void RunActivations();
-  void Sweep();
-  void DestroyNow(GameObject* object);
-
   EngineConfig config_;
-  std::vector<Slot> slots_;
-  detail::Liveness liveness_;  // Beside slots_, one serial for each.
-  std::vector<uint32_t> freeSlots_;
-  std::vector<GameObject*> roots_;
-  std::vector<GameObject*> templateRoots_;
-  size_t liveObjects_ = 0;
-  uint64_t structureVersion_ = 1;
-  uint64_t targetsVersion_ = 1;
-  std::vector<Ref<Component>> pendingActivation_;
-  std::vector<ObjectId> destroyQueue_;
-  std::vector<DelayedDestroy> delayedDestroy_;
-  double firstDelayedDue_ = std::numeric_limits<double>::infinity();  // Of delayedDestroy_.
   std::vector<Animated*> animated_;
 
   FrameClock clock_;
@@ -361,9 +279,8 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   std::vector<Ref<Component>> instances_;
-  uint32_t number_ = 0;  // Among the live engines (object ids carry it).
-  uint64_t lastNumber_ = 0;
-  bool building_ = false;  // A scene builder is running: creation steps wait.
+  // Made after the log it reports to.
+  World world_{*this};
 };
 
 // Starts a routine owned by a component's object:

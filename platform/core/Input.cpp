@@ -27,11 +27,11 @@ bool Input::ShapesTargets(const Component& c) {
 }
 
 void Input::RefreshTargets() const {
-  if (targetsVersion_ == engine_.targetsVersion()) return;
-  targetsVersion_ = engine_.targetsVersion();
+  if (targetsVersion_ == engine_.world().targetsVersion()) return;
+  targetsVersion_ = engine_.world().targetsVersion();
   uiTargets_.clear();
   worldTargets_.clear();
-  engine_.VisitScene([&](GameObject& o) {
+  engine_.world().VisitScene([&](GameObject& o) {
     bool handler = false;
     for (auto& c : o.components()) handler |= ComponentCast<PointerHandler>(c.get()) != nullptr;
     if (handler)

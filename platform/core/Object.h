@@ -22,6 +22,7 @@
 namespace m3 {
 
 class Engine;
+class World;
 class GameObject;
 class Component;
 class Routine;
@@ -184,7 +185,7 @@ class Component {
 
  private:
   friend class GameObject;
-  friend class Engine;
+  friend class World;
   friend ObjectId detail::IdOf(const Component* component);
   GameObject* object_ = nullptr;
   bool activated_ = false;
@@ -249,6 +250,7 @@ class GameObject {
 
  private:
   friend class Engine;
+  friend class World;
   explicit GameObject(Engine* engine) : engine_(engine) {}
   template <class T>
   void CollectActive(std::vector<T*>& out) const {
@@ -269,7 +271,7 @@ class GameObject {
   bool template_ = false;
   bool destroying_ = false;
   bool inScene_ = false;
-  bool shapesTargets_ = false;   // A component may make it a pointer target (see Engine::targetsVersion).
+  bool shapesTargets_ = false;   // A component may make it a pointer target (see World::targetsVersion).
   bool startedRoutines_ = false;  // Some routine was started with it as owner.
 };
 

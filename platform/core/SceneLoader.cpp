@@ -678,7 +678,7 @@ void Builder::MakeObjects(const TreePlan& tree, bool isTemplate, std::vector<Gam
   out.reserve(tree.nodes.size());
   for (const NodePlan& node : tree.nodes) {
     GameObject* parent = node.parent < 0 ? nullptr : out[static_cast<size_t>(node.parent)];
-    GameObject* o = isTemplate ? engine_.CreateTemplate(node.name, parent) : engine_.CreateObject(node.name, parent);
+    GameObject* o = isTemplate ? engine_.world().CreateTemplate(node.name, parent) : engine_.world().CreateObject(node.name, parent);
     o->tag = node.tag;
     o->SetActive(node.active);
     o->SetLocalPosition(node.position);
@@ -818,7 +818,7 @@ std::shared_ptr<const ScenePlan> LevelLibrary::Impl::Compile(const std::string& 
 }
 
 bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::string& error) {
-  if (!engine.building()) {
+  if (!engine.world().building()) {
     // Outside a scene load, each component's creation step would run before
     // its fields were read.
     error = Located(plan.shown, "", "scenes are built only through Engine::LoadSceneNow");
@@ -834,14 +834,14 @@ bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::strin
     config.listed = false;
     auto made = std::make_unique<Engine>(config);
     made->SetTypes(engine.types() ? engine.types() : &types);
-    made->SetBuilding(true);
+    made->world().SetBuilding(true);
     Builder builder(*this, plan, *made);
     const bool ok = builder.Build(error);
-    made->SetBuilding(false);
+    made->world().SetBuilding(false);
     if (!ok) return false;
     source = std::move(made);
   }
-  engine.CopyObjectsOf(*source);
+  engine.world().CopyObjectsOf(source->world());
   return true;
 }
 

@@ -51,7 +51,7 @@ class LevelLibrary {
   // Files read and parsed so far (each at most once).
   size_t parsedFileCount() const;
   // Builds each scene once, into an engine of the library's own, and loads it
-  // from then on as a copy of that (Engine::CopyObjectsOf): far quicker than
+  // from then on as a copy of that (World::CopyObjectsOf): far quicker than
   // reading the values again, for a program that loads the same scene over
   // and over (the simulator's bot). Costs the memory of one more copy of
   // each scene loaded. Off by default.

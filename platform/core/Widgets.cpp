@@ -13,9 +13,9 @@ Camera* Camera::Main() {
 }
 
 Camera* Camera::Main(const Engine& e) {
-  if (GameObject* tagged = e.FindWithTag("MainCamera"))
+  if (GameObject* tagged = e.world().FindWithTag("MainCamera"))
     if (auto* c = tagged->GetComponent<Camera>()) return c;
-  return e.FindObjectOfType<Camera>();
+  return e.world().FindObjectOfType<Camera>();
 }
 
 Vec2 Camera::WorldToScreen(const Vec3& world) const {

@@ -55,7 +55,7 @@ TEST(BombMaking, TheMatchAndTheSwapDecideTheBomb) {
     }
     ASSERT_NE(bomb, nullptr) << c.name;
     EXPECT_EQ(KeyOf(bomb->GetComponent<GamePiece>()), c.bomb) << c.name;
-    scene.engine.Destroy(bomb);
+    scene.engine.world().Destroy(bomb);
   }
   // A colour without a template of the kind earns nothing.
   scene.At(0, 0)->matchValue = MatchValue::Teal;
@@ -244,7 +244,7 @@ TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
 
 TEST(ScoringClear, TimeBonusPieceAddsItsSecondsInATimedLevel) {
   BoardScene scene(3, 1);
-  GameObject* manager = scene.engine.CreateObject("GameManager");
+  GameObject* manager = scene.engine.world().CreateObject("GameManager");
   auto* goal = manager->AddComponent<LevelGoalTimed>();
   goal->timeLeft = 60;
   manager->AddComponent<GameManager>();

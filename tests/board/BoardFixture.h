@@ -101,7 +101,7 @@ inline ::testing::AssertionResult BoardIsWhole(const Board& board) {
   for (auto& [piece, count] : cellsOf)
     if (count != 1) return ::testing::AssertionFailure() << "a piece is in " << count << " cells";
   size_t scenePieces = 0;
-  board.engine().VisitScene([&](GameObject& o) {
+  board.engine().world().VisitScene([&](GameObject& o) {
     scenePieces += o.GetComponent<GamePiece>() != nullptr;
     return true;
   });
@@ -135,16 +135,16 @@ struct BoardScene : HeadlessGame {
   std::map<std::string, GameObject*> templates;
 
   explicit BoardScene(int width, int height, const std::string& colours = "RGBYPO") {
-    GameObject* cam = engine.CreateObject("Main Camera");
+    GameObject* cam = engine.world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     camera = cam->AddComponent<Camera>();
-    GameObject* effects = engine.CreateObject("ParticleManager");
+    GameObject* effects = engine.world().CreateObject("ParticleManager");
     effects->tag = "ParticleManager";
     effects->AddComponent<ParticleManager>();
-    sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound = engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->bonusClips = {std::make_shared<AudioClip>(AudioClip{"bonus", "assets/sounds/bonus.wav", 0.5f})};
     MakeTemplates();
-    boardObject = engine.CreateObject("Board");
+    boardObject = engine.world().CreateObject("Board");
     board = boardObject->AddComponent<Board>();
     boardObject->AddComponent<BoardDeadlock>();
     boardObject->AddComponent<BoardShuffler>();
@@ -165,7 +165,7 @@ struct BoardScene : HeadlessGame {
   }
 
   GameObject* MakeTemplate(const std::string& key, const std::string& name) {
-    GameObject* t = engine.CreateTemplate(name);
+    GameObject* t = engine.world().CreateTemplate(name);
     t->AddComponent<SpriteRenderer>();
     templates[key] = t;
     return t;
@@ -235,7 +235,7 @@ struct BoardScene : HeadlessGame {
   }
 
   GamePiece* Put(const std::string& key, int x, int y) {
-    GameObject* clone = engine.Instantiate(*templates.at(key), {0, 0, 0});
+    GameObject* clone = engine.world().Instantiate(*templates.at(key), {0, 0, 0});
     board->MakeGamePiece(clone, x, y, 0, 0);
     return clone->GetComponent<GamePiece>();
   }
@@ -263,7 +263,7 @@ struct BoardScene : HeadlessGame {
   // Every live piece object of the scene.
   std::vector<GamePiece*> ScenePieces() const {
     std::vector<GamePiece*> pieces;
-    engine.VisitScene([&](GameObject& o) {
+    engine.world().VisitScene([&](GameObject& o) {
       if (auto* p = o.GetComponent<GamePiece>()) pieces.push_back(p);
       return true;
     });

@@ -37,12 +37,12 @@ struct Swapping : ::testing::Test {
   }
   // A level counted in moves, with its moves label.
   Text* AddLevel(int moves) {
-    GameObject* manager = scene.engine.CreateObject("GameManager");
+    GameObject* manager = scene.engine.world().CreateObject("GameManager");
     // The goal first: the manager looks for it in its creation step.
     manager->AddComponent<LevelGoalScored>()->movesLeft = moves;
     manager->AddComponent<GameManager>();
-    Text* label = scene.engine.CreateObject("MovesLeft")->AddComponent<Text>();
-    scene.engine.CreateObject("UIManager")->AddComponent<UIManager>()->movesLeftText = label;
+    Text* label = scene.engine.world().CreateObject("MovesLeft")->AddComponent<Text>();
+    scene.engine.world().CreateObject("UIManager")->AddComponent<UIManager>()->movesLeftText = label;
     scene.run.Frame();
     return label;
   }

@@ -16,7 +16,7 @@ struct ScoredLevel : test::GameTest {
   void SetUp() override {
     ASSERT_EQ(LoadLevel("test/scored.json").error(), "");
     run.Frame();
-    board = engine.FindObjectOfType<Board>();
+    board = engine.world().FindObjectOfType<Board>();
     ASSERT_NE(board, nullptr);
   }
 };

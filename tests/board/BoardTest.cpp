@@ -123,7 +123,7 @@ TEST(BoardSetup, StartingTilesComeFirstAndEveryCellGetsATile) {
   EXPECT_EQ(scene.TileAt(3, 5)->gameObject().parent(), scene.boardObject);
   // The replaced tile object stays in the scene: 24 cells, one extra tile.
   int tiles = 0;
-  scene.engine.VisitScene([&](GameObject& o) {
+  scene.engine.world().VisitScene([&](GameObject& o) {
     tiles += o.GetComponent<Tile>() != nullptr;
     return true;
   });
@@ -179,13 +179,13 @@ TEST(BoardFill, SingleColourKeepsItsLinesAfterAHundredReplacements) {
   BoardScene scene(4, 1, "R");
   scene.board->collectiblePrefabs.clear();
   scene.Layout(". . . .\n");
-  const size_t before = scene.engine.ObjectCount();
+  const size_t before = scene.engine.world().ObjectCount();
   scene.board->FillBoard(0, 0.1f);
   // Cells 0 and 1 cannot complete a line; cells 2 and 3 are replaced 100 times.
-  EXPECT_EQ(scene.engine.ObjectCount() - before, 4u + 200u);
+  EXPECT_EQ(scene.engine.world().ObjectCount() - before, 4u + 200u);
   EXPECT_EQ(scene.Dump(), "R R R R\n");
   scene.run.Frame();
-  EXPECT_EQ(scene.engine.ObjectCount() - before, 4u);
+  EXPECT_EQ(scene.engine.world().ObjectCount() - before, 4u);
 }
 
 TEST(BoardFill, ShortBoardsNeverDetectALine) {
@@ -193,9 +193,9 @@ TEST(BoardFill, ShortBoardsNeverDetectALine) {
   BoardScene scene(3, 3, "R");
   scene.board->collectiblePrefabs.clear();
   scene.Layout(". . .\n. . .\n. . .\n");
-  const size_t before = scene.engine.ObjectCount();
+  const size_t before = scene.engine.world().ObjectCount();
   scene.board->FillBoard(0, 0.1f);
-  EXPECT_EQ(scene.engine.ObjectCount() - before, 9u);
+  EXPECT_EQ(scene.engine.world().ObjectCount() - before, 9u);
 }
 
 TEST(BoardFill, CollectiblesEnterOnlyEmptyTopRowCellsUpToTheMaximum) {
@@ -271,7 +271,7 @@ TEST(BoardFill, FromListPutsPiecesBackInFillOrderAvoidingLines) {
       ". . . .\n");
   PieceList list;
   for (const char* key : {"G", "G", "B", "G", "Y", "B"}) {
-    GameObject* clone = scene.engine.Instantiate(*scene.templates[key], {5, 5, 0});
+    GameObject* clone = scene.engine.world().Instantiate(*scene.templates[key], {5, 5, 0});
     list.emplace_back(clone->GetComponent<GamePiece>());
   }
   GamePiece* first = list[0].get();

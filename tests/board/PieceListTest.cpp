@@ -19,8 +19,8 @@ struct PieceLists : ::testing::Test {
     c = scene.At(2, 0);
     gone1 = scene.At(3, 0);
     gone2 = scene.Put("P", 3, 0);
-    scene.engine.Destroy(&gone1->gameObject());
-    scene.engine.Destroy(&gone2->gameObject());
+    scene.engine.world().Destroy(&gone1->gameObject());
+    scene.engine.world().Destroy(&gone2->gameObject());
     scene.run.Frame();
   }
 };

@@ -24,11 +24,11 @@ struct FitScene : test::HeadlessGame {
   FitScene(int w, int h, SafeArea safe = {}) {
     engine.SetScreenSize(w, h);
     engine.SetSafeArea(safe);
-    GameObject* cam = engine.CreateObject("camera");
+    GameObject* cam = engine.world().CreateObject("camera");
     cam->tag = "MainCamera";
     cam->SetPosition({0, 0, -10});
     camera = cam->AddComponent<Camera>();
-    GameObject* hud = engine.CreateObject("hud");
+    GameObject* hud = engine.world().CreateObject("hud");
     auto* canvas = hud->AddComponent<Canvas>();
     canvas->minWidth = 760;
     canvas->landscapeMinSize = {0, 1000};
@@ -44,7 +44,7 @@ struct FitScene : test::HeadlessGame {
     corner->anchorMin = corner->anchorMax = corner->pivot = {1, 1};
     corner->anchoredPosition = {-30, -30};
     corner->sizeDelta = {120, 120};
-    GameObject* b = engine.CreateObject("board");
+    GameObject* b = engine.world().CreateObject("board");
     board = b->AddComponent<Board>();
     board->width = 7;
     board->height = 8;
@@ -55,7 +55,7 @@ struct FitScene : test::HeadlessGame {
   }
 
   RectTransform* Rect(GameObject* parent, Vec2 min, Vec2 max, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* r = engine.CreateObject("rect", parent)->AddComponent<RectTransform>();
+    auto* r = engine.world().CreateObject("rect", parent)->AddComponent<RectTransform>();
     r->anchorMin = min;
     r->anchorMax = max;
     r->pivot = pivot;

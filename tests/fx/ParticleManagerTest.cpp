@@ -17,7 +17,7 @@ struct EffectFixture : test::GameTest {
   ParticleManager* particles = nullptr;
 
   EffectFixture() {
-    particles = engine.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
+    particles = engine.world().CreateObject("ParticleManager")->AddComponent<ParticleManager>();
     particles->clearFXPrefab = Effect("ClearFX");
     particles->bombFXPrefab = Effect("BombFX");
     particles->breakFXPrefab = Effect("BreakFX");
@@ -25,16 +25,16 @@ struct EffectFixture : test::GameTest {
   }
   // An effect template with two emitters, one on a child, listed in its player.
   Prefab Effect(const std::string& name, float lifetime = 1.0f) {
-    GameObject* fx = engine.CreateTemplate(name);
+    GameObject* fx = engine.world().CreateTemplate(name);
     auto* player = fx->AddComponent<ParticlePlayer>();
     player->lifetime = lifetime;
     player->allParticles.emplace_back(fx->AddComponent<ParticleEmitter>());
-    player->allParticles.emplace_back(engine.CreateTemplate("sparks", fx)->AddComponent<ParticleEmitter>());
+    player->allParticles.emplace_back(engine.world().CreateTemplate("sparks", fx)->AddComponent<ParticleEmitter>());
     return Prefab(fx);
   }
   int Count(const std::string& name) {
     int n = 0;
-    engine.VisitScene([&](GameObject& o) {
+    engine.world().VisitScene([&](GameObject& o) {
       n += o.name == name;
       return true;
     });
@@ -46,7 +46,7 @@ struct EffectFixture : test::GameTest {
 
 TEST_F(EffectFixture, EffectIsClonedAtTheBoardPositionAndPlaysItsOwnEmitters) {
   particles->ClearPieceFXAt(3, 4);
-  GameObject* fx = engine.FindByName("ClearFX");
+  GameObject* fx = engine.world().FindByName("ClearFX");
   ASSERT_NE(fx, nullptr);
   EXPECT_EQ(fx->position(), (Vec3{3, 4, 0}));
   auto* player = fx->GetComponent<ParticlePlayer>();
@@ -69,16 +69,16 @@ TEST_F(EffectFixture, BreakEffectIsChosenByTheHitsLeftBeforeTheHit) {
                {0, "BreakFX", "break"},             {-1, "BreakFX", "break"}};
   for (auto& c : cases) {
     particles->BreakTileFXAt(c.value, 0, 0);
-    EXPECT_EQ(engine.roots().back()->name, c.effect) << c.value;
+    EXPECT_EQ(engine.world().roots().back()->name, c.effect) << c.value;
     EXPECT_EQ(last, c.kind) << c.value;
   }
 }
 
 TEST_F(EffectFixture, MissingTemplateShowsNothingForThatKindOnly) {
   particles->bombFXPrefab = Prefab();
-  const size_t before = engine.ObjectCount();
+  const size_t before = engine.world().ObjectCount();
   particles->BombFXAt(1, 1);
-  EXPECT_EQ(engine.ObjectCount(), before);
+  EXPECT_EQ(engine.world().ObjectCount(), before);
   particles->ClearPieceFXAt(1, 1);
   EXPECT_EQ(Count("ClearFX"), 1);
 }
@@ -92,7 +92,7 @@ TEST_F(EffectFixture, EffectIsRemovedOneLifetimeAfterItPlays) {
 }
 
 TEST_F(EffectFixture, CloneWithoutAPlayerStays) {
-  particles->clearFXPrefab = Prefab(engine.CreateTemplate("Bare"));
+  particles->clearFXPrefab = Prefab(engine.world().CreateTemplate("Bare"));
   particles->ClearPieceFXAt(0, 0);
   run.Seconds(5);
   EXPECT_EQ(Count("Bare"), 1);
@@ -102,7 +102,7 @@ TEST(ParticlePlayer, PlayTwiceRestartsTwiceAndGoesOneLifetimeAfterTheFirst) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  GameObject* star = engine.CreateObject("StarFX");
+  GameObject* star = engine.world().CreateObject("StarFX");
   auto* emitter = star->AddComponent<ParticleEmitter>();
   emitter->playOnAwake = false;
   auto* player = star->AddComponent<ParticlePlayer>();
@@ -110,21 +110,21 @@ TEST(ParticlePlayer, PlayTwiceRestartsTwiceAndGoesOneLifetimeAfterTheFirst) {
   run.Frame();
   ASSERT_EQ(player->allParticles.size(), 1u) << "refilled at activation";
   run.Seconds(3);
-  ASSERT_NE(engine.FindByName("StarFX"), nullptr) << "a waiting effect stays until it plays";
+  ASSERT_NE(engine.world().FindByName("StarFX"), nullptr) << "a waiting effect stays until it plays";
   player->Play();
   run.Seconds(0.5);
   player->Play();
   EXPECT_EQ(emitter->playCount(), 2);
   run.Seconds(0.5);
-  EXPECT_EQ(engine.FindByName("StarFX"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("StarFX"), nullptr);
 }
 
 TEST(ParticlePlayer, DestroyImmediatelyRemovesAnUnplayedEffectAfterItsLifetime) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  GameObject* fx = engine.CreateObject("StarFX");
-  GameObject* hidden = engine.CreateObject("hidden", fx);
+  GameObject* fx = engine.world().CreateObject("StarFX");
+  GameObject* hidden = engine.world().CreateObject("hidden", fx);
   hidden->AddComponent<ParticleEmitter>();
   hidden->SetActive(false);
   fx->AddComponent<ParticleEmitter>();
@@ -133,5 +133,5 @@ TEST(ParticlePlayer, DestroyImmediatelyRemovesAnUnplayedEffectAfterItsLifetime) 
   run.Frame();
   EXPECT_EQ(player->allParticles.size(), 1u) << "emitters on inactive objects are left out";
   run.Seconds(0.5);
-  EXPECT_EQ(engine.FindByName("StarFX"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("StarFX"), nullptr);
 }

@@ -20,7 +20,7 @@ AudioClipRef Clip(const std::string& name, float length = 0.5f) {
 struct SoundFixture : test::GameTest {
   SoundManager* sound = nullptr;
   SoundFixture() {
-    sound = engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound = engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
   }
   const std::vector<RecordingAudio::Played>& played() { return run.audio().played; }
 };
@@ -43,7 +43,7 @@ TEST_F(SoundFixture, TemporaryObjectIsGoneAfterTheClipsLength) {
   EXPECT_TRUE(source) << "still there one frame before the clip ends";
   run.Frame();
   EXPECT_FALSE(source);
-  EXPECT_EQ(engine.FindByName("SoundFXclear_0"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("SoundFXclear_0"), nullptr);
 }
 
 TEST_F(SoundFixture, AbsentClipOrListPlaysNothing) {
@@ -52,7 +52,7 @@ TEST_F(SoundFixture, AbsentClipOrListPlaysNothing) {
   sound->PlayWinSound();
   run.Frame();  // Activation: no music clips, so the level starts in silence.
   EXPECT_TRUE(played().empty());
-  EXPECT_EQ(engine.ObjectCount(), 1u);
+  EXPECT_EQ(engine.world().ObjectCount(), 1u);
 }
 
 TEST_F(SoundFixture, ListWithOneClipAlwaysPlaysIt) {
@@ -111,5 +111,5 @@ TEST_F(SoundFixture, MusicIsPickedOnceAtActivationAndNotLooped) {
   EXPECT_FLOAT_EQ(played()[0].volume, 0.5f);
   run.Seconds(3.1);
   EXPECT_EQ(played().size(), 1u);
-  EXPECT_EQ(engine.FindByName("SoundFXmusic"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("SoundFXmusic"), nullptr);
 }

@@ -111,7 +111,7 @@ class CampaignFlow : public ::testing::Test {
 
   std::vector<LevelButton*> Buttons() const {
     std::vector<LevelButton*> found;
-    session->engine().VisitScene([&](GameObject& o) {
+    session->engine().world().VisitScene([&](GameObject& o) {
       if (auto* b = o.GetComponent<LevelButton>()) found.push_back(b);
       return true;
     });
@@ -120,7 +120,7 @@ class CampaignFlow : public ::testing::Test {
 
   // What the map says about keeping progress; empty when it says nothing.
   std::string Notice() const {
-    const LevelMap* map = session->engine().FindObjectOfType<LevelMap>();
+    const LevelMap* map = session->engine().world().FindObjectOfType<LevelMap>();
     if (!map || !map->noticeText || !map->noticeText->gameObject().activeInHierarchy()) return "";
     return map->noticeText->text;
   }
@@ -299,7 +299,7 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Start();
   Press(ScriptKind::Level, 1);
   auto text = [&](const char* name) -> const Text* {
-    GameObject* o = session->engine().FindByName(name);
+    GameObject* o = session->engine().world().FindByName(name);
     return o && o->activeInHierarchy() ? o->GetComponent<Text>() : nullptr;
   };
   ASSERT_NE(text("MessageText"), nullptr);
@@ -316,7 +316,7 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   session->campaign()->OpenMap();
   session->Wait(0.2);
   Press(ScriptKind::Level, 2);
-  auto* window = session->engine().FindObjectOfType<MessageWindow>();
+  auto* window = session->engine().world().FindObjectOfType<MessageWindow>();
   ASSERT_NE(window, nullptr);
   auto* row = window->collectionGoalLayout->GetComponent<RectTransform>();
   ASSERT_NE(text("MessageText"), nullptr);
@@ -492,7 +492,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   Session session(file, options);
   ASSERT_EQ(session.Start().error(), "");
   session.Frame();
-  LevelMap* map2 = session.engine().FindObjectOfType<LevelMap>();
+  LevelMap* map2 = session.engine().world().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);
   ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
 

@@ -21,7 +21,7 @@ int Find(const std::vector<std::string>& lines, const std::string& line, int fro
 }
 
 GamePiece* Piece(Engine& e, int scoreValue = 20, AudioClipRef sound = nullptr) {
-  auto* p = e.CreateObject("Piece")->AddComponent<GamePiece>();
+  auto* p = e.world().CreateObject("Piece")->AddComponent<GamePiece>();
   p->scoreValue = scoreValue;
   p->clearSound = std::move(sound);
   return p;
@@ -44,7 +44,7 @@ TEST(GameLoop, LevelRunsFromOpeningThroughPlayToClosingAndReloads) {
 
   level.Click();
   level.run.Seconds(1.1);
-  EXPECT_FLOAT_EQ(level.engine.FindByName("Fader")->GetComponent<Graphic>()->alpha, 0.0f);
+  EXPECT_FLOAT_EQ(level.engine.world().FindByName("Fader")->GetComponent<Graphic>()->alpha, 0.0f);
   level.game()->ScorePoints(Piece(level.engine, 3001), 1, 0);
   level.run.Seconds(2.5);
   EXPECT_EQ(level.Label("MessageText"), "level\ncomplete");
@@ -54,7 +54,7 @@ TEST(GameLoop, LevelRunsFromOpeningThroughPlayToClosingAndReloads) {
   Ref<GameManager> old = level.game();
   level.run.Seconds(5);
   EXPECT_TRUE(old) << "the closing waits for the reload control";
-  EXPECT_FLOAT_EQ(level.engine.FindByName("Fader")->GetComponent<Graphic>()->alpha, 1.0f);
+  EXPECT_FLOAT_EQ(level.engine.world().FindByName("Fader")->GetComponent<Graphic>()->alpha, 1.0f);
   level.Click();
   level.run.Frame();
   EXPECT_FALSE(old);
@@ -98,9 +98,9 @@ TEST(GameLoop, MovesLabelShowsTheStoredMovesAndEachMoveTakesOne) {
   EXPECT_EQ(level.goal()->movesLeft, 30);
   level.game()->UpdateMoves();
   EXPECT_EQ(level.Label("MovesText"), "29");
-  EXPECT_TRUE(level.engine.FindByName("MovesCounter")->activeSelf());
-  EXPECT_FALSE(level.engine.FindByName("Clock")->activeSelf());
-  EXPECT_FALSE(level.engine.FindByName("GoalRow")->activeSelf());
+  EXPECT_TRUE(level.engine.world().FindByName("MovesCounter")->activeSelf());
+  EXPECT_FALSE(level.engine.world().FindByName("Clock")->activeSelf());
+  EXPECT_FALSE(level.engine.world().FindByName("GoalRow")->activeSelf());
 }
 
 TEST(GameLoop, TimedLevelCountsNoMovesAndShowsTheClock) {
@@ -113,8 +113,8 @@ TEST(GameLoop, TimedLevelCountsNoMovesAndShowsTheClock) {
   EXPECT_EQ(level.goal()->movesLeft, 31);
   EXPECT_EQ(level.Label("MovesText"), "");
   EXPECT_EQ(level.Label("GoalText"), "60 seconds");
-  EXPECT_FALSE(level.engine.FindByName("MovesCounter")->activeSelf());
-  EXPECT_TRUE(level.engine.FindByName("Clock")->activeSelf());
+  EXPECT_FALSE(level.engine.world().FindByName("MovesCounter")->activeSelf());
+  EXPECT_TRUE(level.engine.world().FindByName("Clock")->activeSelf());
 }
 
 TEST(GameLoop, GameManagerReadsTheCounterTheLevelGoalSettled) {
@@ -123,8 +123,8 @@ TEST(GameLoop, GameManagerReadsTheCounterTheLevelGoalSettled) {
   Level level(o);
   level.run.Frame();
   EXPECT_EQ(level.Label("MovesText"), "30");
-  EXPECT_TRUE(level.engine.FindByName("MovesCounter")->activeSelf());
-  EXPECT_FALSE(level.engine.FindByName("Clock")->activeSelf());
+  EXPECT_TRUE(level.engine.world().FindByName("MovesCounter")->activeSelf());
+  EXPECT_FALSE(level.engine.world().FindByName("Clock")->activeSelf());
 }
 
 TEST(GameLoop, NoMovesAtTheStartIsLostAtTheFirstPoll) {
@@ -166,7 +166,7 @@ TEST(GameLoop, BeginRequestBeforeTheOpeningIsKept) {
   Level level;
   level.game()->BeginGame();  // Before the activation step starts the loop.
   level.run.Frames(2);
-  EXPECT_LT(level.engine.FindByName("Fader")->GetComponent<Graphic>()->alpha, 1.0f) << "no click was needed";
+  EXPECT_LT(level.engine.world().FindByName("Fader")->GetComponent<Graphic>()->alpha, 1.0f) << "no click was needed";
 }
 
 TEST(GameLoop, LoseCaptionOfATimedLevelAndTheClockFrozenAtTheEnd) {
@@ -230,7 +230,7 @@ TEST(GameLoop, SettlingWaitsForTheBoardToFinishRefilling) {
   o.board = true;
   Level level(o);
   level.run.Frame();
-  Board* board = level.engine.FindObjectOfType<Board>();
+  Board* board = level.engine.world().FindObjectOfType<Board>();
   ASSERT_NE(board, nullptr);
   level.game()->BeginGame();
   level.run.Seconds(0.5);
@@ -330,7 +330,7 @@ TEST(GameManager, CollectionLevelLaysOutBothRowsAndCountsClearedPieces) {
 
   auto* collected = static_cast<LevelGoalCollected*>(level.goal());
   const GamePiece* redTemplate = collected->collectionGoals[0]->prefabToCollect.get();
-  GameObject* cleared = level.engine.CreateObject("PieceRed");
+  GameObject* cleared = level.engine.world().CreateObject("PieceRed");
   cleared->AddComponent<GamePiece>()->matchValue = MatchValue::Red;
   cleared->AddComponent<SpriteRenderer>()->sprite = redTemplate->GetComponent<SpriteRenderer>()->sprite;
   level.game()->UpdateCollectionGoals(cleared->GetComponent<GamePiece>());

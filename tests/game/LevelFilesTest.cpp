@@ -42,7 +42,7 @@ TEST(LevelFiles, EveryTestLevelLoadsAndOpensWithItsGoal) {
     level.run.Frame();
     EXPECT_EQ(level.Label("MessageText").rfind("score goal \n", 0), 0u) << file;
     EXPECT_EQ(level.Label("ButtonText"), "start") << file;
-    EXPECT_TRUE(level.engine.FindByName("MessageWindow")->activeSelf()) << file;
+    EXPECT_TRUE(level.engine.world().FindByName("MessageWindow")->activeSelf()) << file;
     EXPECT_EQ(level.engine.log().Count(LogLevel::Warning, "Scoremeter: invalid level goal!"), 0) << file;
   }
 }
@@ -82,12 +82,12 @@ bool Overlap(const Rect& a, const Rect& b) {
 // The boxes of the window's pictures and texts that are showing: none may
 // cover another, and each stays inside the panel.
 void ExpectClearOfEachOther(LevelFile& level, const std::string& file, const std::string& when) {
-  const Rect window = level.engine.FindByName("MessageWindow")->GetComponent<RectTransform>()->WorldRect();
+  const Rect window = level.engine.world().FindByName("MessageWindow")->GetComponent<RectTransform>()->WorldRect();
   std::vector<std::pair<std::string, Rect>> shown;
   for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "GoalLine", "WindowGoalRow", "ScoreToWin", "Button",
                            "ResultStar0", "ResultStar1", "ResultStar2", "ResultScore", "ResultDetail", "NextButton",
                            "RetryButton", "MapButton"}) {
-    GameObject* o = level.engine.FindByName(name);
+    GameObject* o = level.engine.world().FindByName(name);
     if (!o || !o->activeInHierarchy()) continue;
     // An empty text draws nothing.
     if (const Text* t = o->GetComponent<Text>(); t && t->text.empty()) continue;
@@ -115,7 +115,7 @@ TEST(LevelFiles, MessageWindowKeepsItsTextsApartAtTheOpeningAndTheClose) {
     LevelFile level(file);
     ASSERT_EQ(level.error, "") << file;
     level.run.Frame();
-    auto* window = level.engine.FindByName("MessageWindow")->GetComponent<MessageWindow>();
+    auto* window = level.engine.world().FindByName("MessageWindow")->GetComponent<MessageWindow>();
     ASSERT_NE(window, nullptr) << file;
     window->ShowCollectionGoal(true);
     ExpectClearOfEachOther(level, file, "opening");
@@ -134,7 +134,7 @@ TEST(LevelFiles, CampaignMessageWindowKeepsItsTextsApart) {
   LevelFile level(file);
   ASSERT_EQ(level.error, "");
   level.run.Frame();
-  auto* window = level.engine.FindByName("MessageWindow")->GetComponent<MessageWindow>();
+  auto* window = level.engine.world().FindByName("MessageWindow")->GetComponent<MessageWindow>();
   ASSERT_NE(window, nullptr);
   window->ShowCollectionGoal(true);
   window->ShowGoalLine("Bring a coin down and collect 12 blue pieces in 25 moves");

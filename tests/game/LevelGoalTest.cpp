@@ -19,8 +19,8 @@ struct GoalFixture : test::HeadlessGame {
   Goal* goal = nullptr;
   ScoreManager* score = nullptr;
   GoalFixture() {
-    goal = engine.CreateObject("Goal")->AddComponent<Goal>();
-    score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+    goal = engine.world().CreateObject("Goal")->AddComponent<Goal>();
+    score = engine.world().CreateObject("ScoreManager")->AddComponent<ScoreManager>();
   }
   void Start() { run.Frame(); }
   void SetScore(int s) { score->currentScore = s; }
@@ -142,20 +142,20 @@ struct CollectFixture : GoalFixture<LevelGoalCollected> {
   SpriteRef redSprite = TestSprite("piece_red");
 
   CollectFixture() {
-    GameObject* t = engine.CreateTemplate("PieceRed");
+    GameObject* t = engine.world().CreateTemplate("PieceRed");
     redTemplate = t->AddComponent<GamePiece>();
     redTemplate->matchValue = MatchValue::Red;
     t->AddComponent<SpriteRenderer>()->sprite = redSprite;
   }
   CollectionGoal* AddGoal(int n) {
-    auto* c = engine.CreateObject("Goal")->AddComponent<CollectionGoal>();
+    auto* c = engine.world().CreateObject("Goal")->AddComponent<CollectionGoal>();
     c->prefabToCollect = redTemplate;
     c->numberToCollect = n;
     goal->collectionGoals.emplace_back(c);
     return c;
   }
   GamePiece* Piece(MatchValue colour, const SpriteRef& sprite) {
-    GameObject* o = engine.CreateObject("Piece");
+    GameObject* o = engine.world().CreateObject("Piece");
     auto* p = o->AddComponent<GamePiece>();
     p->matchValue = colour;
     o->AddComponent<SpriteRenderer>()->sprite = sprite;

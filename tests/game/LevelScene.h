@@ -42,11 +42,11 @@ inline AudioClipRef TestClip(const std::string& name, float length = 0.5f) {
 
 template <class T>
 T* Add(Engine& e, const std::string& name, GameObject* parent = nullptr) {
-  return e.CreateObject(name, parent)->AddComponent<T>();
+  return e.world().CreateObject(name, parent)->AddComponent<T>();
 }
 
 inline void BuildLevel(Engine& e, const LevelOptions& o) {
-  GameObject* gm = e.CreateObject("GameManager");
+  GameObject* gm = e.world().CreateObject("GameManager");
   // The game manager comes first on its object, so that only the execution
   // order lets the level goal's activation step run before its own.
   gm->AddComponent<GameManager>();
@@ -55,7 +55,7 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   if (o.kind == GoalKind::Timed) goal = gm->AddComponent<LevelGoalTimed>();
   if (o.kind == GoalKind::Collected) {
     auto* collected = gm->AddComponent<LevelGoalCollected>();
-    GameObject* red = e.CreateTemplate("PieceRed");
+    GameObject* red = e.world().CreateTemplate("PieceRed");
     auto* piece = red->AddComponent<GamePiece>();
     piece->matchValue = MatchValue::Red;
     red->AddComponent<SpriteRenderer>()->sprite = TestSprite("piece_red");
@@ -79,16 +79,16 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   if (o.board) Add<Board>(e, "Board");
   if (!o.hud) return;
 
-  GameObject* canvas = e.CreateObject("Canvas");
+  GameObject* canvas = e.world().CreateObject("Canvas");
   canvas->AddComponent<Canvas>();
   score->scoreText = Add<Text>(e, "ScoreText", canvas);
   auto* ui = Add<UIManager>(e, "UIManager");
   ui->levelNameText = Add<Text>(e, "LevelName", canvas);
-  GameObject* moves = e.CreateObject("MovesCounter", canvas);
+  GameObject* moves = e.world().CreateObject("MovesCounter", canvas);
   ui->movesCounter = moves;
   ui->movesLeftText = Add<Text>(e, "MovesText", moves);
 
-  GameObject* clock = e.CreateObject("Clock", canvas);
+  GameObject* clock = e.world().CreateObject("Clock", canvas);
   ui->timer = clock->AddComponent<Timer>();
   ui->timer->clockImage = Add<Image>(e, "ClockFace", clock);
   ui->timer->clockImage->gameObject().AddComponent<ScreenFader>();
@@ -97,12 +97,12 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   ui->timer->timeLeftText->gameObject().AddComponent<ScreenFader>();
   ui->timer->flashBeep = TestClip("beep", 0.2f);
 
-  GameObject* bar = e.CreateObject("ScoreMeter", canvas);
+  GameObject* bar = e.world().CreateObject("ScoreMeter", canvas);
   bar->AddComponent<RectTransform>()->sizeDelta = {300, 20};
   bar->AddComponent<Slider>();
   ui->scoreMeter = bar->AddComponent<ScoreMeter>();
   for (size_t i = 0; i < 3; ++i) {
-    GameObject* s = e.CreateObject("Star", bar);
+    GameObject* s = e.world().CreateObject("Star", bar);
     s->AddComponent<RectTransform>();
     auto* star = s->AddComponent<ScoreStar>();
     star->star = Add<Image>(e, "Lit", s);
@@ -111,7 +111,7 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   }
 
   auto addRow = [&](GameObject* parent) {
-    GameObject* row = e.CreateObject("GoalRow", parent);
+    GameObject* row = e.world().CreateObject("GoalRow", parent);
     row->AddComponent<RectTransform>();
     for (int i = 0; i < 3; ++i) {
       auto* panel = Add<CollectionGoalPanel>(e, "Panel", row);
@@ -122,7 +122,7 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   };
   ui->collectionGoalLayout = addRow(canvas);
 
-  GameObject* w = e.CreateObject("MessageWindow", canvas);
+  GameObject* w = e.world().CreateObject("MessageWindow", canvas);
   w->AddComponent<RectTransform>();
   auto* mover = w->AddComponent<RectXformMover>();
   mover->startPosition = {0, 2000, 0};
@@ -141,7 +141,7 @@ inline void BuildLevel(Engine& e, const LevelOptions& o) {
   w->SetActive(false);  // The HUD manager switches it on.
   ui->messageWindow = window;
 
-  GameObject* cover = e.CreateObject("Fader", canvas);
+  GameObject* cover = e.world().CreateObject("Fader", canvas);
   cover->AddComponent<Graphic>();
   ui->screenFader = cover->AddComponent<ScreenFader>();
 }

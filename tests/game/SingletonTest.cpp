@@ -15,11 +15,11 @@ class Marker : public Component {};
 // Two managers of one type in one scene; the second sits on an object that
 // carries other components and a child.
 Result<> BuildTwoManagers(Engine& engine) {
-  engine.CreateObject("first")->AddComponent<ScoreManager>();
-  GameObject* second = engine.CreateObject("second");
+  engine.world().CreateObject("first")->AddComponent<ScoreManager>();
+  GameObject* second = engine.world().CreateObject("second");
   second->AddComponent<Marker>();
   second->AddComponent<ScoreManager>();
-  engine.CreateObject("child", second)->AddComponent<Marker>();
+  engine.world().CreateObject("child", second)->AddComponent<Marker>();
   return {};
 }
 
@@ -31,10 +31,10 @@ TEST(Singleton, SecondManagerInASceneDestroysItsWholeObject) {
   HeadlessRunner& run = game.run;
   engine.RegisterScene("two", BuildTwoManagers);
   ASSERT_TRUE(engine.LoadSceneNow("two"));
-  ScoreManager* first = engine.FindByName("first")->GetComponent<ScoreManager>();
+  ScoreManager* first = engine.world().FindByName("first")->GetComponent<ScoreManager>();
   run.Frame();
-  EXPECT_EQ(engine.FindByName("second"), nullptr);
-  EXPECT_EQ(engine.FindByName("child"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("second"), nullptr);
+  EXPECT_EQ(engine.world().FindByName("child"), nullptr);
   EXPECT_EQ(ScoreManager::Instance(), first);
 }
 
@@ -42,8 +42,8 @@ TEST(Singleton, ALookUpNeverMakesAManagerButFindsOneAddedLater) {
   Engine engine;
   engine.SetTypes(&GameTypes());
   EXPECT_EQ(ScoreManager::Instance(), nullptr);
-  EXPECT_EQ(engine.ObjectCount(), 0u) << "nothing made as a side effect of the look-up";
-  auto* added = engine.CreateObject("Score")->AddComponent<ScoreManager>();
+  EXPECT_EQ(engine.world().ObjectCount(), 0u) << "nothing made as a side effect of the look-up";
+  auto* added = engine.world().CreateObject("Score")->AddComponent<ScoreManager>();
   EXPECT_EQ(ScoreManager::Instance(), added);
 }
 
@@ -52,7 +52,7 @@ TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
   engine.RegisterScene("level", [](Engine& e) -> Result<> {
-    e.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+    e.world().CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("level"));
@@ -64,5 +64,5 @@ TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
   ScoreManager* fresh = ScoreManager::Instance();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->CurrentScore(), 0);
-  EXPECT_EQ(engine.ObjectCount(), 1u);
+  EXPECT_EQ(engine.world().ObjectCount(), 1u);
 }

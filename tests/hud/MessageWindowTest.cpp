@@ -23,18 +23,18 @@ struct WindowFixture : test::GameTest {
   RectTransform* captionRect = nullptr;
 
   WindowFixture() {
-    GameObject* o = engine.CreateObject("MessageWindow");
+    GameObject* o = engine.world().CreateObject("MessageWindow");
     o->AddComponent<RectTransform>();
     o->AddComponent<RectXformMover>();
     window = o->AddComponent<MessageWindow>();
-    window->messageImage = engine.CreateObject("MessageImage", o)->AddComponent<Image>();
-    window->messageText = engine.CreateObject("MessageText", o)->AddComponent<Text>();
-    window->buttonText = engine.CreateObject("ButtonText", o)->AddComponent<Text>();
-    window->goalImage = engine.CreateObject("GoalImage", o)->AddComponent<Image>();
-    GameObject* caption = engine.CreateObject("GoalText", o);
+    window->messageImage = engine.world().CreateObject("MessageImage", o)->AddComponent<Image>();
+    window->messageText = engine.world().CreateObject("MessageText", o)->AddComponent<Text>();
+    window->buttonText = engine.world().CreateObject("ButtonText", o)->AddComponent<Text>();
+    window->goalImage = engine.world().CreateObject("GoalImage", o)->AddComponent<Image>();
+    GameObject* caption = engine.world().CreateObject("GoalText", o);
     captionRect = caption->AddComponent<RectTransform>();
     window->goalText = caption->AddComponent<Text>();
-    window->collectionGoalLayout = engine.CreateObject("GoalRow", o);
+    window->collectionGoalLayout = engine.world().CreateObject("GoalRow", o);
     window->goalIcon = Icon("icon_goal");
     window->winIcon = Icon("icon_win");
     window->loseIcon = Icon("icon_lose");
@@ -114,7 +114,7 @@ TEST_F(WindowFixture, CollectionGoalShowsTheRowAndOnlyHidesItAgain) {
 TEST(MessageWindow, MissingWidgetsAreSkipped) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  auto* window = engine.CreateObject("MessageWindow")->AddComponent<MessageWindow>();
+  auto* window = engine.world().CreateObject("MessageWindow")->AddComponent<MessageWindow>();
   window->ShowScoreMessage(3000);
   window->ShowTimedGoal(60);
   window->ShowCollectionGoal(true);
@@ -132,7 +132,7 @@ struct SlideFixture : test::GameTest {
   RectXformMover* mover = nullptr;
 
   SlideFixture() {
-    GameObject* o = engine.CreateObject("Window");
+    GameObject* o = engine.world().CreateObject("Window");
     rect = o->AddComponent<RectTransform>();
     mover = o->AddComponent<RectXformMover>();
     mover->startPosition = {0, 1000, 0};
@@ -204,7 +204,7 @@ TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  GameObject* o = engine.CreateObject("Fader");
+  GameObject* o = engine.world().CreateObject("Fader");
   auto* cover = o->AddComponent<Graphic>();
   auto* fader = o->AddComponent<ScreenFader>();
   fader->delay = 0.5f;
@@ -229,9 +229,9 @@ TEST(ScreenFader, FadeStartsAfterItsDelayAndRunsInRealTime) {
 TEST(SlideOnATallScreen, StartsAndEndsOffTheScreen) {
   test::HeadlessGame game;
   game.engine.SetScreenSize(300, 860);
-  GameObject* canvas = game.engine.CreateObject("Canvas");
+  GameObject* canvas = game.engine.world().CreateObject("Canvas");
   canvas->AddComponent<Canvas>()->minWidth = 880;
-  GameObject* o = game.engine.CreateObject("Window", canvas);
+  GameObject* o = game.engine.world().CreateObject("Window", canvas);
   auto* rect = o->AddComponent<RectTransform>();
   rect->sizeDelta = {820, 1100};
   auto* mover = o->AddComponent<RectXformMover>();

@@ -55,8 +55,8 @@ struct PauseMenuFixture : ::testing::Test {
     ASSERT_TRUE(session->PressControl(action, error)) << error;
     session->Frame();
   }
-  GameObject* Window() { return engine().FindByName("PauseScreen"); }
-  std::string Label(const char* name) { return engine().FindByName(name)->GetComponent<Text>()->text; }
+  GameObject* Window() { return engine().world().FindByName("PauseScreen"); }
+  std::string Label(const char* name) { return engine().world().FindByName(name)->GetComponent<Text>()->text; }
 };
 
 }  // namespace
@@ -111,7 +111,7 @@ TEST_F(PauseMenuFixture, SoundAndMusicTogglesApplyAtOnceAndAreKept) {
   EXPECT_FALSE(store.kept.sound);
 
   // Effects no longer reach the device; the game itself does not change.
-  auto* source = engine().CreateObject("probe")->AddComponent<AudioSource>();
+  auto* source = engine().world().CreateObject("probe")->AddComponent<AudioSource>();
   source->clip = std::make_shared<AudioClip>();
   source->Play();
   EXPECT_EQ(speaker.played, 0);
@@ -129,7 +129,7 @@ TEST_F(PauseMenuFixture, SoundAndMusicTogglesApplyAtOnceAndAreKept) {
 TEST_F(PauseMenuFixture, TheVibrationControlShowsOnlyWhereTheDeviceVibrates) {
   engine().SetPaused(true);
   session->Frame();
-  EXPECT_FALSE(engine().FindByName("HapticsButton")->activeSelf()) << "no vibration in a headless run";
+  EXPECT_FALSE(engine().world().FindByName("HapticsButton")->activeSelf()) << "no vibration in a headless run";
   struct Buzzer : Haptics {
     void Vibrate(int) override {}
   } buzzer;
@@ -137,6 +137,6 @@ TEST_F(PauseMenuFixture, TheVibrationControlShowsOnlyWhereTheDeviceVibrates) {
   engine().SetPaused(false);
   engine().SetPaused(true);
   session->Frame();
-  EXPECT_TRUE(engine().FindByName("HapticsButton")->activeSelf());
+  EXPECT_TRUE(engine().world().FindByName("HapticsButton")->activeSelf());
   engine().SetHaptics(nullptr);
 }

@@ -17,8 +17,8 @@ struct ScoreFixture : test::GameTest {
   Text* label = nullptr;
 
   ScoreFixture() {
-    label = engine.CreateObject("ScoreText")->AddComponent<Text>();
-    score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+    label = engine.world().CreateObject("ScoreText")->AddComponent<Text>();
+    score = engine.world().CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     score->scoreText = label;
     run.Frame();  // Activation: the label shows the starting score.
   }
@@ -95,7 +95,7 @@ TEST(ScoreManager, KeepsScoreWithoutALabel) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  auto* score = engine.CreateObject("ScoreManager")->AddComponent<ScoreManager>();
+  auto* score = engine.world().CreateObject("ScoreManager")->AddComponent<ScoreManager>();
   run.Frame();
   score->AddScore(33);
   run.Frames(10);

@@ -20,18 +20,18 @@ struct MeterFixture : test::GameTest {
   std::vector<ParticleEmitter*> effects;
 
   MeterFixture() {
-    engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
-    goal = engine.CreateObject("GameManager")->AddComponent<LevelGoalScored>();
-    GameObject* bar = engine.CreateObject("ScoreMeter");
+    engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
+    goal = engine.world().CreateObject("GameManager")->AddComponent<LevelGoalScored>();
+    GameObject* bar = engine.world().CreateObject("ScoreMeter");
     bar->AddComponent<RectTransform>()->sizeDelta = {300, 20};
     bar->AddComponent<Slider>();
     meter = bar->AddComponent<ScoreMeter>();
     for (int i = 0; i < 3; ++i) {
-      GameObject* s = engine.CreateObject("Star", bar);
+      GameObject* s = engine.world().CreateObject("Star", bar);
       s->AddComponent<RectTransform>()->anchoredPosition = {999, 7};
       auto* star = s->AddComponent<ScoreStar>();
-      star->star = engine.CreateObject("Lit", s)->AddComponent<Image>();
-      GameObject* fx = engine.CreateObject("StarFX", s);
+      star->star = engine.world().CreateObject("Lit", s)->AddComponent<Image>();
+      GameObject* fx = engine.world().CreateObject("StarFX", s);
       auto* emitter = fx->AddComponent<ParticleEmitter>();
       emitter->playOnAwake = false;
       star->starFX = fx->AddComponent<ParticlePlayer>();
@@ -117,7 +117,7 @@ TEST_F(MeterFixture, FewerStarSlotsThanGoalsLeaveTheExtraGoalsWithoutStars) {
 }
 
 TEST_F(MeterFixture, StarWhoseEffectIsGoneLightsWithoutIt) {
-  engine.Destroy(&stars[0]->starFX->gameObject());
+  engine.world().Destroy(&stars[0]->starFX->gameObject());
   run.Frame();
   stars[0]->Activate();
   run.Seconds(0.5);

@@ -22,11 +22,11 @@ struct ClockFixture : test::GameTest {
   Text* label = nullptr;
 
   ClockFixture() {
-    engine.CreateObject("SoundManager")->AddComponent<SoundManager>();
-    GameObject* clock = engine.CreateObject("Clock");
+    engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
+    GameObject* clock = engine.world().CreateObject("Clock");
     timer = clock->AddComponent<Timer>();
-    face = engine.CreateObject("Face", clock)->AddComponent<Image>();
-    label = engine.CreateObject("Seconds", clock)->AddComponent<Text>();
+    face = engine.world().CreateObject("Face", clock)->AddComponent<Image>();
+    label = engine.world().CreateObject("Seconds", clock)->AddComponent<Text>();
     timer->clockImage = face;
     timer->timeLeftText = label;
     timer->flashBeep = std::make_shared<AudioClip>(AudioClip{"beep", "assets/sounds/beep.wav", 0.2f});
@@ -134,7 +134,7 @@ struct BonusFixture : test::GameTest {
   LevelGoal* goal = nullptr;
 
   void Level(bool timed) {
-    GameObject* gm = engine.CreateObject("GameManager");
+    GameObject* gm = engine.world().CreateObject("GameManager");
     if (timed)
       goal = gm->AddComponent<LevelGoalTimed>();
     else
@@ -143,14 +143,14 @@ struct BonusFixture : test::GameTest {
     run.Frame();
   }
   TimeBonus* Piece(int value, float chance, std::vector<MaterialRef> looks) {
-    GameObject* piece = engine.CreateObject("Piece");
+    GameObject* piece = engine.world().CreateObject("Piece");
     auto* bonus = piece->AddComponent<TimeBonus>();
     bonus->bonusValue = value;
     bonus->chanceForBonus = chance;
-    GameObject* glow = engine.CreateObject("Glow", piece);
+    GameObject* glow = engine.world().CreateObject("Glow", piece);
     glow->AddComponent<ParticleEmitter>();
     bonus->bonusGlow = glow;
-    bonus->ringGlow = engine.CreateObject("Ring", piece);
+    bonus->ringGlow = engine.world().CreateObject("Ring", piece);
     bonus->bonusMaterials = std::move(looks);
     run.Frame();
     return bonus;

@@ -23,23 +23,23 @@ struct LayoutFixture : test::GameTest {
   std::vector<Ref<CollectionGoal>> goals;
 
   LayoutFixture() {
-    ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
-    row = engine.CreateObject("GoalRow");
+    ui = engine.world().CreateObject("UIManager")->AddComponent<UIManager>();
+    row = engine.world().CreateObject("GoalRow");
     rowRect = row->AddComponent<RectTransform>();
     ui->collectionGoalLayout = row;
   }
   void AddPanels(int n) {
     for (int i = 0; i < n; ++i) {
-      GameObject* p = engine.CreateObject("Panel" + std::to_string(i), row);
+      GameObject* p = engine.world().CreateObject("Panel" + std::to_string(i), row);
       auto* panel = p->AddComponent<CollectionGoalPanel>();
-      panel->numberLeftText = engine.CreateObject("Number", p)->AddComponent<Text>();
-      panel->prefabImage = engine.CreateObject("Picture", p)->AddComponent<Image>();
+      panel->numberLeftText = engine.world().CreateObject("Number", p)->AddComponent<Text>();
+      panel->prefabImage = engine.world().CreateObject("Picture", p)->AddComponent<Image>();
       panels.push_back(panel);
     }
   }
   // A goal to collect n pieces of a template with its own sprite.
   CollectionGoal* AddGoal(int n, MatchValue colour = MatchValue::Red, bool withSprite = true) {
-    GameObject* piece = engine.CreateTemplate("Piece");
+    GameObject* piece = engine.world().CreateTemplate("Piece");
     auto* gamePiece = piece->AddComponent<GamePiece>();
     gamePiece->matchValue = colour;
     if (withSprite) {
@@ -47,7 +47,7 @@ struct LayoutFixture : test::GameTest {
       display->sprite = std::make_shared<Sprite>(Sprite{"piece", "assets/sprites/piece.png"});
       display->color = {1, 0, 0, 0.5f};
     }
-    auto* goal = engine.CreateObject("Goal")->AddComponent<CollectionGoal>();
+    auto* goal = engine.world().CreateObject("Goal")->AddComponent<CollectionGoal>();
     goal->prefabToCollect = gamePiece;
     goal->numberToCollect = n;
     goals.emplace_back(goal);
@@ -147,33 +147,33 @@ TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
   Engine engine;
   engine.SetTypes(&GameTypes());
   engine.RegisterScene("hud", [](Engine& e) -> Result<> {
-    GameObject* window = e.CreateObject("MessageWindow");
+    GameObject* window = e.world().CreateObject("MessageWindow");
     auto* messages = window->AddComponent<MessageWindow>();
     window->SetActive(false);
-    GameObject* cover = e.CreateObject("Fader");
+    GameObject* cover = e.world().CreateObject("Fader");
     auto* fader = cover->AddComponent<ScreenFader>();
     cover->SetActive(false);
-    auto* ui = e.CreateObject("UIManager")->AddComponent<UIManager>();
+    auto* ui = e.world().CreateObject("UIManager")->AddComponent<UIManager>();
     ui->messageWindow = messages;
     ui->screenFader = fader;
     return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("hud"));
-  EXPECT_TRUE(engine.FindByName("MessageWindow")->activeSelf());
-  EXPECT_TRUE(engine.FindByName("Fader")->activeSelf());
+  EXPECT_TRUE(engine.world().FindByName("MessageWindow")->activeSelf());
+  EXPECT_TRUE(engine.world().FindByName("Fader")->activeSelf());
 }
 
 TEST(UIManager, SwitchesShowAndHideTheirObjectsWhenSet) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  auto* ui = engine.CreateObject("UIManager")->AddComponent<UIManager>();
+  auto* ui = engine.world().CreateObject("UIManager")->AddComponent<UIManager>();
   ui->EnableTimer(false);
   ui->EnableMovesCounter(false);
   ui->EnableColletionGoalLayout(false);
-  GameObject* moves = engine.CreateObject("Moves");
+  GameObject* moves = engine.world().CreateObject("Moves");
   ui->movesCounter = moves;
-  ui->timer = engine.CreateObject("Clock")->AddComponent<Timer>();
-  ui->collectionGoalLayout = engine.CreateObject("Row");
+  ui->timer = engine.world().CreateObject("Clock")->AddComponent<Timer>();
+  ui->collectionGoalLayout = engine.world().CreateObject("Row");
   ui->EnableMovesCounter(false);
   ui->EnableTimer(false);
   ui->EnableColletionGoalLayout(false);

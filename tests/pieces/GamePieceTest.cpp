@@ -108,7 +108,7 @@ TEST(GamePieceMove, ZeroDurationJumpsInTheFirstPassAndEndsInTheNext) {
 
 TEST(GamePieceMove, WithoutABoardCompletesWithoutRegistering) {
   BoardScene scene(3, 3);
-  GameObject* loose = scene.engine.Instantiate(*scene.templates["R"], {0, 0, 0});
+  GameObject* loose = scene.engine.world().Instantiate(*scene.templates["R"], {0, 0, 0});
   auto* piece = loose->GetComponent<GamePiece>();
   piece->Move(1, 0, 0.1f);
   ASSERT_TRUE(scene.RunUntil([&] { return !piece->isMoving(); }, 1));
@@ -131,10 +131,10 @@ TEST(GamePieceMove, AnyMovingCountsEveryWayAMoveEnds) {
   EXPECT_TRUE(GamePiece::AnyMoving());
   redirected->Move(2, 1, 0.1f);
   // A copy of a moving piece counts as moving for as long as it lives.
-  GameObject* copy = scene.engine.Instantiate(doomed->gameObject(), {1, 1, 0});
+  GameObject* copy = scene.engine.world().Instantiate(doomed->gameObject(), {1, 1, 0});
   scene.board->allGamePieces.at(1, 0) = nullptr;
-  scene.engine.Destroy(&doomed->gameObject());
-  scene.engine.Destroy(copy);
+  scene.engine.world().Destroy(&doomed->gameObject());
+  scene.engine.world().Destroy(copy);
   ASSERT_TRUE(scene.RunUntil([&] { return !scene.board->AnyPieceMoving(); }, 1));
   EXPECT_FALSE(GamePiece::AnyMoving());
   EXPECT_EQ(scene.At(0, 2), landing);
@@ -155,7 +155,7 @@ TEST(GamePieceColor, ChangeColorTakesSpriteColourAndMatchValue) {
 
 TEST(GamePieceKinds, CollectibleTakesColourNoneWhenActivated) {
   BoardScene scene(3, 3);
-  GameObject* clone = scene.engine.Instantiate(*scene.templates["@"], {0, 0, 0});
+  GameObject* clone = scene.engine.world().Instantiate(*scene.templates["@"], {0, 0, 0});
   auto* c = clone->GetComponent<Collectible>();
   EXPECT_EQ(c->matchValue, MatchValue::Blue);  // The template's until activated.
   scene.run.Frame();

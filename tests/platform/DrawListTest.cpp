@@ -18,13 +18,13 @@ SpriteRef Picture(const std::string& name) { return std::make_shared<const Sprit
 struct Scene {
   Engine engine{EngineConfig{1, 1000, 2000}};
   Scene() {
-    GameObject* cam = engine.CreateObject("camera");
+    GameObject* cam = engine.world().CreateObject("camera");
     cam->tag = "MainCamera";
     cam->SetPosition({0, 0, -10});
     cam->AddComponent<Camera>()->orthographicSize = 10;
   }
   SpriteRenderer* Sprite(const std::string& name, Vec3 at, int order = 0, GameObject* parent = nullptr) {
-    GameObject* o = engine.CreateObject(name, parent);
+    GameObject* o = engine.world().CreateObject(name, parent);
     o->SetPosition(at);
     auto* s = o->AddComponent<SpriteRenderer>();
     s->sprite = Picture(name);
@@ -32,7 +32,7 @@ struct Scene {
     return s;
   }
   GameObject* Ui(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size) {
-    GameObject* o = engine.CreateObject(name, parent);
+    GameObject* o = engine.world().CreateObject(name, parent);
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = r->anchorMax = {0, 0};
     r->pivot = {0, 0};
@@ -82,13 +82,13 @@ TEST(DrawListWorld, FarBeforeNearThenSortingOrderThenHierarchy) {
 
 TEST(DrawListWorld, InactiveDisabledAndEmptyDisplaysDrawNothing) {
   Scene s;
-  GameObject* hidden = s.engine.CreateObject("hidden");
+  GameObject* hidden = s.engine.world().CreateObject("hidden");
   hidden->SetActive(false);
   s.Sprite("child", {0, 0, 0}, 0, hidden);
   s.Sprite("off", {0, 0, 0})->enabled = false;
   s.Sprite("empty", {0, 0, 0})->sprite = nullptr;
   s.Sprite("seen", {0, 0, 0})->color = {1, 1, 1, 0};  // Fully transparent.
-  GameObject* tmpl = s.engine.CreateTemplate("template");
+  GameObject* tmpl = s.engine.world().CreateTemplate("template");
   tmpl->AddComponent<SpriteRenderer>()->sprite = Picture("template");
   EXPECT_TRUE(s.Build().commands.empty());
 }
@@ -108,12 +108,12 @@ TEST(DrawListWorld, SpriteIsOneUnitCentredOnItsObjectWithItsColour) {
   EXPECT_FLOAT_EQ(maxX, 750);
   EXPECT_FLOAT_EQ(minY, 1050);
   EXPECT_FLOAT_EQ(maxY, 1150);
-  EXPECT_EQ(list.background, s.engine.FindWithTag("MainCamera")->GetComponent<Camera>()->backgroundColor);
+  EXPECT_EQ(list.background, s.engine.world().FindWithTag("MainCamera")->GetComponent<Camera>()->backgroundColor);
 }
 
 TEST(DrawListWorld, ParticlesDrawOverSpritesAtTheirDepthAndFadeWithAge) {
   Scene s;
-  GameObject* fx = s.engine.CreateObject("fx");
+  GameObject* fx = s.engine.world().CreateObject("fx");
   auto* emitter = fx->AddComponent<ParticleEmitter>();
   emitter->material = std::make_shared<const Material>(Material{"spark", "spark.png"});
   emitter->burstCount = 3;
@@ -128,10 +128,10 @@ TEST(DrawListWorld, ParticlesDrawOverSpritesAtTheirDepthAndFadeWithAge) {
 
 TEST(DrawListUi, CanvasesBySortingOrderChildrenOverParentsNestedCanvasInItsOwnTurn) {
   Scene s;
-  GameObject* front = s.engine.CreateObject("front");
+  GameObject* front = s.engine.world().CreateObject("front");
   front->AddComponent<Canvas>()->sortingOrder = 2;
   s.Ui("f", front, {0, 0}, {10, 10})->AddComponent<Image>()->sprite = Picture("front");
-  GameObject* back = s.engine.CreateObject("back");
+  GameObject* back = s.engine.world().CreateObject("back");
   back->AddComponent<Canvas>();
   GameObject* panel = s.Ui("panel", back, {0, 0}, {10, 10});
   panel->AddComponent<Image>()->sprite = Picture("panel");
@@ -146,7 +146,7 @@ TEST(DrawListUi, CanvasesBySortingOrderChildrenOverParentsNestedCanvasInItsOwnTu
 
 TEST(DrawListUi, RectangleTextAndFadeInScreenPixels) {
   Scene s;  // Canvas 1080 x 1920 units over 1000 x 2000 pixels: 2000 / 1920 pixels a unit.
-  GameObject* canvas = s.engine.CreateObject("canvas");
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>();
   GameObject* label = s.Ui("label", canvas, {96, 192}, {192, 96});
   auto* text = label->AddComponent<Text>();
@@ -169,7 +169,7 @@ TEST(DrawListUi, RectangleTextAndFadeInScreenPixels) {
 
 TEST(DrawListUi, SliderFillIsAsWideAsItsValueWithinItsRange) {
   Scene s;
-  GameObject* canvas = s.engine.CreateObject("canvas");
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
   GameObject* bar = s.Ui("bar", canvas, {100, 100}, {400, 20});
   GameObject* fill = s.Ui("fill", bar, {0, 0}, {0, 0});
@@ -191,7 +191,7 @@ TEST(DrawListUi, SliderFillIsAsWideAsItsValueWithinItsRange) {
 
 TEST(DrawListUi, LinearFillsCutThePictureFromTheirOrigin) {
   Scene s;
-  GameObject* canvas = s.engine.CreateObject("canvas");
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
   auto* image = s.Ui("bar", canvas, {0, 1900}, {100, 100})->AddComponent<Image>();
   image->type = ImageType::Filled;
@@ -224,7 +224,7 @@ TEST(DrawListUi, LinearFillsCutThePictureFromTheirOrigin) {
 // screen (y down) from the origin's direction.
 TEST(DrawListUi, RadialFillCoversExactlyTheSweptPartOfTheBox) {
   Scene s;
-  GameObject* canvas = s.engine.CreateObject("canvas");
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
   auto* image = s.Ui("clock", canvas, {0, 1800}, {300, 200})->AddComponent<Image>();
   image->type = ImageType::Filled;
@@ -283,7 +283,7 @@ TEST(DrawListUi, CanvasWithMinimumWidthShrinksOnlyOnNarrowScreens) {
                         Case{300, 860, 0, 860.0f / 1920}, Case{1080, 2520, 860, 1080.0f / 860}}) {
     Scene s;
     s.engine.SetScreenSize(c.w, c.h);
-    GameObject* canvas = s.engine.CreateObject("canvas");
+    GameObject* canvas = s.engine.world().CreateObject("canvas");
     auto* k = canvas->AddComponent<Canvas>();
     k->minWidth = c.minWidth;
     GameObject* window = s.Ui("window", canvas, {0, 0}, {820, 900});
@@ -306,7 +306,7 @@ TEST(DrawListUi, CanvasWithMinimumWidthShrinksOnlyOnNarrowScreens) {
 // outside 0 to 1, even by a rounding error, and the clock vanished with it.
 TEST(DrawListUi, RadialFillKeepsTextureCoordinatesWithinThePicture) {
   Scene s;
-  GameObject* canvas = s.engine.CreateObject("canvas");
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
   auto* image = s.Ui("clock", canvas, {880, 1720}, {150, 150})->AddComponent<Image>();
   image->type = ImageType::Filled;
@@ -363,7 +363,7 @@ TEST(DrawListChange, AreaHoldsWhatMovedBothWaysAndThePicturesItTouches) {
 TEST(DrawListChange, WhatAnOpaqueFullScreenCoverHidesIsLeftOut) {
   Scene s;
   SpriteRenderer* glow = s.Sprite("glow", {0, 0, 0});
-  GameObject* canvas = s.engine.CreateObject("overlay");
+  GameObject* canvas = s.engine.world().CreateObject("overlay");
   canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
   GameObject* fader = s.Ui("fader", canvas, {0, 0}, {0, 0});
   auto* r = fader->GetComponent<RectTransform>();

@@ -23,14 +23,14 @@ struct InputFixture : ::testing::Test {
   std::vector<std::string> log;
   Camera* camera = nullptr;
   InputFixture() {
-    GameObject* cam = engine.CreateObject("camera");
+    GameObject* cam = engine.world().CreateObject("camera");
     cam->tag = "MainCamera";
     cam->SetPosition({1, 0, -10});
     camera = cam->AddComponent<Camera>();
     camera->orthographicSize = 4;
   }
   GameObject* Tile(const char* name, float x) {
-    GameObject* o = engine.CreateObject(name);
+    GameObject* o = engine.world().CreateObject(name);
     o->SetPosition({x, 0, 0});
     o->AddComponent<BoxCollider2D>();
     o->AddComponent<Pad>()->log = &log;
@@ -57,9 +57,9 @@ TEST_F(InputFixture, PressEnterReleaseReachTheObjectsUnderThePointerAndReleaseGo
 
 TEST_F(InputFixture, UiControlsComeBeforeWorldObjects) {
   Tile("tile", 1);
-  GameObject* canvas = engine.CreateObject("canvas");
+  GameObject* canvas = engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>();
-  GameObject* button = engine.CreateObject("button", canvas);
+  GameObject* button = engine.world().CreateObject("button", canvas);
   auto* rect = button->AddComponent<RectTransform>();
   rect->sizeDelta = {200, 200};  // Centred on the screen, over the tile.
   button->AddComponent<Pad>()->log = &log;
@@ -86,7 +86,7 @@ TEST_F(InputFixture, HitTestsFollowTheSceneAsItChanges) {
   b->SetActive(true);
   a->GetComponent<BoxCollider2D>()->enabled = false;
   EXPECT_EQ(hit(), "b");
-  engine.Destroy(b);
+  engine.world().Destroy(b);
   EXPECT_EQ(hit(), "-") << "on its way out already";
   engine.Frame(1.0f / 60);
   a->GetComponent<BoxCollider2D>()->enabled = true;
@@ -94,9 +94,9 @@ TEST_F(InputFixture, HitTestsFollowTheSceneAsItChanges) {
 
   // A control goes before the tile only while it is under an active canvas
   // and has an enabled handler.
-  GameObject* canvas = engine.CreateObject("canvas");
+  GameObject* canvas = engine.world().CreateObject("canvas");
   canvas->AddComponent<Canvas>();
-  GameObject* button = engine.CreateObject("button");
+  GameObject* button = engine.world().CreateObject("button");
   button->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
   Pad* pad = button->AddComponent<Pad>();
   EXPECT_EQ(hit(), "a") << "no canvas above it";
@@ -115,7 +115,7 @@ TEST_F(InputFixture, HitTestsFollowTheSceneAsItChanges) {
 // through another.
 TEST(ComponentCast, AnswersAsDynamicCastThroughEachStaticType) {
   Engine engine;
-  GameObject* o = engine.CreateObject("o");
+  GameObject* o = engine.world().CreateObject("o");
   Pad* pad = o->AddComponent<Pad>();
   Canvas* canvas = o->AddComponent<Canvas>();
   for (int round = 0; round < 2; ++round) {  // The second round is answered from what the first learnt.

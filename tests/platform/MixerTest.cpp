@@ -19,7 +19,7 @@ Samples Ramp(int n, float step) {
 }
 
 AudioSource* Source(Engine& engine, float volume, float pitch) {
-  auto* s = engine.CreateObject("sound")->AddComponent<AudioSource>();
+  auto* s = engine.world().CreateObject("sound")->AddComponent<AudioSource>();
   s->volume = volume;
   s->pitch = pitch;
   return s;
@@ -141,7 +141,7 @@ TEST(Mixer, SoundFollowsItsSourceAndFadesOutWhenTheSourceIsDestroyed) {
   std::vector<float> out = ear.Hear(2);
   EXPECT_FLOAT_EQ(out[0], 0.25f);
 
-  engine.Destroy(&source->gameObject());
+  engine.world().Destroy(&source->gameObject());
   engine.Frame(1.0f / 60);
   mixer.Update();
   // What the mixer held back (its latency) comes first, then the fade.

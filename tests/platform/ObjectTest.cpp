@@ -63,11 +63,11 @@ TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
     for (const char* name : {"a", "b"}) {
       auto p = std::make_unique<Probe>();
       p->label = name;
-      e.CreateObject(name)->AddComponent(std::move(p));
+      e.world().CreateObject(name)->AddComponent(std::move(p));
     }
     auto early = std::make_unique<Early>();
     early->label = "early";
-    e.CreateObject("c")->AddComponent(std::move(early));
+    e.world().CreateObject("c")->AddComponent(std::move(early));
     return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("two"));
@@ -78,30 +78,30 @@ TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
 }
 
 TEST_F(ObjectFixture, CloneIsCreatedAtOnceAndActivatedBeforeItsNextFrame) {
-  GameObject* tmpl = engine.CreateTemplate("tmpl");
+  GameObject* tmpl = engine.world().CreateTemplate("tmpl");
   auto p = std::make_unique<Probe>();
   p->label = "clone";
   tmpl->AddComponent(std::move(p));
   EXPECT_TRUE(g_steps.empty()) << "templates never run their steps";
-  GameObject* clone = engine.Instantiate(*tmpl, {3, 4, 0});
+  GameObject* clone = engine.world().Instantiate(*tmpl, {3, 4, 0});
   EXPECT_EQ(g_steps, std::vector<std::string>{"create clone"});
   EXPECT_EQ(clone->position(), (Vec3{3, 4, 0}));
   engine.Frame(0.1f);
   EXPECT_EQ(g_steps.back(), "activate clone");
-  EXPECT_EQ(engine.FindObjectOfType<Probe>(), clone->GetComponent<Probe>()) << "queries skip templates";
+  EXPECT_EQ(engine.world().FindObjectOfType<Probe>(), clone->GetComponent<Probe>()) << "queries skip templates";
 }
 
 TEST_F(ObjectFixture, ClonedTemplateReferencesPointIntoTheClone) {
-  GameObject* outside = engine.CreateObject("outside");
-  GameObject* tmpl = engine.CreateTemplate("tmpl");
-  GameObject* child = engine.CreateTemplate("child", tmpl);
+  GameObject* outside = engine.world().CreateObject("outside");
+  GameObject* tmpl = engine.world().CreateTemplate("tmpl");
+  GameObject* child = engine.world().CreateTemplate("child", tmpl);
   Probe* root = MakeProbe(tmpl, "root");
   Probe* inner = MakeProbe(child, "inner");
   root->partner = child;
   root->peer = inner;
   inner->partner = outside;
 
-  GameObject* clone = engine.Instantiate(*tmpl, {});
+  GameObject* clone = engine.world().Instantiate(*tmpl, {});
   auto* cloneRoot = clone->GetComponent<Probe>();
   GameObject* cloneChild = clone->children().at(0);
   EXPECT_EQ(cloneRoot->partner.get(), cloneChild);
@@ -111,20 +111,20 @@ TEST_F(ObjectFixture, ClonedTemplateReferencesPointIntoTheClone) {
 }
 
 TEST_F(ObjectFixture, DestructionTakesEffectAtTheEndOfTheFrameAndEmptiesReferences) {
-  GameObject* parent = engine.CreateObject("parent");
-  GameObject* child = engine.CreateObject("child", parent);
+  GameObject* parent = engine.world().CreateObject("parent");
+  GameObject* child = engine.world().CreateObject("child", parent);
   Probe* probe = MakeProbe(child, "p");
   Ref<GameObject> parentRef(parent);
   Ref<Probe> probeRef(probe);
-  engine.Destroy(parent);
+  engine.world().Destroy(parent);
   EXPECT_TRUE(parentRef) << "still readable until the end of the frame";
   EXPECT_EQ(probeRef->label, "p");
-  EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr) << "queries no longer find it";
+  EXPECT_EQ(engine.world().FindObjectOfType<Probe>(), nullptr) << "queries no longer find it";
   engine.Frame(0.1f);
   EXPECT_FALSE(parentRef);
   EXPECT_FALSE(probeRef);
   EXPECT_TRUE(probeRef == Ref<GameObject>()) << "every empty reference equals every other";
-  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_EQ(engine.world().ObjectCount(), 0u);
 }
 
 TEST_F(ObjectFixture, ReferenceToAComponentOnNoObjectIsEmpty) {
@@ -135,8 +135,8 @@ TEST_F(ObjectFixture, ReferenceToAComponentOnNoObjectIsEmpty) {
 }
 
 TEST_F(ObjectFixture, DelayedDestructionWaitsItsGameTime) {
-  Ref<GameObject> obj(engine.CreateObject("sound"));
-  engine.Destroy(obj.get(), 0.25f);
+  Ref<GameObject> obj(engine.world().CreateObject("sound"));
+  engine.world().Destroy(obj.get(), 0.25f);
   for (int i = 0; i < 14; ++i) engine.Frame(1.0f / 60);
   EXPECT_TRUE(obj);
   engine.Frame(1.0f / 60);
@@ -147,20 +147,20 @@ TEST_F(ObjectFixture, ReferenceFromAnEarlierEngineIsEmptyInALaterOne) {
   Ref<GameObject> stale;
   {
     Engine first;
-    stale = first.CreateObject("old");
+    stale = first.world().CreateObject("old");
     EXPECT_TRUE(stale);
   }
   Engine second;
-  second.CreateObject("new");
+  second.world().CreateObject("new");
   EXPECT_FALSE(stale);
 }
 
 TEST_F(ObjectFixture, ActiveComponentsComeInHierarchyOrderAndSkipInactiveBranches) {
-  GameObject* row = engine.CreateObject("row");
-  GameObject* a = engine.CreateObject("a", row);
-  GameObject* hidden = engine.CreateObject("hidden", row);
-  GameObject* b = engine.CreateObject("b", hidden);
-  GameObject* c = engine.CreateObject("c", row);
+  GameObject* row = engine.world().CreateObject("row");
+  GameObject* a = engine.world().CreateObject("a", row);
+  GameObject* hidden = engine.world().CreateObject("hidden", row);
+  GameObject* b = engine.world().CreateObject("b", hidden);
+  GameObject* c = engine.world().CreateObject("c", row);
   for (GameObject* o : {a, b, c}) MakeProbe(o, o->name);
   hidden->SetActive(false);
   auto found = row->GetActiveComponentsInChildren<Probe>();
@@ -176,12 +176,12 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
     }
   };
   engine.RegisterScene("level", [](Engine& e) -> Result<> {
-    e.CreateObject("looper")->AddComponent<Looper>();
+    e.world().CreateObject("looper")->AddComponent<Looper>();
     return {};
   });
   ASSERT_TRUE(engine.LoadSceneNow("level"));
   engine.Frame(0.1f);
-  auto* looper = engine.FindObjectOfType<Looper>();
+  auto* looper = engine.world().FindObjectOfType<Looper>();
   Ref<Looper> old(looper);
   StartRoutine(*looper, looper->Loop());
   EXPECT_EQ(engine.scheduler().LiveCount(), 1u);
@@ -189,31 +189,31 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
   engine.Frame(0.1f);
   EXPECT_FALSE(old);
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
-  EXPECT_NE(engine.FindObjectOfType<Looper>(), nullptr) << "the level is built anew";
+  EXPECT_NE(engine.world().FindObjectOfType<Looper>(), nullptr) << "the level is built anew";
 }
 
 TEST_F(ObjectFixture, FailedSceneBuildLeavesNothingBehind) {
   engine.RegisterScene("broken", [](Engine& e) -> Result<> {
-    e.CreateObject("half");
+    e.world().CreateObject("half");
     return Error{"broken.json: objects[1]: missing"};
   });
   EXPECT_EQ(engine.LoadSceneNow("broken").error(), "broken.json: objects[1]: missing");
-  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_EQ(engine.world().ObjectCount(), 0u);
 }
 
 TEST_F(ObjectFixture, ReferencesAskTheirOwnEngineNotTheNewestOne) {
   Engine older;
-  Ref<GameObject> inOlder = older.CreateObject("a");
+  Ref<GameObject> inOlder = older.world().CreateObject("a");
   Engine newer;  // Its first object takes the same slot number.
-  Ref<GameObject> inNewer = newer.CreateObject("b");
+  Ref<GameObject> inNewer = newer.world().CreateObject("b");
   EXPECT_EQ(inOlder->name, "a");
   EXPECT_EQ(inNewer->name, "b");
   EXPECT_NE(inOlder, inNewer);
-  newer.Destroy(inNewer.get());
+  newer.world().Destroy(inNewer.get());
   newer.Frame(0.1f);
   EXPECT_FALSE(inNewer);
   EXPECT_TRUE(inOlder) << "a frame of the other engine leaves it alone";
-  older.Destroy(inOlder.get());
+  older.world().Destroy(inOlder.get());
   older.Frame(0.1f);
   EXPECT_FALSE(inOlder);
 }

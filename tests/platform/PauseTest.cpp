@@ -44,9 +44,9 @@ struct PauseFixture : ::testing::Test {
   Ticker* ticker = nullptr;
   GameObject* canvas = nullptr;
   PauseFixture() {
-    ticker = engine.CreateObject("ticker")->AddComponent<Ticker>();
+    ticker = engine.world().CreateObject("ticker")->AddComponent<Ticker>();
     ticker->log = &log;
-    canvas = engine.CreateObject("canvas");
+    canvas = engine.world().CreateObject("canvas");
     canvas->AddComponent<Canvas>();
   }
   void Frames(int n) {
@@ -54,7 +54,7 @@ struct PauseFixture : ::testing::Test {
   }
   // A UI pad centred at a screen point.
   GameObject* PadAt(const char* name, GameObject* parent, float x, float y) {
-    GameObject* o = engine.CreateObject(name, parent);
+    GameObject* o = engine.world().CreateObject(name, parent);
     auto* rect = o->AddComponent<RectTransform>();
     rect->anchorMin = rect->anchorMax = {0, 0};
     rect->anchoredPosition = {x, y};
@@ -99,10 +99,10 @@ TEST_F(PauseFixture, FrameRoutinesDoNotStepWhilePaused) {
 }
 
 TEST_F(PauseFixture, OnlyThePauseLayerTakesInputWhilePaused) {
-  GameObject* menu = engine.CreateObject("menu", canvas);
+  GameObject* menu = engine.world().CreateObject("menu", canvas);
   PadAt("resume", menu, 300, 300);
   PadAt("hud", canvas, 700, 300);
-  GameObject* tile = engine.CreateObject("tile");
+  GameObject* tile = engine.world().CreateObject("tile");
   tile->AddComponent<BoxCollider2D>();
   tile->AddComponent<Pad>()->log = &log;
   engine.SetPauseLayer(menu);
@@ -131,9 +131,9 @@ TEST_F(PauseFixture, ADragUnderWayWhenThePauseComesIsNeverReleased) {
 }
 
 TEST_F(PauseFixture, EffectsOutsideThePauseLayerHoldStill) {
-  GameObject* menu = engine.CreateObject("menu", canvas);
-  auto* menuFade = engine.CreateObject("panel", menu)->AddComponent<Graphic>();
-  auto* hudFade = engine.CreateObject("hud", canvas)->AddComponent<Graphic>();
+  GameObject* menu = engine.world().CreateObject("menu", canvas);
+  auto* menuFade = engine.world().CreateObject("panel", menu)->AddComponent<Graphic>();
+  auto* hudFade = engine.world().CreateObject("hud", canvas)->AddComponent<Graphic>();
   engine.SetPauseLayer(menu);
   engine.SetPaused(true);
   menuFade->CrossFadeAlpha(0, 1, true);

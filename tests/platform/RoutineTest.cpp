@@ -72,7 +72,7 @@ struct RoutineFixture : ::testing::Test {
   Recorder* recorder = nullptr;
   GameObject* object = nullptr;
   RoutineFixture() {
-    object = engine.CreateObject("recorder");
+    object = engine.world().CreateObject("recorder");
     recorder = object->AddComponent<Recorder>();
     recorder->log = &log;
   }
@@ -129,7 +129,7 @@ TEST_P(SameFrameOrder, LastMoveStepLandsBeforeAnEquallyLongWaitEnds) {
       log->push_back("wait over " + std::to_string(engine().clock().frameCount));
     }
   };
-  auto* m = engine.CreateObject("m")->AddComponent<Mover>();
+  auto* m = engine.world().CreateObject("m")->AddComponent<Mover>();
   m->log = &log;
   const float dt = 1.0f / static_cast<float>(GetParam());
   engine.Frame(dt);
@@ -170,13 +170,13 @@ TEST_F(RoutineFixture, RealTimeWaitsIgnoreTheGameSpeed) {
 
 TEST_F(RoutineFixture, RoutinesEndWithTheirObjectAndCanBeStopped) {
   auto h = StartRoutine(*recorder, recorder->Forever());
-  auto* other = engine.CreateObject("other")->AddComponent<Recorder>();
+  auto* other = engine.world().CreateObject("other")->AddComponent<Recorder>();
   other->log = &log;
   auto h2 = StartRoutine(*other, other->Parent());
   EXPECT_TRUE(engine.scheduler().IsRunning(h));
   engine.StopRoutine(h);
   EXPECT_FALSE(engine.scheduler().IsRunning(h));
-  engine.Destroy(&other->gameObject());
+  engine.world().Destroy(&other->gameObject());
   EXPECT_TRUE(engine.scheduler().IsRunning(h2)) << "destruction waits for the end of the frame";
   engine.Frame(0.1f);
   EXPECT_FALSE(engine.scheduler().IsRunning(h2));
@@ -250,7 +250,7 @@ TEST_F(RoutineFixture, AThrowingRoutineLogsTheExceptionsMessage) {
       log->push_back("parent goes on");
     }
   };
-  auto* thrower = engine.CreateObject("thrower")->AddComponent<Thrower>();
+  auto* thrower = engine.world().CreateObject("thrower")->AddComponent<Thrower>();
   thrower->log = &log;
   StartRoutine(*thrower, thrower->Throw("no tile prefab for obstacles", true));
   StartRoutine(*thrower, thrower->Throw("", false));

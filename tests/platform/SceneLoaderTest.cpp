@@ -309,7 +309,7 @@ TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
   EXPECT_NE(error, "");
   for (const std::string& fragment : c.fragments) EXPECT_THAT(error, HasSubstr(fragment));
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_EQ(engine.world().ObjectCount(), 0u);
   EXPECT_TRUE(g_events.empty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(LoadFixture, FailedLoadLeavesNoObjectOfTheOldSceneOrTheNewOne) {
   std::string error;
   error = library.Load(engine, "bad.json").error();
   EXPECT_NE(error, "");
-  EXPECT_EQ(engine.ObjectCount(), 0u);
+  EXPECT_EQ(engine.world().ObjectCount(), 0u);
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
   run.Frame();  // Nothing left to run or activate.
   EXPECT_TRUE(g_events.empty());
@@ -361,7 +361,7 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
   EXPECT_EQ(*name, "proving ground");
   ASSERT_EQ(engine.LoadSceneNow(*name).error(), "");
 
-  GameObject* root = engine.FindByName("root");
+  GameObject* root = engine.world().FindByName("root");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->tag, "Player");
   EXPECT_EQ(root->position(), (Vec3{1, 2, 0}));
@@ -424,16 +424,16 @@ TEST_F(LoadFixture, TemplateReferencesArePointedIntoEachClone) {
     ],
     "objects": [{"id": "spawner", "components": [{"type": "Probe", "prefab": "@Pair"}]}]})");
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
-  EXPECT_EQ(engine.FindByName("Pair"), nullptr) << "templates stay out of the scene";
+  EXPECT_EQ(engine.world().FindByName("Pair"), nullptr) << "templates stay out of the scene";
 
-  GameObject* pair = engine.FindByName("spawner")->GetComponent<Probe>()->prefab.get();
+  GameObject* pair = engine.world().FindByName("spawner")->GetComponent<Probe>()->prefab.get();
   ASSERT_NE(pair, nullptr);
   EXPECT_TRUE(pair->isTemplate());
   GameObject* other = pair->GetComponent<Probe>()->prefab.get();
   g_events.clear();
 
   for (float x : {3.0f, 5.0f}) {
-    GameObject* clone = engine.Instantiate(*pair, {x, 0, 0});
+    GameObject* clone = engine.world().Instantiate(*pair, {x, 0, 0});
     GameObject* arm = clone->children().at(0);
     auto* p = clone->GetComponent<Probe>();
     EXPECT_EQ(p->target.get(), arm);
@@ -463,7 +463,7 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
        "arm": {"active": false, "components": [{"type": "Probe", "count": 20, "partner": "#extra"}, {"type": "Ticker"}],
                "children": [{"id": "extra", "components": [{"type": "Probe", "target": "#leg"}]}]}}}]})");
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
-  GameObject* level = engine.FindByName("level");
+  GameObject* level = engine.world().FindByName("level");
   ASSERT_NE(level, nullptr);
   EXPECT_FALSE(level->isTemplate());
   EXPECT_EQ(level->position(), (Vec3{5, 0, 0}));
@@ -485,7 +485,7 @@ TEST_F(LoadFixture, SceneObjectTakesInATemplateWithOverrides) {
   EXPECT_EQ(arm->GetComponent<Probe>()->partner.get(), extra->GetComponent<Probe>());
   EXPECT_EQ(extra->GetComponent<Probe>()->target.get(), leg);
   EXPECT_EQ(leg->GetComponent<Probe>()->onPoke.at(0).target.get(), arm);
-  EXPECT_EQ(engine.FindByName("outside")->GetComponent<Probe>()->target.get(), arm)
+  EXPECT_EQ(engine.world().FindByName("outside")->GetComponent<Probe>()->target.get(), arm)
       << "the scene names the instance's objects";
 }
 
@@ -497,7 +497,7 @@ TEST_F(LoadFixture, IncludesNestAndAFileReachedTwiceIsReadOnce) {
   levels.Write("good.json", R"({"include": ["templates/a.json", "templates/b.json"],
     "objects": [{"components": [{"type": "Probe", "prefabs": ["@A", "@B", "@Common"]}]}]})");
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
-  auto* p = engine.FindObjectOfType<Probe>();
+  auto* p = engine.world().FindObjectOfType<Probe>();
   ASSERT_EQ(p->prefabs.size(), 3u);
   EXPECT_EQ(p->prefabs[0]->name, "A");
   EXPECT_EQ(p->prefabs[1]->name, "B");
@@ -518,7 +518,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
   auto probes = [&] {
     std::vector<Probe*> out;
-    for (GameObject* o : engine.roots()) out.push_back(o->GetComponent<Probe>());
+    for (GameObject* o : engine.world().roots()) out.push_back(o->GetComponent<Probe>());
     return out;
   };
   const auto first = probes();
@@ -544,8 +544,8 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(engine.LoadSceneNow("good").error(), "");
-    ASSERT_NE(engine.FindByName("x"), nullptr);
-    EXPECT_TRUE(engine.FindByName("x")->GetComponent<Probe>()->prefab);
+    ASSERT_NE(engine.world().FindByName("x"), nullptr);
+    EXPECT_TRUE(engine.world().FindByName("x")->GetComponent<Probe>()->prefab);
   }
   EXPECT_EQ(library.parsedFileCount(), 2u);
 }
@@ -568,7 +568,7 @@ TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   HeadlessRunner run(engine);
   run.Frames(3);
-  Ref<Ticker> old(engine.FindObjectOfType<Ticker>());
+  Ref<Ticker> old(engine.world().FindObjectOfType<Ticker>());
   const int ticksOfAFreshSceneAfterThreeFrames = old->ticks;
   EXPECT_EQ(engine.scheduler().LiveCount(), 2u);
 
@@ -578,7 +578,7 @@ TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
   run.Frames(3);
   EXPECT_EQ(engine.scheduler().LiveCount(), 2u);
-  EXPECT_EQ(engine.FindObjectOfType<Ticker>()->ticks, ticksOfAFreshSceneAfterThreeFrames);
+  EXPECT_EQ(engine.world().FindObjectOfType<Ticker>()->ticks, ticksOfAFreshSceneAfterThreeFrames);
 }
 
 }  // namespace
@@ -595,7 +595,7 @@ TEST_F(LoadFixture, LoadsFromFilesHeldInMemoryUnderTheSamePathRules) {
   LevelLibrary inMemory(files, TestTypes());
   std::string error;
   ASSERT_EQ(inMemory.Load(engine, "test/good.json").error(), "");
-  auto* p = engine.FindObjectOfType<Probe>();
+  auto* p = engine.world().FindObjectOfType<Probe>();
   EXPECT_EQ(p->prefab->name, "T");
   EXPECT_EQ(p->sprite->path, "assets/a.png");
   error = inMemory.Load(engine, "test/bad.json").error();

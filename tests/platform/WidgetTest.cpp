@@ -7,7 +7,7 @@ using namespace m3;
 
 TEST(GraphicFade, OpacityFadeAndTintCrossFadeRunInRealTime) {
   Engine engine;
-  auto* image = engine.CreateObject("fader")->AddComponent<Image>();
+  auto* image = engine.world().CreateObject("fader")->AddComponent<Image>();
   image->alpha = 1;
   engine.SetTimeScale(0);  // The game is paused; real time still runs.
   image->CrossFadeAlpha(0, 1.0f, true);
@@ -68,7 +68,7 @@ TEST(CanvasLayout, ScaleAndRectFollowTheScreenItsShapeAndTheSafeArea) {
   for (const Case& c : cases) {
     Engine engine(EngineConfig{1, c.w, c.h});
     engine.SetSafeArea(c.safe);
-    auto* canvas = engine.CreateObject("canvas")->AddComponent<Canvas>();
+    auto* canvas = engine.world().CreateObject("canvas")->AddComponent<Canvas>();
     canvas->minWidth = 760;
     canvas->landscapeMinSize = c.landscape;
     canvas->insideSafeArea = c.inside;
@@ -85,11 +85,11 @@ TEST(CanvasLayout, ScaleAndRectFollowTheScreenItsShapeAndTheSafeArea) {
 // landscape; what lies inside it follows, and turning back restores it.
 TEST(CanvasLayout, LandscapeRectPlacesItsObjectOnlyWhileTheScreenIsWide) {
   Engine engine(EngineConfig{1, 1000, 2000});
-  GameObject* root = engine.CreateObject("hud");
+  GameObject* root = engine.world().CreateObject("hud");
   auto* canvas = root->AddComponent<Canvas>();
   canvas->referenceResolution = {1000, 2000};
   canvas->landscapeMinSize = {0, 1000};
-  GameObject* bar = engine.CreateObject("bar", root);
+  GameObject* bar = engine.world().CreateObject("bar", root);
   auto* rect = bar->AddComponent<RectTransform>();
   rect->anchorMin = {0, 1};
   rect->anchorMax = {1, 1};
@@ -100,7 +100,7 @@ TEST(CanvasLayout, LandscapeRectPlacesItsObjectOnlyWhileTheScreenIsWide) {
   wide->anchorMax = {0, 1};
   wide->pivot = {0, 0.5f};
   wide->sizeDelta = {400, 0};
-  auto* label = engine.CreateObject("label", bar)->AddComponent<RectTransform>();
+  auto* label = engine.world().CreateObject("label", bar)->AddComponent<RectTransform>();
   label->anchorMin = label->anchorMax = label->pivot = {0.5f, 1};
   label->sizeDelta = {200, 50};
 
@@ -124,9 +124,9 @@ TEST(CanvasLayout, LandscapeRectPlacesItsObjectOnlyWhileTheScreenIsWide) {
 // A row made as wide as its goals keeps that width when the phone turns.
 TEST(CanvasLayout, AWidthSetAtRunTimeHoldsInBothLayouts) {
   Engine engine(EngineConfig{1, 1080, 1920});
-  GameObject* root = engine.CreateObject("hud");
+  GameObject* root = engine.world().CreateObject("hud");
   root->AddComponent<Canvas>()->landscapeMinSize = {0, 1000};
-  GameObject* row = engine.CreateObject("row", root);
+  GameObject* row = engine.world().CreateObject("row", root);
   auto* rect = row->AddComponent<RectTransform>();
   row->AddComponent<LandscapeRect>()->anchoredPosition = {0, 300};
   rect->SetWidth(300);
@@ -140,7 +140,7 @@ TEST(CanvasLayout, AWidthSetAtRunTimeHoldsInBothLayouts) {
 // since the last, and a still screen needs no frame between its steps.
 TEST(ParticleRate, ALoopingEmitterStepsAtItsRateAndSaysWhenItNextChanges) {
   Engine engine;
-  GameObject* o = engine.CreateObject("glow");
+  GameObject* o = engine.world().CreateObject("glow");
   auto* glow = o->AddComponent<ParticleEmitter>();
   glow->burstCount = 1;
   glow->speed = 0;

@@ -95,7 +95,9 @@ TEST(ScriptPlayer, AResizeMidCascadeChangesNothingTheGameDoes) {
         refitsMidCascade += busy;
       }
     }
-    if (turn) EXPECT_GE(refitsMidCascade, 2);
+    if (turn) {
+      EXPECT_GE(refitsMidCascade, 2);
+    }
     return out.str();
   };
   const std::string still = run(false);

@@ -186,7 +186,7 @@ SwapChoice SearchPick(const std::vector<SwapChoice>& swaps, ModelRules& rules, S
 // Before the first frame, so that the game manager and the clock read the
 // changed values as they wake.
 void ApplyChange(Engine& engine, const GoalChange& change) {
-  LevelGoal* goal = engine.FindObjectOfType<LevelGoal>();
+  LevelGoal* goal = engine.world().FindObjectOfType<LevelGoal>();
   if (!goal) return;
   if (change.moves) goal->movesLeft = *change.moves;
   if (change.time) goal->timeLeft = *change.time;
@@ -296,7 +296,7 @@ GameResult PlayGame(const LevelFile& level, const BotOptions& options, uint64_t 
   // The greedy bot reads the level's collection goals, as a player reads the
   // goal panel; on a level without them it plays for the score alone.
   const bool weighs = options.policy != Policy::Random;
-  const LevelGoalCollected* goals = weighs ? session.engine().FindObjectOfType<LevelGoalCollected>() : nullptr;
+  const LevelGoalCollected* goals = weighs ? session.engine().world().FindObjectOfType<LevelGoalCollected>() : nullptr;
   std::optional<ModelRules> rules;
   if (!session.PressControl("GameManager.BeginGame", error)) {
     result.failure = error;

@@ -75,7 +75,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     Session probe(file, SessionOptions{});
     if (auto started = probe.Start(); !started) return Fail(started.error());
     if (!probe.PressControl("GameManager.BeginGame", error)) return Fail(level + ": " + error);
-    if (const LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>())
+    if (const LevelGoal* goal = probe.engine().world().FindObjectOfType<LevelGoal>())
       timed = goal->levelCounter == LevelCounter::Timer;
   }
 

@@ -200,7 +200,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     if (auto started = probe.Start(); !started) return Fail(where + started.error());
     LevelInfo info;
     info.name = probe.engine().activeSceneName();
-    if (LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>()) {
+    if (LevelGoal* goal = probe.engine().world().FindObjectOfType<LevelGoal>()) {
       info.kind = dynamic_cast<LevelGoalCollected*>(goal) ? "collected"
                   : dynamic_cast<LevelGoalTimed*>(goal)   ? "timed"
                                                           : "scored";

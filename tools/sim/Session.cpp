@@ -98,7 +98,7 @@ void Session::Listen() {
 
 Board* Session::board() const {
   // Found again after a reload, when the old board is gone.
-  if (!board_ && engine_) board_ = engine_->FindObjectOfType<Board>();
+  if (!board_ && engine_) board_ = engine_->world().FindObjectOfType<Board>();
   return board_.get();
 }
 
@@ -222,7 +222,7 @@ std::optional<std::string> Session::CheckInvariants() const {
     }
   }
   std::optional<std::string> stray;
-  engine_->VisitScene([&](GameObject& o) {
+  engine_->world().VisitScene([&](GameObject& o) {
     if (auto* p = o.GetComponent<GamePiece>(); p && !inGrid.count(p)) {
       std::ostringstream s;
       s << "a piece at (" << o.position().x << ", " << o.position().y << ") is in no cell of the grid";

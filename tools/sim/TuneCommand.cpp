@@ -155,7 +155,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   {
     Session probe(file, SessionOptions{});
     if (auto started = probe.Start(); !started) return Fail(started.error());
-    const LevelGoal* goal = probe.engine().FindObjectOfType<LevelGoal>();
+    const LevelGoal* goal = probe.engine().world().FindObjectOfType<LevelGoal>();
     if (!goal) return Fail(level + ": the level has no level goal");
     timed = goal->levelCounter == LevelCounter::Timer;
     scoreGoals = goal->scoreGoals;

@@ -101,7 +101,7 @@ void Agree(const std::string& path, int games, Tally& tally) {
       // The rollouts' greedy bot weighs every swap as the board's greedy bot does.
       {
         const std::vector<SwapChoice> weighed =
-            FindSwaps(board, session.engine().FindObjectOfType<LevelGoalCollected>(), true);
+            FindSwaps(board, session.engine().world().FindObjectOfType<LevelGoalCollected>(), true);
         const std::vector<BoardModel::Choice> modelled = model.Swaps(true);
         ASSERT_EQ(weighed.size(), modelled.size()) << path;
         for (size_t i = 0; i < weighed.size(); ++i) {

@@ -24,9 +24,9 @@ sim::SwapChoice Best(Board& board, const LevelGoalCollected* goals) {
 
 struct GoalBoard : BoardScene {
   LevelGoalCollected* goals = nullptr;
-  GoalBoard() : BoardScene(5, 4) { goals = engine.CreateObject("gm")->AddComponent<LevelGoalCollected>(); }
+  GoalBoard() : BoardScene(5, 4) { goals = engine.world().CreateObject("gm")->AddComponent<LevelGoalCollected>(); }
   void Want(const std::string& key, int n) {
-    auto* goal = engine.CreateObject("goal")->AddComponent<CollectionGoal>();
+    auto* goal = engine.world().CreateObject("goal")->AddComponent<CollectionGoal>();
     goal->prefabToCollect = templates.at(key)->GetComponent<GamePiece>();
     // As the game's collectible templates say; the clones take it when they wake.
     if (key[0] == '@') goal->prefabToCollect->matchValue = MatchValue::None;
