@@ -113,7 +113,8 @@ TEST(BoardHint, NeverChangesTheGame) {
 // the page sleep, and a fixed-step run still shows the hint in its frame.
 TEST(BoardHint, AStillBoardAsksForNoFrameUntilTheHintIsDue) {
   sim::LevelFiles files(GameTypes());
-  auto found = files.Find(kLevel, std::nullopt);
+  // Level 1's tip moves its hand until the first touch; level 7 has no tip.
+  auto found = files.Find(kLevels + "/campaign/level07.json", std::nullopt);
   ASSERT_TRUE(found) << found.error();
   sim::Session session(*found, {});
   ASSERT_EQ(session.Start().error(), "");
