@@ -600,6 +600,40 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";
 }
 
+// The card says what the hand shows: it stays on screen and off the two cells
+// of the swap (level 1's is on the bottom row, where the card starts) on a
+// tall phone, a wide one, a tablet, and after a turn while it shows.
+TEST_F(CampaignFlow, ATipsCardStaysOnScreenAndOffItsSwap) {
+  Start(1);
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  session->Wait(3);
+  Engine& engine = session->engine();
+  const LevelTip* tip = engine.world().FindObjectOfType<LevelTip>();
+  ASSERT_TRUE(tip && tip->isShowing());
+  for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{780, 1688}, std::pair{1688, 780}, std::pair{1536, 2048},
+                             std::pair{780, 1688}}) {
+    engine.SetScreenSize(w, h);
+    session->Frames(2);
+    ASSERT_TRUE(tip->isShowing());
+    const Camera* camera = Camera::Main(engine);
+    ASSERT_NE(camera, nullptr);
+    const Rect card = tip->card->GetComponent<RectTransform>()->ScreenRect();
+    const std::string at = std::to_string(w) + " x " + std::to_string(h);
+    EXPECT_GE(card.x, 0) << at;
+    EXPECT_GE(card.y, 0) << at;
+    EXPECT_LE(card.x + card.w, static_cast<float>(w) + 0.5f) << at;
+    EXPECT_LE(card.y + card.h, static_cast<float>(h) + 0.5f) << at;
+    const float half = camera->WorldToScreen({0.5f, 0, 0}).x - camera->WorldToScreen({0, 0, 0}).x;
+    for (const auto& [x, y] : {std::pair{tip->fromX, tip->fromY}, std::pair{tip->toX, tip->toY}}) {
+      const Vec2 c = camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
+      const bool apart = c.x + half <= card.x || c.x - half >= card.x + card.w || c.y + half <= card.y ||
+                         c.y - half >= card.y + card.h;
+      EXPECT_TRUE(apart) << "the card covers cell " << x << "," << y << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
