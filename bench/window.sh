@@ -134,10 +134,12 @@ start_at() {
 
 # CPU while the player thinks: PROGRAM ARGS started, its start control (or
 # gweled's "Normal") clicked at X Y, WAIT seconds without a touch, then the
-# CPU over the next --idle seconds. Prints the figure.
+# CPU over the next --idle seconds. Prints the figure. With TAP "tap", a tap
+# below the board 3 s after the start hides a first-time tip (a player who
+# has read it; its hand moves until the first touch) and WAIT counts from it.
 think() {
-  local x=$1 y=$2 wait=$3 pid ms line
-  shift 3
+  local x=$1 y=$2 wait=$3 tap=$4 pid ms line
+  shift 4
   for _ in $(seq 50); do
     line=$("$work/probe" first-frame "$@" 2>> "$work/think.log") && break
     line=
@@ -147,6 +149,10 @@ think() {
   read -r pid ms <<< "$line"
   sleep 2
   start_at "$x" "$y"
+  if [ "$tap" = tap ]; then
+    sleep 3
+    xdotool mousemove 300 975 click 1
+  fi
   sleep "$wait"
   cpu_over "$pid" "$idle" sleep_for "$idle"
   kill "$pid"
@@ -196,11 +202,12 @@ done
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds: thinking on a board" >&2
   # The campaign's screen fades clear and deals in about 2.5 s; the hint
-  # shows 5 s after the board has come to rest.
-  moves=$(think 300 690 3 "$match3" --level levels/test/scored.json --seed 1)
-  timed=$(think 300 720 4 "$match3" --level levels/campaign/level03.json --seed 1)
-  hint=$(think 300 720 9 "$match3" --level levels/campaign/level01.json --seed 1)
-  board=$(think 51 178 3 "$gweled")
+  # shows 5 s after the board has come to rest, or after the touch that hides
+  # a first-time tip.
+  moves=$(think 300 690 3 - "$match3" --level levels/test/scored.json --seed 1)
+  timed=$(think 300 720 2 tap "$match3" --level levels/campaign/level03.json --seed 1)
+  hint=$(think 300 720 6 tap "$match3" --level levels/campaign/level01.json --seed 1)
+  board=$(think 51 178 3 - "$gweled")
   gap=$(second_frame)
   echo "$moves $timed $hint $board $gap" >> "$work/think.txt"
 done

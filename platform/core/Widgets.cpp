@@ -232,6 +232,13 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
       loop(o.loop),
       frameRate(o.frameRate) {}
 
+namespace {
+// A frame due on a step may come a hair early by the sum of its float steps;
+// it still counts as the step's, rather than asking for one more frame.
+constexpr double kSlotSlack = 1e-3;
+double StepSlot(double time, float rate) { return std::floor(time * rate + kSlotSlack); }
+}  // namespace
+
 ParticleEmitter::~ParticleEmitter() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
 }
@@ -245,6 +252,8 @@ void ParticleEmitter::OnActivate() {
 void ParticleEmitter::Play() {
   if (playCount_ == 0) random_.Seed(gameObject().number());
   playing_ = true;
+  lastStep_ = engine().clock().time;
+  stepSlot_ = frameRate > 0 ? StepSlot(lastStep_, frameRate) : 0;
   ++playCount_;
   particles_.clear();
   // The particles of an engine that is never drawn are seen by no one and
@@ -277,11 +286,12 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
   }
   float dt = clock.deltaTime;
   if (SteppedSlowly()) {
-    unstepped_ += dt;
-    if (unstepped_ < 1.0f / frameRate) return true;
-    dt = unstepped_;
-    unstepped_ = 0;
+    const double slot = StepSlot(clock.time, frameRate);
+    if (slot <= stepSlot_) return true;
+    dt = static_cast<float>(clock.time - lastStep_);
+    stepSlot_ = slot;
   }
+  lastStep_ = clock.time;
   for (auto& p : particles_) {
     p.age += dt;
     p.position = p.position + p.velocity * dt;
@@ -299,7 +309,8 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
 }
 
 double ParticleEmitter::SecondsUntilChange() const {
-  return SteppedSlowly() ? std::max(0.0f, 1.0f / frameRate - unstepped_) : 0.0;
+  if (!SteppedSlowly()) return 0;
+  return std::max(0.0, (stepSlot_ + 1 - kSlotSlack) / frameRate - engine().clock().time);
 }
 
 }  // namespace m3

@@ -245,7 +245,8 @@ class ParticleEmitter : public Component, public Animated {
   bool loop = false;
   // How many times a second a looping emitter moves its particles (0: every
   // frame): a slow glow needs only a few, and a still screen then wakes only
-  // for those.
+  // for those. Emitters of one rate step together, on the game clock's
+  // multiples of 1/frameRate, so six glows cost one frame a step, not six.
   float frameRate = 0;
 
   struct Particle {
@@ -270,7 +271,8 @@ class ParticleEmitter : public Component, public Animated {
   bool playing_ = false;
   int playCount_ = 0;
   float emitTimer_ = 0;
-  float unstepped_ = 0;  // Game seconds gone by since the last step.
+  double lastStep_ = 0;   // Game time of the last step (or of Play).
+  double stepSlot_ = 0;   // Of lastStep_: whole 1/frameRate since the clock began.
 };
 
 template <>

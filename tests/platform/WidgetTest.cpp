@@ -137,24 +137,32 @@ TEST(CanvasLayout, AWidthSetAtRunTimeHoldsInBothLayouts) {
 }
 
 // A slow glow moves a few times a second, each step taking in all the time
-// since the last, and a still screen needs no frame between its steps.
+// since the last, and a still screen needs no frame between its steps; glows
+// begun at different times step in the same frames.
 TEST(ParticleRate, ALoopingEmitterStepsAtItsRateAndSaysWhenItNextChanges) {
   Engine engine;
-  GameObject* o = engine.world().CreateObject("glow");
-  auto* glow = o->AddComponent<ParticleEmitter>();
-  glow->burstCount = 1;
-  glow->speed = 0;
-  glow->duration = 0.8f;
-  glow->loop = true;
-  glow->frameRate = 10;
-  engine.Frame(1.0f / 60);  // Plays on activation.
+  auto make = [&] {
+    auto* glow = engine.world().CreateObject("glow")->AddComponent<ParticleEmitter>();
+    glow->burstCount = 1;
+    glow->speed = 0;
+    glow->duration = 0.8f;
+    glow->loop = true;
+    glow->frameRate = 10;
+    return glow;
+  };
+  ParticleEmitter* glow = make();
+  engine.Frame(1.0f / 60);  // Plays on activation, at 1/60 s.
   ASSERT_EQ(glow->particles().size(), 1u);
   EXPECT_GT(engine.SecondsUntilDue(), 0.05);
   EXPECT_LE(engine.SecondsUntilDue(), 0.1 + 1e-6);
-  for (int i = 0; i < 4; ++i) engine.Frame(1.0f / 60);
+  engine.Frame(1.0f / 60);
+  ParticleEmitter* later = make();
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
   EXPECT_FLOAT_EQ(glow->particles().front().age, 0) << "nothing moved between steps";
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.1 - 5.0 / 60, 1e-3) << "the next step is the clock's, for both";
   engine.Frame(1.0f / 30);
-  EXPECT_NEAR(glow->particles().front().age, 7.0f / 60, 1e-4) << "one step, for all the time gone by";
+  EXPECT_NEAR(glow->particles().front().age, 6.0f / 60, 1e-4) << "one step, for all the time since it began";
+  EXPECT_NEAR(later->particles().front().age, 4.0f / 60, 1e-4) << "the later glow steps in the same frame";
   glow->frameRate = 0;
   engine.Frame(1.0f / 60);
   EXPECT_EQ(engine.SecondsUntilDue(), 0) << "every frame";
