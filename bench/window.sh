@@ -10,7 +10,7 @@
 # Ours plays levels/test/scored.json with seed 1, and thinks on it, on the
 # campaign's level 3 (timed, its time-bonus pieces glowing) and level 1 (its
 # hint pulsing after 5 s without a touch).
-# Needs: apt-get install xvfb xdotool gweled (and the X11 and libpng headers).
+# Needs: apt-get install xvfb xdotool gweled (and the X11, XTest and libpng headers).
 # Both programs get the same silent sound device (ALSA's null device): gweled
 # does not start without one.
 set -euo pipefail
@@ -45,7 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-c++ -O2 -std=c++17 bench/window_probe.cpp -o "$work/probe" -lX11 -lpng
+c++ -O2 -std=c++17 bench/window_probe.cpp -o "$work/probe" -lX11 -lXtst -lpng
 export HOME="$work/home"
 mkdir -p "$HOME"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"

@@ -1,6 +1,7 @@
 #include "game/Campaign.h"
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -212,44 +213,59 @@ void Campaign::UseStore(SaveStore* store) {
   const std::string name = store->Name();
   std::string error;
   bool isRead = false;  // Something is there, and it could be read.
-  if (auto kept = store->Read(); !kept) {
-    error = kept.error();
-  } else if (!*kept) {
-    return;  // Nothing saved yet.
-  } else {
+  // Takes in what the store keeps; true when that is damaged or unreadable.
+  const auto damaged = [&](const SaveStore::Kept& kept) {
+    error.clear();
+    isRead = false;
+    if (!kept) {
+      error = kept.error();
+      return true;
+    }
+    if (!*kept) return false;  // Nothing saved yet.
     isRead = true;
     Progress read;
     const Progress::ReadResult result = read.FromText(**kept, error);
     if (result == Progress::ReadResult::Ok) {
       progress_ = std::move(read);
-      return;
+      return false;
     }
     if (result == Progress::ReadResult::Newer) {
       isStoreWritable_ = false;
       engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
                                     ". It is kept as it is, and this game's progress will not be saved."));
       CannotKeep("Progress is not saved:\na newer version of the game saved here");
-      return;
+      return false;
     }
-  }
+    return true;
+  };
+  if (!damaged(store->Read())) return;
   // Damaged or unreadable: kept for whoever wants to look at it, out of the
-  // way of the fresh progress.
-  if (const auto keptAs = store->SetAside()) {
+  // way of the fresh progress. Looked at again and set aside as one step
+  // among the copies: a copy that saved over it since holds records that
+  // setting aside would take from every copy.
+  std::optional<Result<std::string>> keptAs;
+  const Result<> looked = store->Update([&](const SaveStore::Kept& kept) -> std::optional<std::string> {
+    if (damaged(kept)) keptAs = store->SetAside();
+    return std::nullopt;
+  });
+  if (!looked) keptAs = store->SetAside();  // No lock to be had: the first look stands.
+  if (!keptAs) return;
+  if (*keptAs) {
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
-                                  *keptAs + ", and the game starts from the beginning."));
+                                  **keptAs + ", and the game starts from the beginning."));
   } else if (isRead) {
     // A damaged save that cannot be copied (too large for a full storage):
     // left in place it would keep every later save out, for good, and what
     // it held is lost either way, so the fresh progress takes its place.
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
-                                  ", and it cannot be moved aside (" + keptAs.error() +
+                                  ", and it cannot be moved aside (" + keptAs->error() +
                                   "). The game starts from the beginning, and its first save replaces it."));
   } else {
     // Not even readable (a folder or a device at the save's place): it is
     // left alone, whatever it is.
     isStoreWritable_ = false;
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
-                                  ", and it cannot be moved aside (" + keptAs.error() +
+                                  ", and it cannot be moved aside (" + keptAs->error() +
                                   "). The game starts from the beginning and will not save."));
     CannotKeep("Progress is not saved:\nthe save cannot be read");
   }

@@ -56,6 +56,16 @@ class MessageWindow : public Component {
   bool opensWithCollection = false;
   Vec2 openingGoalRowPosition;
   Ref<Text> scoreToWinText;
+  // The words of the closing message ("\n" breaks the line).
+  std::string winMessage = "level\ncomplete";
+  std::string loseMessage = "level\nfailed";
+  // A won level celebrates in the result panel: the stars come in one by one,
+  // starInterval seconds apart after the window's slide (each star's own
+  // tween plays and starSound sounds), while the score counts up over
+  // scoreCountTime seconds. 0: all at once.
+  float starInterval = 0;
+  AudioClipRef starSound;
+  float scoreCountTime = 0;
 
   void ShowMessage(const SpriteRef& sprite = nullptr, const std::string& message = "",
                    const std::string& buttonMessage = "start");
@@ -86,6 +96,10 @@ class MessageWindow : public Component {
  private:
   bool isRowMoved_ = false;
   Vec2 rowHome_;  // Where the scene has the goal row.
+  Routine CelebrateRoutine(int stars, int score);
+  // Where the closing controls stand when more than one shows; a lone one
+  // moves to the middle.
+  std::vector<float> controlX_;
 };
 
 }  // namespace m3

@@ -89,7 +89,7 @@ TEST(ScriptPlayer, AResizeMidCascadeChangesNothingTheGameDoes) {
       session.Frame();
       if (!turn) continue;
       const bool busy = session.board() && session.board()->activity().refilling;
-      if (frame == 10 || (busy && frame % 40 == 0)) {
+      if (frame == 10 || (busy && frame % 10 == 0)) {
         engine.SetScreenSize(engine.landscape() ? 1080 : 1920, engine.landscape() ? 1920 : 1080);
         engine.SetSafeArea(engine.landscape() ? SafeArea{90, 0, 90, 40} : SafeArea{});
         refitsMidCascade += busy;
