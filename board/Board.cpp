@@ -145,10 +145,12 @@ bool Board::CanAddCollectible() {
   return r <= chanceForCollectible && !collectiblePrefabs.empty() && collectibleCount < maxCollectibles;
 }
 
-void Board::FillBoard(int falseYOffest, float moveTime) {
+template <class Drop>
+void Board::FillEmptyCells(const Drop& drop) {
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
       if (allGamePieces.at(x, y) || IsObstacleAt(x, y)) continue;
+      const auto [falseYOffest, moveTime] = drop(x, y);
       if (y == height - 1 && CanAddCollectible()) {
         FillRandomCollectibleAt(x, y, falseYOffest, moveTime);
         ++collectibleCount;
@@ -161,6 +163,26 @@ void Board::FillBoard(int falseYOffest, float moveTime) {
       }
     }
   }
+}
+
+void Board::FillBoard(int falseYOffest, float moveTime) {
+  FillEmptyCells([&](int, int) { return std::pair{falseYOffest, moveTime}; });
+}
+
+// Each column's new pieces come down as one stack from just above the board,
+// the lowest first, as fast per row as a collapsing piece.
+void Board::FillBoardFromAbove() {
+  std::vector<int> gap(static_cast<size_t>(std::max(width, 0)), 0);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (!allGamePieces.at(x, y) && !IsObstacleAt(x, y)) {
+        gap[static_cast<size_t>(x)] = height - y;
+        break;
+      }
+  FillEmptyCells([&](int x, int) {
+    const int rows = gap[static_cast<size_t>(x)];
+    return std::pair{rows, rowFallTime * static_cast<float>(rows)};
+  });
 }
 
 void Board::FillBoardFromList(const PieceList& gamePieces) {

@@ -28,7 +28,7 @@ constexpr int kBonusListLength = 4;
 constexpr int kClearBonus = 20;
 constexpr int kMaxFruitlessShuffles = 3;
 // The waits of a resolution, for its length in game time.
-constexpr double kClearDelay = 0.25, kRowFallTime = 0.1, kShuffleDelay = 1, kFrame = 1.0 / 60;
+constexpr double kShuffleDelay = 1, kFrame = 1.0 / 60;
 // What the greedy bot trades for the goals (as in Bot.cpp).
 constexpr int kGoalPiece = 60, kCollectibleRow = 60, kCollectibleOut = 600;
 }  // namespace
@@ -93,6 +93,13 @@ ModelRules ModelRules::Read(Engine& engine, Board& board) {
   r.chanceForCollectible = board.chanceForCollectible;
   r.maxCollectibles = board.maxCollectibles;
   r.swapTime = board.swapTime;
+  r.swapSettleTime = board.swapSettleTime < 0 ? board.swapTime : board.swapSettleTime;
+  r.clearDelay = board.clearDelay;
+  r.collapseDelay = board.collapseDelay;
+  r.landedDelay = board.landedDelay;
+  r.rowFallTime = board.rowFallTime;
+  r.refillDelay = board.refillDelay;
+  r.refillWithCollapse = board.refillWithCollapse;
   r.deadlockTest = static_cast<bool>(board.boardDeadlock);
   r.shuffler = static_cast<bool>(board.boardShuffler);
   if (SoundManager* sound = SoundManager::Instance()) {
@@ -569,24 +576,27 @@ BoardModel::List BoardModel::Collapse(const std::vector<int>& columns) {
     }
     moved = Union(moved, here);
   }
-  elapsed += kRowFallTime * rows + kFrame;
+  elapsed += rules_->rowFallTime * rows + kFrame;
   return moved;
 }
 
+void BoardModel::PlayBonusSound() {
+  if (!rules_->sound || rules_->bonusClips.empty()) return;
+  const int clip = random.Range(0, static_cast<int>(rules_->bonusClips.size()));
+  if (rules_->bonusClips[static_cast<size_t>(clip)]) random.Range(rules_->lowPitch, rules_->highPitch);
+}
+
 void BoardModel::ClearAndCollapse(List l) {
-  elapsed += kClearDelay;
+  elapsed += rules_->clearDelay;
   for (;;) {
     const std::vector<int> columns = ClearingPass(l);
-    elapsed += kClearDelay;
+    elapsed += rules_->collapseDelay;
     const List moved = Collapse(columns);
-    elapsed += kClearDelay;
+    elapsed += rules_->landedDelay;
     const List matches = Union(LinesAt(moved), BottomCollectibles());
     if (matches.empty()) break;
     ++multiplier_;
-    if (rules_->sound && !rules_->bonusClips.empty()) {
-      const int clip = random.Range(0, static_cast<int>(rules_->bonusClips.size()));
-      if (rules_->bonusClips[static_cast<size_t>(clip)]) random.Range(rules_->lowPitch, rules_->highPitch);
-    }
+    PlayBonusSound();
     ClearAndCollapse(matches);
     // The loop turns once more on the same, now cleared, list: on the board
     // that pass still collects what has reached the bottom row.
@@ -639,17 +649,39 @@ void BoardModel::FillFromList(const List& l) {
     }
 }
 
+// Board::ClearFallAndRefillRoutine: each pass clears, collapses and refills
+// at once, then looks at the whole board once everything has landed.
+void BoardModel::ClearFallAndRefill(List l) {
+  List matches = std::move(l);
+  elapsed += rules_->clearDelay;
+  while (!matches.empty()) {
+    ++multiplier_;
+    const std::vector<int> columns = ClearingPass(matches);
+    elapsed += rules_->collapseDelay;
+    Collapse(columns);
+    Fill();
+    WakeNew();
+    elapsed += rules_->landedDelay + 2 * kFrame;
+    matches = Union(AllLines(), BottomCollectibles());
+    if (!matches.empty()) PlayBonusSound();
+  }
+}
+
 void BoardModel::ClearAndRefill(List l, bool testsDeadlock) {
   List matches = std::move(l);
   multiplier_ = 0;
-  do {
-    ++multiplier_;
-    ClearAndCollapse(matches);
-    Fill();
-    WakeNew();
-    matches = AllLines();
-    elapsed += kClearDelay + 2 * kFrame;
-  } while (!matches.empty());
+  if (rules_->refillWithCollapse) {
+    ClearFallAndRefill(std::move(matches));
+  } else {
+    do {
+      ++multiplier_;
+      ClearAndCollapse(matches);
+      Fill();
+      WakeNew();
+      matches = AllLines();
+      elapsed += rules_->refillDelay + 2 * kFrame;
+    } while (!matches.empty());
+  }
   if (testsDeadlock && rules_->deadlockTest && Deadlocked()) ShuffleDeadlocked();
 }
 
@@ -737,7 +769,7 @@ bool BoardModel::Swap(int x1, int y1, int x2, int y2) {
     exchange();
     return false;
   }
-  elapsed += 2 * rules_->swapTime + 3 * kFrame;
+  elapsed += rules_->swapTime + rules_->swapSettleTime + 3 * kFrame;
   clickedBomb_ = DropBomb(x1, y1, x2 - x1, clickedLines);
   targetBomb_ = DropBomb(x2, y2, x2 - x1, targetLines);
   // Each bomb takes the colour of the piece whose line earned it.

@@ -68,6 +68,11 @@ struct ModelRules {
   float chanceForCollectible = 0;
   int maxCollectibles = 0;
   float swapTime = 0.5f;
+  // The board's other waits (for the game time a resolution takes) and the
+  // order of its resolution (Board::refillWithCollapse).
+  float swapSettleTime = 0.5f, clearDelay = 0.25f, collapseDelay = 0.25f, landedDelay = 0.25f;
+  float rowFallTime = 0.1f, refillDelay = 0.25f;
+  bool refillWithCollapse = false;
   bool deadlockTest = false, shuffler = false;
 
   bool sound = false;  // A sound manager: every clear sound draws a pitch.
@@ -194,6 +199,8 @@ class BoardModel {
   List Collapse(const std::vector<int>& columns);
   void ClearAndCollapse(List l);
   void ClearAndRefill(List l, bool testsDeadlock);
+  void ClearFallAndRefill(List l);
+  void PlayBonusSound();
   void Fill();
   void FillFromList(const List& l);
   bool ShuffleOnce();
