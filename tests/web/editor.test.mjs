@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Finger, launch, play, ready, serve, shots } from "./finger.mjs";
+import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 // The native simulator when a native build is there (CI's test.sh builds the
@@ -31,18 +31,33 @@ function sim(args) {
   return execFileSync(s.command, [...s.prefix, ...args], { cwd: root, stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 }).toString();
 }
 
-function tablet(browser) {
-  return browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    acceptDownloads: true });
+// Every wait is for a state of the page, never for a time; a loaded two-core
+// machine (the workers' start, the first checks before the browser has
+// optimised the game's code, the game's opening) can take many times what an
+// idle one does, so a wait gives up only long after a fault is plain.
+const patience = 180000;
+
+async function patient(made) {
+  const context = await made;
+  context.setDefaultTimeout(patience);
+  return context;
 }
+const tablet = (browser) => patient(browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true,
+  isMobile: true, acceptDownloads: true }));
+const onPhone = (browser) => patient(phone(browser));
 
 // The editor's state, as its test hooks report it.
 const level = (page) => page.evaluate(() => JSON.parse(window.match3Editor.text()));
 async function checked(page, ok) {
-  await page.waitForFunction((want) => {
-    const c = window.match3Editor.check();
-    return c && c.current && c.ok === want;
-  }, ok, { timeout: 30000 });
+  try {
+    await page.waitForFunction((want) => {
+      const c = window.match3Editor && window.match3Editor.check();
+      return c && c.current && c.ok === want;
+    }, ok);
+  } catch (e) {
+    const status = await page.textContent("#status").catch(() => "(no page)");
+    throw new Error(`the level was never checked ${ok ? "good" : "bad"}; the editor says "${status}" (${e.message})`);
+  }
 }
 
 test("the level editor by touch", { skip: !ready && "no build/web or no chromium" }, async (t) => {
@@ -120,19 +135,25 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
     await t.test("the level plays to its end in the game and the editor comes back", async () => {
       const before = await level(page);
       await tap("#play");
-      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening", 60000);
-      const game = await finger.inFrame(page.locator("#game-frame"));
-      await page.waitForTimeout(1000);
-      await game.tap(await game.ask("whereControl", "GameManager.BeginGame"));
-      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
-      await game.playToTheEnd();
-      const result = await finger.waitForTrace((e) => e.event === "result", "result");
-      assert.equal(result.movesLeft, 0);
-      assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
-      await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
-      await tap("#back-to-editor");
-      assert.ok(await page.locator("#game").isHidden());
-      assert.deepEqual(await level(page), before);
+      try {
+        await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening", patience);
+        const game = await finger.inFrame(page.locator("#game-frame"));
+        // The hook answers once the opening's window has come to rest.
+        await game.tap(await game.ask("whereControl", "GameManager.BeginGame"));
+        await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play", patience);
+        await game.playToTheEnd(patience);
+        const result = await finger.waitForTrace((e) => e.event === "result", "result", patience);
+        assert.equal(result.movesLeft, 0);
+        assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
+        await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
+        await tap("#back-to-editor");
+        assert.ok(await page.locator("#game").isHidden());
+        assert.deepEqual(await level(page), before);
+      } finally {
+        // A game left open covers the editor and would fail every step after this one.
+        await page.evaluate(() => document.getElementById("game").classList.contains("hidden") ||
+          document.getElementById("back-to-editor").click());
+      }
     });
 
     await t.test("400 games on the workers give the figures of match3-sim bot", async () => {
@@ -141,7 +162,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       const file = join(work, "estimated.json");
       writeFileSync(file, await page.evaluate(() => window.match3Editor.text()));
       await tap("#estimate");
-      await page.waitForFunction(() => window.match3Editor.estimate(), null, { timeout: 120000 });
+      await page.waitForFunction(() => window.match3Editor.estimate());
       const got = (await page.evaluate(() => window.match3Editor.estimate())).summary;
       const want = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "400", "--seed", "1", "--policy", "greedy", "--json", "-"]));
       for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
@@ -158,7 +179,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await page.locator('[data-setting="plays"]').fill("12");
       const before = await page.evaluate(() => window.match3Editor.estimate().finished);
       await tap("#estimate");
-      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before, { timeout: 120000 });
+      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before);
       const searched = (await page.evaluate(() => window.match3Editor.estimate())).summary;
       const native = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "12", "--seed", "1", "--policy", "search", "--json", "-"]));
       for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
@@ -177,7 +198,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await tap('[data-setting="most"]');
       await page.locator('[data-setting="most"]').fill("100");
       await tap("#tune");
-      await page.waitForFunction(() => window.match3Editor.lastTune, null, { timeout: 120000 });
+      await page.waitForFunction(() => window.match3Editor.lastTune);
       const got = (await page.evaluate(() => window.match3Editor.lastTune)).outcome;
       const out = sim(["tune", file, "--levels", "levels", "--target", "50%", "--plays", "100", "--seed", "1", "--policy", "greedy",
         "--think", "1", "--json", "-"]).trim().split("\n");
@@ -261,33 +282,31 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
     });
 
     await t.test("the map's editor control opens the editor", async () => {
-      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
-        isMobile: true });
+      const small = await onPhone(browser);
       try {
-        const p = await phone.newPage();
-        const f = await Finger.on(phone, p);
+        const p = await small.newPage();
+        const f = await Finger.on(small, p);
         await p.goto(`${origin}/?trace=1`);
         await play(p);
         await f.tap(await f.ask("whereControl", "LevelMap.OpenEditor"));
         await p.waitForURL(/\/editor\.html$/);
         await checked(p, true);
       } finally {
-        await phone.close();
+        await small.close();
       }
     });
 
     await t.test("on a phone", async () => {
-      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
-        isMobile: true });
+      const small = await onPhone(browser);
       try {
-        const p = await phone.newPage();
+        const p = await small.newPage();
         await p.goto(shared || `${origin}/editor.html`);
         await checked(p, true);
         const box = await p.locator("#board").boundingBox();
         assert.ok(box.x >= 0 && box.x + box.width <= 390, "the board is wider than the phone");
         await p.screenshot({ scale: "css", path: join(shots, "editor-5-phone.png") });
       } finally {
-        await phone.close();
+        await small.close();
       }
     });
     assert.deepEqual(errors, []);
