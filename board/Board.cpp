@@ -26,6 +26,7 @@ void Board::OnActivate() {
   heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
+  allCages = Grid<Ref<Cage>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
   if (GameObject* tagged = engine().world().FindWithTag("ParticleManager"))
     particleManager = tagged->GetComponent<ParticleManager>();
@@ -36,6 +37,7 @@ void Board::OnActivate() {
 void Board::SetupBoard() {
   SetupTiles();
   SetupGamePieces();
+  SetupCages();
   collectibleCount = static_cast<int>(FindAllCollectibles().size());
   SetupCamera();
   FillBoard(fillYOffset, fillMoveTime);
@@ -252,7 +254,9 @@ std::string Board::Activity::Describe() const {
 
 // The moving pieces are looked for last: the other answers cost nothing.
 bool Board::TakesSwap() const {
-  if (allTiles.empty() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
+  // The grids are made at activation, empty: set up means every cell has
+  // its tile.
+  if (!IsSetUp() || gameOver_ || !playerInputEnabled || isRefilling || isSwapping || isShuffling ||
       runningResolutions != 0)
     return false;
   return !AnyPieceMoving();

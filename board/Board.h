@@ -8,6 +8,7 @@
 
 #include "board/PieceList.h"
 #include "shared/SharedTypes.h"
+#include "pieces/Cage.h"
 #include "pieces/GamePiece.h"
 #include "pieces/Tile.h"
 #include "platform/core/Engine.h"
@@ -18,6 +19,11 @@ namespace m3 {
 class BoardDeadlock;
 class BoardShuffler;
 class ParticleManager;
+
+// What two bombs swapped together make (with the board's bombCombos on).
+enum class ComboKind { None, LineLine, LineAdjacent, AdjacentAdjacent, ColorLine, ColorAdjacent };
+// "line+line", "line+adjacent", "adjacent+adjacent", "color+line", "color+adjacent": the trace's names.
+const char* ComboName(ComboKind kind);
 
 // A grid indexed [x][y]: x the column from the left, y the row from the bottom.
 template <class T>
@@ -49,6 +55,11 @@ class Board : public PieceHost, public BombTemplates {
     int z = 0;
     static void Describe(RecordBuilder<StartingObject>& r);  // In BoardTypes.cpp.
   };
+  struct Cell {
+    int x = 0;
+    int y = 0;
+    static void Describe(RecordBuilder<Cell>& r);  // In BoardTypes.cpp.
+  };
 
   int width = 0;
   int height = 0;
@@ -71,6 +82,12 @@ class Board : public PieceHost, public BombTemplates {
   // bomb went off, where the device can and the player allows; 0: none.
   int clearVibration = 0;
   int bombVibration = 0;
+  // Two bombs swapped together fire as one, without a line (BoardCombos.cpp).
+  bool bombCombos = false;
+  // Cells whose piece starts locked in a cage, and the cage's look.
+  std::vector<Cell> startingCages;
+  Prefab cagePrefab;
+  Grid<Ref<Cage>> allCages;
   Grid<Ref<Tile>> allTiles;
   Grid<Ref<GamePiece>> allGamePieces;
   Ref<Tile> clickedTile;
@@ -141,6 +158,21 @@ class Board : public PieceHost, public BombTemplates {
   void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
   void SetupTiles();
   void SetupGamePieces();
+  // Cages go on before the fill: a cage locks whatever piece its cell gets.
+  void SetupCages();
+  void MakeCage(int x, int y);
+  // The cage over the cell's piece goes; the piece stays, free.
+  void BreakCageAt(int x, int y);
+  bool IsCagedAt(int x, int y) const {
+    return cages_ > 0 && IsWithinBounds(x, y) && static_cast<bool>(allCages.at(x, y));
+  }
+  bool HasCages() const { return cages_ > 0; }
+  // What the level starts with, before the board is set up: for goals that
+  // ask for every breakable tile or every cage, and for their pictures.
+  int StartingBreakableTiles() const;
+  int StartingCages() const;
+  SpriteRef BreakableTileSprite() const;
+  SpriteRef CageSprite() const;
   void SetupCamera();
   Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
   Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
@@ -189,6 +221,26 @@ class Board : public PieceHost, public BombTemplates {
   GameObject* MakeBomb(const Prefab& prefab, int x, int y);
   void ActivateBomb(GameObject* bomb);
   static bool IsColorBomb(const GamePiece* gamePiece);
+
+  // --- Bomb combos (BoardCombos.cpp) ---------------------------------------
+  // None unless bombCombos is on and both are bombs (two colour bombs keep
+  // their whole-board rule).
+  ComboKind ComboOf(const GamePiece* a, const GamePiece* b) const;
+  // What the combo centred on (x, y) clears, before blasts of other bombs,
+  // without changing the board: for a look ahead.
+  PieceList ComboArea(ComboKind kind, int x, int y, const GamePiece* atTarget, const GamePiece* atClicked) const;
+  // Sets up the combo centred on (x, y), the target cell: turns pieces into
+  // bombs for a colour combo, marks the swapped bombs spent for the others,
+  // and answers the list that the resolution starts from.
+  PieceList StartCombo(ComboKind kind, int x, int y, GamePiece* atTarget, GamePiece* atClicked);
+
+  // --- The finale (BoardFinale.cpp) ------------------------------------------
+  // Turns a random ordinary piece into a line bomb of its colour (draws the
+  // piece, then row or column); null when there is none or no template.
+  GamePiece* FinaleTurnPiece();
+  // Sets the bomb off: one clearing pass at multiplier 1, the collapse and
+  // the refill.
+  void FinaleFire(GamePiece* bomb);
 
   // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
   // Each empty open cell, bottom up, takes the nearest piece above it, which
@@ -239,9 +291,25 @@ class Board : public PieceHost, public BombTemplates {
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
   bool IsSetUp() const;
   bool AnyMoving(const PieceList& gamePieces) const;
+  // Every ordinary piece of the colour becomes a bomb of that type.
+  void ConvertColour(MatchValue colour, BombType type);
+  bool IsSpentBomb(const GamePiece* piece) const;
+  // In the first clearing pass after a combo: its event and effect, and its
+  // area shown as blasted.
+  void FireCombo(PieceList& bombedPieces);
+
+  struct PendingCombo {
+    ComboKind kind = ComboKind::None;
+    int x = 0, y = 0;
+    PieceList area;
+  };
+  PendingCombo pendingCombo_;
+  // The two bombs of a line or adjacent combo: cleared, but not fired.
+  PieceList spentBombs_;
 
   bool playerInputEnabled = true;
   bool isRefilling = false;
+  int cages_ = 0;
   bool isSwapping = false;
   bool isShuffling = false;
   int runningResolutions = 0;

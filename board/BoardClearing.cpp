@@ -41,7 +41,9 @@ void Board::BreakTileAt(int x, int y) {
   if (!tile || tile->tileType != TileType::Breakable) return;
   // The effect shows the value before the hit.
   if (particleManager) particleManager->BreakTileFXAt(tile->breakableValue, x, y, 0);
+  const bool wasWhole = !tile->isBroken();
   tile->BreakTile();
+  if (wasWhole && tile->isBroken()) engine().events().Publish(TileBroken{x, y});
 }
 
 void Board::BreakTileAt(const PieceList& gamePieces) {
@@ -81,7 +83,7 @@ PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
   PieceList bombed;
   for (const auto& entry : gamePieces) {
     const auto* bomb = ComponentCast<const Bomb>(entry.get());
-    if (!bomb) continue;
+    if (!bomb || (!spentBombs_.empty() && IsSpentBomb(bomb)) || IsCagedAt(bomb->xIndex, bomb->yIndex)) continue;
     bombed = RemoveCollectibles(ListUnion(bombed, BombArea(*bomb)));
   }
   return bombed;

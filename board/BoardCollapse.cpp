@@ -34,7 +34,8 @@ PieceList Board::CollapseColumn(int column, float collapseTime) {
     if (allGamePieces.at(column, y) || IsObstacleAt(column, y)) continue;
     for (int above = y + 1; above < height; ++above) {
       GamePiece* piece = allGamePieces.at(column, above).get();
-      if (!piece) continue;
+      // A caged piece stays put; the pieces above fall past it.
+      if (!piece || IsCagedAt(column, above)) continue;
       // The grid and the piece's cell change now; the piece follows.
       allGamePieces.at(column, y) = piece;
       allGamePieces.at(column, above) = nullptr;
@@ -77,15 +78,26 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   // A bomb reached by a matched bomb's blast fires too; one reached only by
   // that second blast is cleared without firing.
   gamePieces = ListUnion(gamePieces, GetBombedPieces(gamePieces));
-  const PieceList bombedPieces = GetBombedPieces(gamePieces);
+  PieceList bombedPieces = GetBombedPieces(gamePieces);
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
-  const PieceList collected =
+  PieceList collected =
       ListUnion(FindCollectiblesAt(0, true), ListIntersection(gamePieces, FindAllCollectibles()));
+  // A caged piece stays, and its cage breaks instead.
+  PieceList caged;
+  if (HasCages()) {
+    for (const auto& entry : ListUnion(gamePieces, collected))
+      if (entry && IsCagedAt(entry->xIndex, entry->yIndex)) caged.push_back(entry);
+    if (!caged.empty()) {
+      gamePieces = ListDifference(gamePieces, caged);
+      collected = ListDifference(collected, caged);
+    }
+  }
   collectibleCount -= static_cast<int>(collected.size());
   gamePieces = ListUnion(gamePieces, collected);
 
   const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
+  FireCombo(bombedPieces);
   ClearPieceAt(gamePieces, bombedPieces);
   BreakTileAt(gamePieces);
   if (clickedTileBomb) {
@@ -96,6 +108,8 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
     ActivateBomb(targetTileBomb.get());
     targetTileBomb = nullptr;
   }
+  spentBombs_.clear();
+  for (const auto& piece : caged) BreakCageAt(piece->xIndex, piece->yIndex);
   return columnsToCollapse;
 }
 

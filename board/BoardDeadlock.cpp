@@ -1,5 +1,7 @@
 #include "board/BoardDeadlock.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "board/ColourGrid.h"
@@ -137,7 +139,11 @@ bool BoardDeadlock::HasMoveOnColours(const ColourGrid& colours, int listLength) 
 bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
   bool deadlocked = true;
   const ColourGrid colours(allPieces);
-  if (colours.exact() && listLength >= 2 && listLength <= kMaxWindow) {
+  const Board* board = GetComponent<Board>();
+  if (board && board->HasCages()) {
+    Ref<GamePiece> first, second;
+    deadlocked = !FindFreeSwap(allPieces, *board, first, second, listLength);
+  } else if (colours.exact() && listLength >= 2 && listLength <= kMaxWindow) {
     deadlocked = !HasMoveOnColours(colours, listLength);
   } else {
     for (int x = 0; x < allPieces.width(); ++x)
@@ -145,12 +151,52 @@ bool BoardDeadlock::IsDeadlocked(const PieceGrid& allPieces, int listLength) {
         if (HasMoveAt(allPieces, x, y, listLength, true) || HasMoveAt(allPieces, x, y, listLength, false))
           deadlocked = false;
   }
+  if (deadlocked) deadlocked = !HasComboSwap(allPieces);
   if (deadlocked) engine().log().Message("Board is deadlocked!");
   return deadlocked;
 }
 
+bool BoardDeadlock::HasComboSwap(const PieceGrid& allPieces) const {
+  const Board* board = GetComponent<Board>();
+  if (!board || !board->bombCombos) return false;
+  for (int x = 0; x < allPieces.width(); ++x)
+    for (int y = 0; y < allPieces.height(); ++y)
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}})
+        if (Inside(allPieces, x + dx, y + dy) && !board->IsCagedAt(x, y) && !board->IsCagedAt(x + dx, y + dy) &&
+            board->ComboOf(allPieces.at(x, y).get(), allPieces.at(x + dx, y + dy).get()) != ComboKind::None)
+          return true;
+  return false;
+}
+
+// Every swap of two free neighbours, tried on a copy of the colours: the
+// near-miss search cannot tell which of its pieces may move.
+bool BoardDeadlock::FindFreeSwap(const PieceGrid& allPieces, const Board& board, Ref<GamePiece>& first,
+                                 Ref<GamePiece>& second, int listLength) const {
+  ColourGrid colours(allPieces);
+  const int limit = std::max(allPieces.width(), allPieces.height()) - 1;
+  for (int x = 0; x < allPieces.width(); ++x)
+    for (int y = 0; y < allPieces.height(); ++y)
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const int x2 = x + dx, y2 = y + dy;
+        if (!Inside(allPieces, x2, y2) || !allPieces.at(x, y) || !allPieces.at(x2, y2) || board.IsCagedAt(x, y) ||
+            board.IsCagedAt(x2, y2))
+          continue;
+        std::swap(colours.at(x, y), colours.at(x2, y2));
+        const bool makes = colours.HasLine(x, y, listLength, limit) || colours.HasLine(x2, y2, listLength, limit);
+        std::swap(colours.at(x, y), colours.at(x2, y2));
+        if (makes) {
+          first = allPieces.at(x, y);
+          second = allPieces.at(x2, y2);
+          return true;
+        }
+      }
+  return false;
+}
+
 bool BoardDeadlock::FindMove(const PieceGrid& allPieces, Ref<GamePiece>& first, Ref<GamePiece>& second,
                              int listLength) const {
+  if (const Board* board = GetComponent<Board>(); board && board->HasCages())
+    return FindFreeSwap(allPieces, *board, first, second, listLength);
   for (int x = 0; x < allPieces.width(); ++x)
     for (int y = 0; y < allPieces.height(); ++y)
       for (const bool checkRow : {true, false}) {

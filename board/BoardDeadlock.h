@@ -32,6 +32,14 @@ class BoardDeadlock : public Component {
   // completes it. Logs nothing. False on a deadlocked board.
   bool FindMove(const PieceGrid& allPieces, Ref<GamePiece>& first, Ref<GamePiece>& second,
                 int listLength = 3) const;
+  // The first swap of two free (uncaged) neighbours that makes a line: the
+  // test of a board with cages, where the near-miss search would count moves
+  // of locked pieces.
+  bool FindFreeSwap(const PieceGrid& allPieces, const Board& board, Ref<GamePiece>& first, Ref<GamePiece>& second,
+                    int listLength = 3) const;
+  // Two neighbouring bombs that go off together when swapped (on a board
+  // with bombCombos): a move the near-miss search does not see.
+  bool HasComboSwap(const PieceGrid& allPieces) const;
   // Left, right, up, down.
   PieceList GetNeighbours(const PieceGrid& allPieces, int x, int y) const;
 };

@@ -71,10 +71,25 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     isSwapping = false;
     co_return;
   }
+  if (IsCagedAt(cx, cy) || IsCagedAt(tx, ty)) {
+    PlaySwapBackSound();
+    isSwapping = false;
+    co_return;
+  }
   clickedPiece->Move(tx, ty, swapTime);
   targetPiece->Move(cx, cy, swapTime);
   co_await WaitSeconds(swapTime);
   if (!clickedPiece || !targetPiece) {
+    isSwapping = false;
+    co_return;
+  }
+
+  // Two bombs need no line: they go off together, as one move.
+  if (const ComboKind combo = ComboOf(clickedPiece.get(), targetPiece.get()); combo != ComboKind::None) {
+    const PieceList cleared = StartCombo(combo, tx, ty, clickedPiece.get(), targetPiece.get());
+    co_await WaitSeconds(swapTime);
+    co_await ClearAndRefillBoardRoutine(cleared);
+    engine().events().Publish(MoveFinished{});
     isSwapping = false;
     co_return;
   }

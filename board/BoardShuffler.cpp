@@ -6,10 +6,14 @@ namespace m3 {
 
 PieceList BoardShuffler::RemoveNormalPieces(PieceGrid& allPieces) {
   PieceList normal;
+  // A caged piece stays in its cell.
+  const Board* board = GetComponent<Board>();
   for (int x = 0; x < allPieces.width(); ++x)
     for (int y = 0; y < allPieces.height(); ++y) {
       Ref<GamePiece>& entry = allPieces.at(x, y);
-      if (!entry || ComponentCast<Bomb>(entry.get()) || ComponentCast<Collectible>(entry.get())) continue;
+      if (!entry || ComponentCast<Bomb>(entry.get()) || ComponentCast<Collectible>(entry.get()) ||
+          (board && board->IsCagedAt(x, y)))
+        continue;
       normal.push_back(entry);
       entry = nullptr;
     }

@@ -51,6 +51,34 @@ std::optional<FieldProblem> OnTheBoard(const Board& b, const std::vector<Board::
   return std::nullopt;
 }
 
+// Each cage on a cell of the board that can hold a piece, once; and a
+// template to show them with.
+std::optional<FieldProblem> CheckCages(const Board& b) {
+  if (b.startingCages.empty()) return std::nullopt;
+  if (!b.cagePrefab)
+    return FieldProblem{"cagePrefab", "a template with a Cage, for startingCages", {}, "none"};
+  if (auto p = Carry<Cage>(b.cagePrefab, "cagePrefab", "Cage")) return p;
+  for (size_t i = 0; i < b.startingCages.size(); ++i) {
+    const Board::Cell& c = b.startingCages[i];
+    const std::string at = "startingCages[" + std::to_string(i) + "]";
+    if (c.x < 0 || c.x >= b.width) return FieldProblem{at + ".x", "a column from 0 to " + std::to_string(b.width - 1), c.x};
+    if (c.y < 0 || c.y >= b.height) return FieldProblem{at + ".y", "a row from 0 to " + std::to_string(b.height - 1), c.y};
+    const std::string cell = "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+    for (size_t j = 0; j < i; ++j)
+      if (b.startingCages[j].x == c.x && b.startingCages[j].y == c.y)
+        return FieldProblem{at, "a cell without a cage yet", {}, cell + ", caged by startingCages[" + std::to_string(j) + "]"};
+    for (size_t j = b.startingTiles.size(); j-- > 0;) {
+      const Board::StartingObject& tile = b.startingTiles[j];
+      if (tile.x != c.x || tile.y != c.y || !tile.prefab) continue;
+      if (const Tile* t = tile.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Obstacle)
+        return FieldProblem{at, "a cell that is not an obstacle", {},
+                            cell + ", the obstacle of startingTiles[" + std::to_string(j) + "]"};
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
 // Two starting pieces in one cell would leave one of them in no cell of the
 // grid, for ever off the board's books.
 std::optional<FieldProblem> OnePiecePerCell(const Board& b) {
@@ -123,7 +151,7 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
                           TemplateName(t) + " without one"};
   if ((p = OnTheBoard(b, b.startingTiles, "startingTiles")) ||
       (p = OnTheBoard(b, b.startingGamePieces, "startingGamePieces")) || (p = OnePiecePerCell(b)) ||
-      (p = EnoughColours(b)))
+      (p = EnoughColours(b)) || (p = CheckCages(b)))
     return p;
   // An obstacle cell never holds a piece, and nothing in play would ever take
   // one away again; the last starting tile of a cell is the one that stays.
@@ -144,6 +172,11 @@ std::optional<FieldProblem> CheckBoard(const Board& b) {
 }
 
 }  // namespace
+
+void Board::Cell::Describe(RecordBuilder<Cell>& r) {
+  r.Field("x", &Cell::x, "Column.");
+  r.Field("y", &Cell::y, "Row.");
+}
 
 void Board::StartingObject::Describe(RecordBuilder<StartingObject>& r) {
   r.Field("prefab", &StartingObject::prefab, "Template to place.");
@@ -182,6 +215,15 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Milliseconds of vibration for each clearing pass; 0: none.", {.min = 0, .max = 1000});
                      t.Field("bombVibration", &Board::bombVibration,
                              "Milliseconds of vibration for a pass in which a bomb went off; 0: none.", {.min = 0, .max = 1000});
+                     t.Field("bombCombos", &Board::bombCombos,
+                             "Two bombs swapped together go off as one, without a line: line and line clear the "
+                             "row and the column of the target cell, line and adjacent three rows and three "
+                             "columns, adjacent and adjacent the 5 x 5 square; a colour bomb turns every piece of "
+                             "the other bomb's colour into that bomb. Off: bombs swap as pieces.");
+                     t.Field("startingCages", &Board::startingCages,
+                             "Cells whose piece starts locked in a cage: {x, y}. A caged piece cannot be swapped "
+                             "and does not fall; a line through it or a blast breaks the cage and leaves the piece.");
+                     t.Field("cagePrefab", &Board::cagePrefab, "The cage's look: a template with a Cage and a SpriteRenderer.");
                      t.Field("startingTiles", &Board::startingTiles, "Tiles placed first: {prefab, x, y, z}.");
                      t.Field("startingGamePieces", &Board::startingGamePieces,
                              "Pieces placed before the random fill: {prefab, x, y}. Not tested for lines.");

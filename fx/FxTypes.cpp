@@ -45,6 +45,12 @@ void RegisterFxTypes(TypeRegistry& types) {
                                        "Effect of a breakable tile hit with two or more hits left.");
                                t.Field("bombFXPrefab", &ParticleManager::bombFXPrefab,
                                        "Effect of a piece cleared by a bomb.");
+                               t.Field("comboFXPrefab", &ParticleManager::comboFXPrefab,
+                                       "Effect where two swapped bombs go off together; may be absent.");
+                               t.Field("finaleFXPrefab", &ParticleManager::finaleFXPrefab,
+                                       "Effect where the finale turns a piece into a bomb; may be absent.");
+                               t.Field("cageFXPrefab", &ParticleManager::cageFXPrefab,
+                                       "Effect where a cage breaks; may be absent.");
                              });
 }
 

@@ -22,6 +22,12 @@ void ParticleManager::ClearPieceFXAt(int x, int y, int z) { PlayAt(engine(), "cl
 
 void ParticleManager::BombFXAt(int x, int y, int z) { PlayAt(engine(), "bomb", bombFXPrefab, x, y, z); }
 
+void ParticleManager::ComboFXAt(int x, int y, int z) { PlayAt(engine(), "combo", comboFXPrefab, x, y, z); }
+
+void ParticleManager::FinaleFXAt(int x, int y, int z) { PlayAt(engine(), "finale", finaleFXPrefab, x, y, z); }
+
+void ParticleManager::CageFXAt(int x, int y, int z) { PlayAt(engine(), "cage", cageFXPrefab, x, y, z); }
+
 // breakableValue is the tile's count before this hit.
 void ParticleManager::BreakTileFXAt(int breakableValue, int x, int y, int z) {
   if (breakableValue >= 2)

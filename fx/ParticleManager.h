@@ -11,10 +11,19 @@ class ParticleManager : public Component {
   Prefab clearFXPrefab;
   Prefab doubleBreakFXPrefab;
   Prefab bombFXPrefab;
+  // Where two swapped bombs go off together; may be absent.
+  Prefab comboFXPrefab;
+  // Where the finale turns a piece into a bomb; may be absent.
+  Prefab finaleFXPrefab;
+  // Where a cage breaks; may be absent.
+  Prefab cageFXPrefab;
 
   void ClearPieceFXAt(int x, int y, int z = 0);
   void BombFXAt(int x, int y, int z = 0);
   void BreakTileFXAt(int breakableValue, int x, int y, int z = 0);
+  void ComboFXAt(int x, int y, int z = 0);
+  void FinaleFXAt(int x, int y, int z = 0);
+  void CageFXAt(int x, int y, int z = 0);
 };
 
 }  // namespace m3

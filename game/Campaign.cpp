@@ -59,10 +59,10 @@ Result<CampaignList> ParseCampaignList(const std::string& text, const std::strin
   CampaignList list;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& key = it.key();
-    if (key == "title" || key == "map") {
+    if (key == "title" || key == "map" || key == "celebration") {
       if (!it->is_string() || it->get<std::string>().empty())
         return fail(key, "expected a non-empty string, found " + Found(*it));
-      (key == "title" ? list.title : list.map) = it->get<std::string>();
+      (key == "title" ? list.title : key == "map" ? list.map : list.celebration) = it->get<std::string>();
     } else if (key == "levels") {
       if (!it->is_array() || it->empty()) return fail(key, "expected a list of at least one level, found " + Found(*it));
       for (size_t i = 0; i < it->size(); ++i) {
@@ -114,7 +114,8 @@ Result<CampaignList> ParseCampaignList(const std::string& text, const std::strin
         list.chapters.push_back(std::move(c));
       }
     } else if (key != "$schema") {
-      return fail(key, "unknown key (a campaign holds \"title\", \"map\", \"chapters\" and \"levels\")");
+      return fail(key,
+                  "unknown key (a campaign holds \"title\", \"map\", \"celebration\", \"chapters\" and \"levels\")");
     }
   }
   if (list.map.empty()) return fail("map", "expected the map's scene file");
@@ -147,6 +148,7 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
   // The subscription ends with the campaign; the engine may outlive it.
   sceneLoaded_ = engine_.events().Subscribe<SceneLoaded>([this](const SceneLoaded&) { OnSceneLoaded(); });
   mapAsked_ = engine_.events().Subscribe<MapAsked>([this](const MapAsked&) { OpenMap(); });
+  tipsReset_ = engine_.events().Subscribe<TipsReset>([this](const TipsReset&) { ForgetTips(); });
 }
 
 Campaign::~Campaign() {
@@ -166,6 +168,13 @@ Result<> Campaign::Register(LevelLibrary& library) {
   if (!map) return Error{map.error()};
   mapScene_ = *map;
   std::set<std::string> seen{mapScene_};
+  if (!list_.celebration.empty()) {
+    const Result<std::string> celebration = library.Register(engine_, list_.celebration);
+    if (!celebration) return Error{celebration.error()};
+    celebrationScene_ = *celebration;
+    if (!seen.insert(celebrationScene_).second)
+      return Error{list_.celebration + ": the scene name \"" + celebrationScene_ + "\" is already the name of the map"};
+  }
   scenes_.clear();
   for (const CampaignEntry& level : list_.levels) {
     const Result<std::string> scene = library.Register(engine_, level.file);
@@ -250,7 +259,25 @@ bool Campaign::IsUnlocked(int index) const {
   return before && before->won;
 }
 
-void Campaign::OpenMap() { engine_.LoadScene(mapScene_); }
+void Campaign::OpenMap() {
+  // A chapter finished by the game just played is celebrated on the way.
+  if (pendingChapter_ >= 0 && Celebrate(IndexOfScene(engine_.activeSceneName()), false)) return;
+  engine_.LoadScene(mapScene_);
+}
+
+bool Campaign::Celebrate(int index, bool next) {
+  // Every win of the last level ends in the campaign's own screen on the way
+  // to the next level; on the way to the map, only the first.
+  const bool last = index >= 0 && index + 1 == size() && lastGameWon_ && (next || pendingChapter_ >= 0);
+  if (celebrationScene_.empty() || index < 0 || (!last && pendingChapter_ < 0)) {
+    pendingChapter_ = -1;
+    return false;
+  }
+  celebration_ = {last, pendingChapter_ >= 0 ? pendingChapter_ : list_.ChapterOf(index), index + 1};
+  pendingChapter_ = -1;
+  engine_.LoadScene(celebrationScene_);
+  return true;
+}
 
 void Campaign::Play(int index) {
   if (!IsUnlocked(index) || index >= static_cast<int>(scenes_.size())) return;
@@ -259,10 +286,51 @@ void Campaign::Play(int index) {
 
 void Campaign::Next() {
   const int index = IndexOfScene(engine_.activeSceneName());
+  // The end of the campaign, and a chapter just finished for the first time,
+  // are celebrated before the game goes on.
+  if (!Celebrate(index, true)) PlayAfter(index);
+}
+
+void Campaign::PlayAfter(int index) {
   if (index < 0 || index + 1 >= size() || !IsUnlocked(index + 1))
     OpenMap();
   else
     Play(index + 1);
+}
+
+void Campaign::ContinueAfterCelebration() {
+  if (!celebration_.campaignComplete && celebration_.nextLevel < size())
+    PlayAfter(celebration_.nextLevel - 1);
+  else
+    engine_.LoadScene(mapScene_);
+}
+
+int Campaign::StarsOf(int first, int count) const {
+  int stars = 0;
+  for (int i = first; i < first + count && i < size(); ++i)
+    if (const LevelRecord* r = Record(i)) stars += r->stars;
+  return stars;
+}
+
+Campaign::CelebrationText Campaign::Celebrated() const {
+  CelebrationText text;
+  if (celebration_.campaignComplete) {
+    text.title = "campaign\ncomplete!";
+    text.detail = "You have finished\nevery level" + (list_.title.empty() ? std::string() : " of " + list_.title) + "!";
+    text.stars = StarsOf(0, size());
+    text.maxStars = size() * Progress::kMaxStars;
+    return text;
+  }
+  const int chapter = celebration_.chapter;
+  if (chapter < 0 || chapter >= static_cast<int>(list_.chapters.size())) return text;
+  int first = 0;
+  for (int c = 0; c < chapter; ++c) first += list_.chapters[static_cast<size_t>(c)].levels;
+  const CampaignChapter& done = list_.chapters[static_cast<size_t>(chapter)];
+  text.title = "chapter " + std::to_string(chapter + 1) + "\ncomplete!";
+  text.detail = done.title;
+  text.stars = StarsOf(first, done.levels);
+  text.maxStars = done.levels * Progress::kMaxStars;
+  return text;
 }
 
 void Campaign::Retry() {
@@ -276,6 +344,14 @@ void Campaign::Retry() {
 void Campaign::RecordResult(const std::string& scene, bool won, int score, int stars) {
   const int index = IndexOfScene(scene);
   if (index < 0) return;
+  // The first win of a chapter's last level finishes the chapter (the levels
+  // open one by one, so every level before it is won).
+  const LevelRecord* before = Record(index);
+  const int chapter = list_.ChapterOf(index);
+  lastGameWon_ = won;
+  pendingChapter_ = -1;
+  if (won && !(before && before->won) && (index + 1 == size() || (chapter >= 0 && list_.ChapterOf(index + 1) != chapter)))
+    pendingChapter_ = chapter >= 0 ? chapter : 0;
   if (progress_.Record(list_.levels[static_cast<size_t>(index)].file, won, stars, score)) Save();
 }
 
@@ -301,6 +377,37 @@ bool Campaign::SaveNow(bool onlyIfItAdds) {
     return false;
   }
   return *saved == Progress::SaveResult::Saved;
+}
+
+// The tips seen live beside the settings, under a key of their own.
+namespace {
+constexpr const char* kTipsSeen = "tipsSeen";
+}
+
+bool Campaign::TipSeen(const std::string& tip) const {
+  const nlohmann::json& settings = progress_.settings();
+  const auto it = settings.find(kTipsSeen);
+  if (it == settings.end() || !it->is_array()) return false;
+  for (const nlohmann::json& seen : *it)
+    if (seen.is_string() && seen.get<std::string>() == tip) return true;
+  return false;
+}
+
+void Campaign::MarkTipSeen(const std::string& tip) {
+  if (TipSeen(tip)) return;
+  nlohmann::json settings = progress_.settings();
+  if (!settings.contains(kTipsSeen) || !settings[kTipsSeen].is_array()) settings[kTipsSeen] = nlohmann::json::array();
+  settings[kTipsSeen].push_back(tip);
+  progress_.SetSettings(std::move(settings));
+  Save();
+}
+
+void Campaign::ForgetTips() {
+  nlohmann::json settings = progress_.settings();
+  if (!settings.contains(kTipsSeen)) return;
+  settings.erase(kTipsSeen);
+  progress_.SetSettings(std::move(settings));
+  Save();
 }
 
 void Campaign::KeepSettings() {

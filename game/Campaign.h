@@ -49,6 +49,9 @@ struct CampaignList {
   std::string map;  // The map's scene file.
   std::vector<CampaignEntry> levels;
   std::vector<CampaignChapter> chapters;  // Empty: no chapters; else they cover every level.
+  // The scene that celebrates a finished chapter and the finished campaign;
+  // empty: the game goes on to the next level or the map.
+  std::string celebration;
   // The chapter of a level (by index from 0), or -1 without chapters.
   int ChapterOf(int level) const;
 };
@@ -100,10 +103,27 @@ class Campaign : public SettingsStore {
   // level), or the same level again.
   void Next();
   void Retry();
+  // From the celebration: the level after the one that finished the
+  // chapter, or the map once the campaign is complete.
+  void ContinueAfterCelebration();
+  // What the celebration scene shows.
+  struct CelebrationText {
+    std::string title, detail;
+    int stars = 0, maxStars = 0;
+  };
+  CelebrationText Celebrated() const;
+  bool celebratesCampaign() const { return celebration_.campaignComplete; }
+  int celebratedChapter() const { return celebration_.chapter; }
 
   // The result of a game of a campaign level (by scene name); anything else
   // is ignored. Saved at once.
   void RecordResult(const std::string& scene, bool won, int score, int stars);
+
+  // First-time tips: whether this save has shown the tip, and keeping that
+  // it has (saved at once). The player's "show tips again" forgets them all.
+  bool TipSeen(const std::string& tip) const;
+  void MarkTipSeen(const std::string& tip);
+  void ForgetTips();
 
   const Progress& progress() const { return progress_; }
   Progress& progress() { return progress_; }
@@ -137,6 +157,22 @@ class Campaign : public SettingsStore {
   std::vector<AudioClipRef> chapterMusic_;  // By chapter; null: the levels' own.
   Subscription sceneLoaded_;
   Subscription mapAsked_;
+  Subscription tipsReset_;
+  std::string celebrationScene_;
+  // A chapter finished by the last game, waiting for the player's "next".
+  int pendingChapter_ = -1;
+  struct Celebration {
+    bool campaignComplete = false;
+    int chapter = -1;
+    int nextLevel = 0;  // The level the game goes on with.
+  };
+  Celebration celebration_;
+  void PlayAfter(int index);
+  // Loads the celebration when the game just played at `index` finished a
+  // chapter for the first time, or is the campaign's last level.
+  bool Celebrate(int index, bool next);
+  bool lastGameWon_ = false;
+  int StarsOf(int first, int count) const;
   bool keepsSettings_ = false;
   std::shared_ptr<Campaign*> self_ = std::make_shared<Campaign*>(this);  // Gone with the campaign.
 };

@@ -1,6 +1,8 @@
 #include "game/GameManager.h"
 #include "game/LevelMap.h"
 #include "game/LevelGoal.h"
+#include "game/LevelTip.h"
+#include "game/CelebrationScreen.h"
 #include "game/Types.h"
 #include "platform/core/ReflectCodecs.h"
 #include "platform/core/Widgets.h"
@@ -90,8 +92,44 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
         t.template Base<LevelGoal>();
         t.Field("collectionGoals", &LevelGoalCollected::collectionGoals, "Objects carrying a CollectionGoal each.");
       });
+  types.Add<CelebrationScreen>(
+      "CelebrationScreen",
+      "The campaign's celebration of a finished chapter and of the finished campaign (the scene named by the "
+      "campaign list's \"celebration\"): its title, the chapter's name, the stars won in it.",
+      [](TypeBuilder<CelebrationScreen>& t) {
+        t.Field("titleText", &CelebrationScreen::titleText, "\"chapter 2\\ncomplete!\" or \"campaign\\ncomplete!\".");
+        t.Field("detailText", &CelebrationScreen::detailText, "The chapter's title, or a line on the whole campaign.");
+        t.Field("starsText", &CelebrationScreen::starsText, "\"12 of 15 stars\".");
+        t.Field("continueButton", &CelebrationScreen::continueButton,
+                "Shown after a chapter, hidden once the campaign is complete.");
+        t.Action("Continue", &CelebrationScreen::Continue);
+        t.Action("OpenMap", &CelebrationScreen::OpenMap);
+      });
+  types.Add<LevelTip>(
+      "LevelTip",
+      "A first-time tip: a card and a hand showing a swap on the opening board, once per save in a campaign (every "
+      "time for a level played alone), until the first touch. The swap's cells and the line it makes must be "
+      "starting pieces. Off unless tip is given.",
+      [](TypeBuilder<LevelTip>& t) {
+        t.Field("tip", &LevelTip::tip, "The tip's name, which the save remembers (\"swap\", \"bombs\"); empty: no tip.");
+        t.Field("text", &LevelTip::text, "What the card says.");
+        t.Field("fromX", &LevelTip::fromX, "Column of the piece the hand drags.", {.min = 0, .max = 63});
+        t.Field("fromY", &LevelTip::fromY, "Row of the piece the hand drags.", {.min = 0, .max = 63});
+        t.Field("toX", &LevelTip::toX, "Column the hand drags it onto.", {.min = 0, .max = 63});
+        t.Field("toY", &LevelTip::toY, "Row the hand drags it onto.", {.min = 0, .max = 63});
+        t.Field("card", &LevelTip::card, "The card, shown with the tip.");
+        t.Field("cardText", &LevelTip::cardText, "The card's label.");
+        t.Field("hand", &LevelTip::hand, "The hand: an object in the board's world whose position is the fingertip.");
+        t.Field("handMoveTime", &LevelTip::handMoveTime, "Seconds of the hand's drag.", {.min = 0.05, .max = 10});
+      });
   types.Add<GameManager>("GameManager", "Runs the level; needs a level goal on the same object.",
                          [](TypeBuilder<GameManager>& t) {
+                           t.Field("finale", &GameManager::finale,
+                                   "A level counted in moves and won with moves left ends in a finale: each move "
+                                   "left turns a random piece into a line bomb that goes off, scoring as any clear, "
+                                   "before the result; a tap plays the rest at once. Off: the result comes at once.");
+                           t.Field("finaleStepTime", &GameManager::finaleStepTime,
+                                   "Seconds before and after each bomb of the finale goes off.", {.min = 0, .max = 5});
                            t.Action("BeginGame", &GameManager::BeginGame);
                            t.Action("ReloadScene", &GameManager::ReloadScene);
                            t.Action("NextLevel", &GameManager::NextLevel);

@@ -38,6 +38,12 @@ void GameManager::OnCreate() {
   heard_.Add(events.Subscribe<PieceCleared>(
       [this](const PieceCleared& e) { CountClearedPiece(e.piece, e.multiplier, e.bonus); }));
   heard_.Add(events.Subscribe<MoveFinished>([this](const MoveFinished&) { UpdateMoves(); }));
+  heard_.Add(events.Subscribe<TileBroken>([this](const TileBroken&) {
+    if (levelGoalCollected) levelGoalCollected->CountBroken(CollectKind::BreakableTiles);
+  }));
+  heard_.Add(events.Subscribe<CageBroken>([this](const CageBroken&) {
+    if (levelGoalCollected) levelGoalCollected->CountBroken(CollectKind::Cages);
+  }));
   heard_.Add(events.Subscribe<BoardGaveUp>([this](const BoardGaveUp&) { BoardOutOfMoves(); }));
   heard_.Add(events.Subscribe<TimeBonusDealt>([this](const TimeBonusDealt& e) {
     if (levelGoal && levelGoal->levelCounter == LevelCounter::Moves) e.bonus.bonusValue = 0;
@@ -59,6 +65,7 @@ void GameManager::CountClearedPiece(GamePiece& piece, int multiplier, int bonus)
 // then answers the board's calls and does nothing else.
 void GameManager::OnActivate() {
   if (!levelGoal) return;
+  if (levelGoalCollected) SetUpBreakGoals();
   const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
   if (UIManager* ui = UIManager::Instance()) {
     if (ui->scoreMeter) ui->scoreMeter->SetupStars(&levelGoal->scoreGoals);
@@ -77,6 +84,25 @@ void GameManager::OnActivate() {
   ++levelGoal->movesLeft;
   UpdateMoves();
   StartRoutine(*this, ExecuteGameLoop());
+}
+
+// Goals of breakable tiles and cages learn from the board's starting layout
+// how many there are and what they look like, before any panel shows them.
+void GameManager::SetUpBreakGoals() {
+  for (size_t i = 0; i < levelGoalCollected->collectionGoals.size(); ++i) {
+    CollectionGoal* goal = levelGoalCollected->collectionGoals[i].get();
+    if (!goal || goal->collects == CollectKind::Pieces) continue;
+    const bool tiles = goal->collects == CollectKind::BreakableTiles;
+    const int onBoard = !board ? 0 : tiles ? board->StartingBreakableTiles() : board->StartingCages();
+    if (goal->everyOne) goal->numberToCollect = onBoard;
+    if (goal->numberToCollect > onBoard) {
+      engine().log().Warning("Collection goal " + std::to_string(i) + " asks for " +
+                             std::to_string(goal->numberToCollect) + (tiles ? " breakable tiles" : " cages") +
+                             ", and the board starts with " + std::to_string(onBoard) + "!");
+      goal->numberToCollect = onBoard;
+    }
+    if (!goal->picture && board) goal->picture = tiles ? board->BreakableTileSprite() : board->CageSprite();
+  }
 }
 
 LevelGoal* GameManager::GetLevelGoal() const { return levelGoal.get(); }
@@ -140,6 +166,8 @@ Routine GameManager::ExecuteGameLoop() {
   co_await StartGameRoutine();
   co_await PlayGameRoutine();
   co_await WaitForBoardRoutine(0.5f);
+  if (finale && isWinner && levelGoal->levelCounter == LevelCounter::Moves && levelGoal->movesLeft > 0 && board)
+    co_await FinaleRoutine();
   co_await EndGameRoutine();
 }
 
@@ -199,6 +227,28 @@ Routine GameManager::WaitForBoardRoutine(float delay) {
   co_await WaitSeconds(delay);
 }
 
+// Each move left becomes a line bomb on a random piece, which goes off; a
+// tap plays the rest at once, to the same end, because a shot waits only for
+// the look of it: it draws, clears and lets the columns fall within the step.
+Routine GameManager::FinaleRoutine() {
+  ReportStage(engine(), Stage::Finale);
+  movesLeftAtWin_ = levelGoal->movesLeft;
+  const uint64_t presses = engine().input().presses();
+  auto skipped = [&] { return engine().input().presses() != presses; };
+  while (levelGoal->movesLeft > 0 && board) {
+    UpdateMoves();
+    GamePiece* bomb = board->FinaleTurnPiece();
+    if (!bomb) break;
+    const Ref<GamePiece> shot(bomb);
+    if (!skipped()) co_await WaitSeconds(finaleStepTime);
+    if (!board) break;
+    if (shot) board->FinaleFire(shot.get());
+    if (!skipped()) co_await WaitSeconds(finaleStepTime);
+  }
+  while (!skipped() && board && board->AnyPieceMoving()) co_await NextFrame();
+  if (!skipped()) co_await WaitSeconds(0.5f);
+}
+
 Routine GameManager::EndGameRoutine() {
   ReportStage(engine(), Stage::Closing);
   isReadyToReload = false;
@@ -206,7 +256,8 @@ Routine GameManager::EndGameRoutine() {
   const int finalScore = score ? score->CurrentScore() : 0;
   if (engine().events().Heard<LevelResult>())
     engine().events().Publish(
-        LevelResult{isWinner, finalScore, levelGoal->scoreStars, levelGoal->movesLeft, levelGoal->timeLeft});
+        LevelResult{isWinner, finalScore, levelGoal->scoreStars, movesLeftAtWin_ >= 0 ? movesLeftAtWin_ : levelGoal->movesLeft,
+                    levelGoal->timeLeft});
   Campaign* campaign = Campaign::Of(engine());
   if (campaign) campaign->RecordResult(engine().activeSceneName(), isWinner, finalScore, levelGoal->scoreStars);
   if (isWinner)

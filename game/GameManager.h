@@ -21,6 +21,12 @@ class LevelGoalCollected;
 // collection progress and the moves count.
 class GameManager : public Singleton<GameManager> {
  public:
+  // A level counted in moves and won with moves left ends in a finale: each
+  // move left turns a random piece into a line bomb that goes off, before
+  // the result; a tap plays the rest at once.
+  bool finale = false;
+  float finaleStepTime = 0.3f;  // Seconds before and after each bomb goes off.
+
   void OnCreate() override;
   void OnActivate() override;
 
@@ -50,6 +56,8 @@ class GameManager : public Singleton<GameManager> {
   Routine StartGameRoutine();
   Routine PlayGameRoutine();
   Routine WaitForBoardRoutine(float delay);
+  Routine FinaleRoutine();
+  void SetUpBreakGoals();
   Routine EndGameRoutine();
   void ShowWinScreen();
   void ShowLoseScreen();
@@ -62,6 +70,9 @@ class GameManager : public Singleton<GameManager> {
   bool isWinner = false;
   bool isGameOver = false;
   bool isBoardOutOfMoves = false;
+  // The moves left when the game was won, for the result: the finale spends
+  // them on the board, but the level was won with them left.
+  int movesLeftAtWin_ = -1;
   Ref<LevelGoal> levelGoal;
   Ref<LevelGoalCollected> levelGoalCollected;
   // What the board and the pieces report.

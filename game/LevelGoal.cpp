@@ -105,6 +105,16 @@ void LevelGoalCollected::UpdateGoals(GamePiece* pieceToCheck) {
   UpdateUI();
 }
 
+void LevelGoalCollected::CountBroken(CollectKind kind) {
+  bool counted = false;
+  for (size_t i = 0; i < collectionGoals.size(); ++i)
+    if (CollectionGoal* goal = collectionGoals[i].get(); goal && goal->CountBroken(kind)) {
+      counted = true;
+      engine().events().Publish(PieceCollected{static_cast<int>(i), goal->numberToCollect});
+    }
+  if (counted) UpdateUI();
+}
+
 void LevelGoalCollected::UpdateUI() {
   if (UIManager* ui = UIManager::Instance()) ui->UpdateCollectionGoalLayout();
 }

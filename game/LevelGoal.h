@@ -71,6 +71,8 @@ class LevelGoalCollected : public LevelGoal {
   bool IsWinner() override;
   bool IsGameOver() override;
   void UpdateGoals(GamePiece* pieceToCheck);
+  // A breakable tile or a cage broke: the goals that count them count one.
+  void CountBroken(CollectKind kind);
   void UpdateUI();
 
  private:

@@ -47,7 +47,9 @@ bool Progress::Record(const std::string& level, bool won, int stars, int score) 
   LevelRecord& r = levels_[level];
   const LevelRecord before = r;
   r.won = r.won || won;
-  r.stars = std::max(r.stars, std::clamp(stars, 0, kMaxStars));
+  // A lost game reaches score goals but earns no stars: a level never won
+  // must not show them on the map.
+  if (won) r.stars = std::max(r.stars, std::clamp(stars, 0, kMaxStars));
   r.score = std::max(r.score, std::max(score, 0));
   return isNew || !(r == before);
 }
@@ -106,7 +108,10 @@ Progress::ReadResult Progress::FromText(const std::string& text, std::string& pr
       problem = OneLine("the record of \"" + it.key() + "\" is not valid");
       return ReadResult::Damaged;
     }
-    levels[it.key()] = {r["won"].get<bool>(), r["stars"].get<int>(), r["score"].get<int>()};
+    // Saves of earlier games kept the stars of lost games too; a level that
+    // was never won reads as having none, and its best score stays.
+    const bool won = r["won"].get<bool>();
+    levels[it.key()] = {won, won ? r["stars"].get<int>() : 0, r["score"].get<int>()};
   }
   const Json settings = doc.value("settings", Json::object());
   if (!settings.is_object()) {

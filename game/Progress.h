@@ -22,7 +22,7 @@ class SaveStore;
 
 struct LevelRecord {
   bool won = false;
-  int stars = 0;  // 0 to 3
+  int stars = 0;  // 0 to 3, from won games only
   int score = 0;
   friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
 };
@@ -34,8 +34,8 @@ class Progress {
 
   // Null when the level was never finished.
   const LevelRecord* Find(const std::string& level) const;
-  // Keeps the best of the old record and this game. Answers whether anything
-  // changed.
+  // Keeps the best of the old record and this game: stars count only when
+  // the game was won, the score always. Answers whether anything changed.
   bool Record(const std::string& level, bool won, int stars, int score);
   const std::map<std::string, LevelRecord>& levels() const { return levels_; }
 

@@ -10,7 +10,10 @@ void CollectionGoalPanel::OnActivate() { SetupPanel(); }
 
 void CollectionGoalPanel::SetupPanel() {
   if (!collectionGoal || !numberLeftText || !prefabImage) return;
-  if (GamePiece* piece = collectionGoal->prefabToCollect.get())
+  if (collectionGoal->collects != CollectKind::Pieces) {
+    if (collectionGoal->picture) prefabImage->sprite = collectionGoal->picture;
+    prefabImage->color = {1, 1, 1, 1};
+  } else if (GamePiece* piece = collectionGoal->prefabToCollect.get())
     if (auto* display = piece->GetComponent<SpriteRenderer>()) {
       prefabImage->sprite = display->sprite;
       prefabImage->color = display->color;

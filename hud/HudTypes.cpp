@@ -43,6 +43,8 @@ void RegisterHudTypes(TypeRegistry& types) {
         t.Field("hapticsText", &PauseMenu::hapticsText,
                 "Label of the vibration control (\"vibration on\", \"vibration off\").");
         t.Field("hapticsButton", &PauseMenu::hapticsButton, "The vibration control, hidden where nothing vibrates.");
+        t.Field("tipsText", &PauseMenu::tipsText,
+                "Label of the control that shows the campaign's first-time tips again (\"show tips again\").");
         t.Action("Pause", &PauseMenu::Pause);
         t.Action("Resume", &PauseMenu::Resume);
         t.Action("Restart", &PauseMenu::Restart);
@@ -50,6 +52,7 @@ void RegisterHudTypes(TypeRegistry& types) {
         t.Action("ToggleSound", &PauseMenu::ToggleSound);
         t.Action("ToggleMusic", &PauseMenu::ToggleMusic);
         t.Action("ToggleHaptics", &PauseMenu::ToggleHaptics);
+        t.Action("ShowTipsAgain", &PauseMenu::ShowTipsAgain);
       });
   types.Add<MessageWindow>("MessageWindow", "The panel of the opening and result messages; needs a RectXformMover.",
                            [](TypeBuilder<MessageWindow>& t) {

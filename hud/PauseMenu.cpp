@@ -48,6 +48,11 @@ void PauseMenu::ToggleHaptics() {
   ShowSettings();
 }
 
+void PauseMenu::ShowTipsAgain() {
+  engine().events().Publish(TipsReset{});
+  if (tipsText) tipsText->SetText("tips will show");
+}
+
 void PauseMenu::OnPauseChanged(bool paused) {
   if (menuWindow) menuWindow->SetActive(paused);
   if (paused) ShowSettings();
@@ -65,6 +70,7 @@ void PauseMenu::ShowSettings() {
   if (musicText) musicText->SetText(s.music ? "music on" : "music off");
   if (hapticsText) hapticsText->SetText(s.haptics ? "vibration on" : "vibration off");
   if (hapticsButton) hapticsButton->SetActive(engine().hasHaptics());
+  if (tipsText) tipsText->SetText("show tips again");
 }
 
 }  // namespace m3

@@ -30,6 +30,9 @@ class PauseMenu : public Component {
   void ToggleSound();
   void ToggleMusic();
   void ToggleHaptics();
+  // The campaign's first-time tips show again, each once more.
+  void ShowTipsAgain();
+  Ref<Text> tipsText;            // "show tips again", then "tips will show"; may be absent.
 
   void OnPauseChanged(bool paused);
   // The back key opens the menu; a second press closes it again.

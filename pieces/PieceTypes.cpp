@@ -1,5 +1,6 @@
 #include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
+#include "pieces/Cage.h"
 #include "pieces/GamePiece.h"
 #include "pieces/CollectionGoal.h"
 #include "pieces/TimeBonus.h"
@@ -50,6 +51,7 @@ void RegisterPieceTypes(TypeRegistry& types) {
                             "Look for each breakableValue; entry 0 once broken. Null entries keep the sprite.");
                     t.Field("normalColor", &Tile::normalColor, "Colour once fully broken.");
                   });
+  types.Add<Cage>("Cage", "A cage over a piece, drawn above it; the board places it from startingCages.");
   types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",
                        [](TypeBuilder<TimeBonus>& t) {
                          t.Field("bonusValue", &TimeBonus::bonusValue, "Seconds added.", {.min = 0, .max = 5});
@@ -72,6 +74,15 @@ void RegisterPieceTypes(TypeRegistry& types) {
                                       "sprite and has the same colour.");
                               t.Field("numberToCollect", &CollectionGoal::numberToCollect,
                                       "How many are still to be collected.", {.min = 1, .max = 50});
+                              t.Field("collects", &CollectionGoal::collects,
+                                      "What the goal counts: Pieces (cleared pieces like prefabToCollect), "
+                                      "BreakableTiles (breakable tiles broken) or Cages (cages broken).");
+                              t.Field("everyOne", &CollectionGoal::everyOne,
+                                      "For BreakableTiles and Cages: every one the board starts with, in place of "
+                                      "numberToCollect.");
+                              t.Field("picture", &CollectionGoal::picture,
+                                      "The goal panel's picture for BreakableTiles and Cages; none: the board's "
+                                      "breakable tile or cage.");
                             });
 }
 

@@ -30,6 +30,7 @@ void Tile::BreakTile() {
 
 Routine Tile::BreakTileRoutine() {
   breakableValue = breakableValue > 0 ? breakableValue - 1 : 0;
+  if (breakableValue == 0) broken_ = true;
   co_await WaitSeconds(kBreakLookDelay);
   // Read after the wait: two quick hits each show the value as it is now.
   ShowBreakableSprite();

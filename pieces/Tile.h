@@ -28,6 +28,9 @@ class Tile : public Component, public PointerHandler {
   void OnCreate() override;
   void Init(int x, int y, PieceHost* owner);
   void BreakTile();
+  // A hit has brought the count to 0: the tile is broken for good (its look
+  // follows a moment later).
+  bool isBroken() const { return broken_; }
 
   void OnPointerDown() override;
   void OnPointerEnter() override;
@@ -35,6 +38,7 @@ class Tile : public Component, public PointerHandler {
 
  private:
   Routine BreakTileRoutine();
+  bool broken_ = false;
   void ShowBreakableSprite();
 };
 

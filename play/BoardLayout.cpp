@@ -33,11 +33,16 @@ Result<> LayOutBoard(Engine& engine, Board& board, const BoardText& text) {
     if (s.prefab)
       if (auto* t = s.prefab->GetComponent<Tile>(); t && t->tileType == TileType::Breakable) breakable = s.prefab;
   std::vector<Board::StartingObject> tiles, pieces;
+  std::vector<Board::Cell> cages;
   std::vector<std::pair<int, Prefab>> breakables;  // Hits -> template with that many.
   for (int y = text.height - 1; y >= 0; --y) {
     for (int x = 0; x < text.width; ++x) {
       const CellText& c = text.at(x, y);
       const std::string where = "cell " + Cell(x, y) + " \"" + FormatCell(c) + "\": ";
+      if (c.caged) {
+        if (!b->cagePrefab) return Error{where + "the level has no cage template"};
+        cages.push_back({x, y});
+      }
       if (c.kind == CellText::Kind::Obstacle) {
         if (!b->tileObstaclePrefab)
           return Error{where + "the level has no obstacle tile template"};
@@ -84,6 +89,7 @@ Result<> LayOutBoard(Engine& engine, Board& board, const BoardText& text) {
   }
   b->startingTiles = std::move(tiles);
   b->startingGamePieces = std::move(pieces);
+  b->startingCages = std::move(cages);
   return {};
 }
 
@@ -101,6 +107,7 @@ BoardText ReadBoard(const Board& board) {
         if (t->tileType == TileType::Obstacle) c.kind = CellText::Kind::Obstacle;
         if (t->tileType == TileType::Breakable) c.breakable = t->breakableValue;
       }
+      c.caged = b->IsCagedAt(x, y);
       GamePiece* p = b->allGamePieces.at(x, y).get();
       if (!p) continue;
       c.color = p->matchValue;

@@ -10,7 +10,7 @@
 
 namespace m3::play {
 
-// Replaces the board's starting tiles and pieces with the text's (its size
+// Replaces the board's starting tiles, pieces and cages with the text's (its size
 // must be the board's); empty cells are filled as usual when the board is
 // set up. One line when the level lacks a template the text asks for:
 // "cell (x, y) \"R|\": the level has no column bomb template of that kind".

@@ -39,7 +39,7 @@ std::string CellExamples() {
     if (kind.coloured()) examples += std::string(", R") + kind.textMark;
   for (const BombKind& kind : kBombKinds)
     if (!kind.coloured()) examples += std::string(", ") + kind.textMark;
-  return examples + ", @, ., # or R:2";
+  return examples + ", @, ., #, R:2 or [R]";
 }
 
 // The bytes of the first character of a UTF-8 text (1 for ASCII and for a
@@ -70,6 +70,14 @@ bool ParseCell(const std::string& token, CellText& cell, std::string& why) {
       return false;
     }
     body = token.substr(0, colon);
+  }
+  if (body.size() >= 2 && body.front() == '[' && body.back() == ']') {
+    cell.caged = true;
+    body = body.substr(1, body.size() - 2);
+    if (body == "." || body == "#") {
+      why = "a cage holds a piece";
+      return false;
+    }
   }
   if (body == ".") return true;
   if (body == "#") {
@@ -185,6 +193,7 @@ std::string FormatCell(const CellText& cell) {
     case CellText::Kind::Collectible: s = cell.collectible >= 0 ? "@" + std::to_string(cell.collectible) : "@"; break;
     case CellText::Kind::Piece: s = std::string(1, ColorLetter(cell.color)); break;
   }
+  if (cell.caged) s = "[" + s + "]";
   if (cell.breakable >= 0) s += ":" + std::to_string(cell.breakable);
   return s;
 }

@@ -6,6 +6,7 @@
 //   @ @1         a collectible (@N: the level's N-th collectible template)
 //   .            an empty cell        #   an obstacle tile
 //   R:2 .:1      any cell on a breakable tile with that many hits left
+//   [R] [G-]:2   a piece locked in a cage (the hits of a breakable tile follow)
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct CellText {
   BombType bomb = BombType::None;  // Which bomb, for Kind::Bomb (marks in kBombKinds).
   int collectible = -1;  // Template index of a collectible; -1 when not given.
   int breakable = -1;    // Hits left of a breakable tile; -1 for no breakable tile.
+  bool caged = false;    // The piece is locked in a cage.
   friend bool operator==(const CellText&, const CellText&) = default;
 };
 

@@ -47,7 +47,11 @@ std::string ControlName(const ScriptCommand& command) {
 Button* FindControlFor(Engine& engine, const ScriptCommand& command) {
   if (command.kind == ScriptKind::Level) return FindLevelControl(engine, command.x1);
   const char* action = ControlAction(command.kind);
-  return action ? FindControl(engine, action) : nullptr;
+  Button* found = action ? FindControl(engine, action) : nullptr;
+  // The campaign's celebration goes on, or to the map, as a closing message does.
+  if (!found && command.kind == ScriptKind::Next) found = FindControl(engine, "CelebrationScreen.Continue");
+  if (!found && command.kind == ScriptKind::Map) found = FindControl(engine, "CelebrationScreen.OpenMap");
+  return found;
 }
 
 Button* FindControl(Engine& engine, const std::string& action) {

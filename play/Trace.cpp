@@ -80,11 +80,28 @@ void TraceWriter::Attach(Engine& engine) {
                    {"kind", BombKindName(e.bomb.bombType)},
                    {"matchValue", ColorName(e.bomb.matchValue)}});
   }));
+  subscriptions_.push_back(events.Subscribe<ComboFired>([this](const ComboFired& e) {
+    Write("combo", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}});
+  }));
+  subscriptions_.push_back(events.Subscribe<FinalePiece>([this](const FinalePiece& e) {
+    Write("finale", {{"x", e.x}, {"y", e.y}, {"kind", BombKindName(e.kind)}});
+  }));
+  subscriptions_.push_back(
+      events.Subscribe<CageBroken>([this](const CageBroken& e) { Write("cage", {{"x", e.x}, {"y", e.y}}); }));
   subscriptions_.push_back(events.Subscribe<PieceCollected>([this](const PieceCollected& e) {
     Write("collected", {{"goal", e.goalIndex}, {"left", e.numberLeft}});
   }));
   subscriptions_.push_back(events.Subscribe<TimeChanged>([this](const TimeChanged& e) { Write("time", {{"timeLeft", e.timeLeft}}); }));
   subscriptions_.push_back(events.Subscribe<EffectPlayed>([this](const EffectPlayed& e) { Write("fx", {{"kind", e.kind}, {"x", e.x}, {"y", e.y}}); }));
+  subscriptions_.push_back(events.Subscribe<CelebrationShown>([this](const CelebrationShown& e) {
+    Write("celebration", {{"kind", e.campaignComplete ? "campaign" : "chapter"},
+                          {"chapter", e.chapter},
+                          {"stars", e.stars},
+                          {"maxStars", e.maxStars}});
+  }));
+  subscriptions_.push_back(events.Subscribe<TipShown>([this](const TipShown& e) {
+    Write("tip", {{"tip", e.tip}, {"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}});
+  }));
   subscriptions_.push_back(events.Subscribe<HintShown>([this](const HintShown& e) {
     Write("hint", {{"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}});
   }));

@@ -7,6 +7,7 @@ const char* StageName(Stage stage) {
     case Stage::Opening: return "opening";
     case Stage::Play: return "play";
     case Stage::Settling: return "settling";
+    case Stage::Finale: return "finale";
     case Stage::Closing: return "closing";
     case Stage::Reload: return "reload";
   }

@@ -2,6 +2,9 @@
 // What the game reports on its engine's event channel (platform/core/Events.h):
 // the simulator's trace and checks, tests and the campaign subscribe to these.
 // A report costs a look at the channel when nobody listens.
+#include <string>
+
+#include "shared/SharedTypes.h"
 #include "platform/core/Engine.h"
 
 namespace m3 {
@@ -11,9 +14,9 @@ class Bomb;
 class TimeBonus;
 
 // The stages of a level, in the order a game goes through them.
-enum class Stage { Opening, Play, Settling, Closing, Reload };
+enum class Stage { Opening, Play, Settling, Finale, Closing, Reload };
 
-// "opening", "play", "settling", "closing", "reload": the trace's names.
+// "opening", "play", "settling", "finale", "closing", "reload": the trace's names.
 const char* StageName(Stage stage);
 
 struct StageChanged {
@@ -30,6 +33,25 @@ struct MovesChanged {
 struct BombMade {
   const Bomb& bomb;
 };
+// Two bombs swapped together went off as one, centred on (x, y).
+struct ComboFired {
+  const char* kind;
+  int x, y;
+};
+// The finale of a level won with moves left turned the piece at (x, y)
+// into a line bomb of that kind (Row or Column).
+struct FinalePiece {
+  int x, y;
+  BombType kind;
+};
+// A cage broke and left its piece at (x, y).
+struct CageBroken {
+  int x, y;
+};
+// A hit broke the breakable tile at (x, y) for good.
+struct TileBroken {
+  int x, y;
+};
 // A collection goal counted a piece.
 struct PieceCollected {
   int goalIndex, numberLeft;
@@ -42,6 +64,19 @@ struct EffectPlayed {
   const char* kind;
   int x, y;
 };
+// A first-time tip came up, its hand showing the swap of (x1, y1) onto (x2, y2).
+struct TipShown {
+  const std::string& tip;
+  int x1, y1, x2, y2;
+};
+// The campaign's celebration came up: the campaign complete, or a chapter
+// (from 0) finished, with the stars won in it out of the most there are.
+struct CelebrationShown {
+  bool campaignComplete;
+  int chapter, stars, maxStars;
+};
+// The player asked to see the tips again.
+struct TipsReset {};
 // The hint shows the swap of the pieces at (x1, y1) and (x2, y2).
 struct HintShown {
   int x1, y1, x2, y2;

@@ -197,6 +197,7 @@ struct BoardScene : HeadlessGame {
       c->clearedAtBottom = atBottom;
     }
     templates["@0"] = templates["@"];
+    MakeTemplate("cage", "Cage")->AddComponent<Cage>();
     MakeTile("tile", TileType::Normal, 0);
     MakeTile("#", TileType::Obstacle, 0);
     for (int n = 0; n <= 3; ++n) MakeTile("b" + std::to_string(n), TileType::Breakable, n);
@@ -225,11 +226,16 @@ struct BoardScene : HeadlessGame {
         if (cell.kind == play::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
         if (cell.kind == play::CellText::Kind::Empty || cell.kind == play::CellText::Kind::Obstacle) continue;
         cell.breakable = -1;
+        cell.caged = false;
         const std::string key = play::FormatCell(cell);
         ASSERT_TRUE(templates.count(key)) << "no template for " << key;
         Put(key, x, y);
       }
     board->SetupTiles();
+    board->cagePrefab = templates["cage"];
+    for (int x = 0; x < layout.width; ++x)
+      for (int y = 0; y < layout.height; ++y)
+        if (layout.at(x, y).caged) board->MakeCage(x, y);
     board->collectibleCount = static_cast<int>(board->FindAllCollectibles().size());
     run.Frame();  // Activation steps: collectibles take the colour None.
   }
@@ -252,6 +258,7 @@ struct BoardScene : HeadlessGame {
     for (int x = 0; x < text.width; ++x)
       for (int y = 0; y < text.height; ++y) {
         play::CellText& cell = text.at(x, y) = CellOf(At(x, y));
+        cell.caged = board->IsCagedAt(x, y);
         if (const Tile* tile = TileAt(x, y)) {
           if (tile->tileType == TileType::Obstacle && !At(x, y)) cell.kind = play::CellText::Kind::Obstacle;
           if (tile->tileType == TileType::Breakable) cell.breakable = tile->breakableValue;

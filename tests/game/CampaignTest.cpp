@@ -10,6 +10,8 @@
 
 #include "game/Types.h"
 #include "game/LevelMap.h"
+#include "game/LevelTip.h"
+#include "hud/PauseMenu.h"
 #include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 #include "platform/files/FolderSource.h"
@@ -428,6 +430,118 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frames(3);
   EXPECT_EQ(session.engine().activeSceneName(), "L1");
   fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
+
+namespace {
+
+// Level 1 teaches the swap. Its tip shows when the board first takes a swap,
+// the first touch hides it, and the save remembers it until the player asks
+// for the tips again.
+TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
+  std::vector<std::string> shown;
+  Subscription heard;
+  auto start = [&](uint64_t seed) {
+    heard = {};
+    Start(seed);
+    heard = session->engine().events().Subscribe<TipShown>([&](const TipShown& e) {
+      shown.push_back(e.tip + " " + std::to_string(e.x1) + "," + std::to_string(e.y1) + ">" + std::to_string(e.x2) +
+                      "," + std::to_string(e.y2));
+    });
+  };
+  auto begin = [&] {
+    Press(ScriptKind::Begin);
+    session->Wait(3);
+  };
+  auto tip = [&] { return session->engine().world().FindObjectOfType<LevelTip>(); };
+
+  start(1);
+  Press(ScriptKind::Level, 1);
+  begin();
+  ASSERT_EQ(shown, (std::vector<std::string>{"swap 3,0>2,0"}));
+  ASSERT_NE(tip(), nullptr);
+  EXPECT_TRUE(tip()->isShowing());
+  EXPECT_TRUE(tip()->card->activeSelf());
+  session->PointerOnCell(PointerType::Down, 0, 6);
+  session->Frame();
+  session->ReleasePointer();
+  session->Frames(2);
+  EXPECT_FALSE(tip()->isShowing()) << "the first touch hides it";
+  EXPECT_FALSE(tip()->card->activeSelf());
+  ASSERT_TRUE(store.has);
+  EXPECT_NE(store.text.find("\"tipsSeen\""), std::string::npos) << "saved at once";
+
+  heard = {};
+  session.reset();
+  start(7);
+  Press(ScriptKind::Level, 1);
+  begin();
+  EXPECT_EQ(shown.size(), 1u) << "not again on the same save";
+
+  session->engine().world().FindObjectOfType<PauseMenu>()->ShowTipsAgain();
+  session->engine().LoadScene(Scene());
+  session->Frame();
+  begin();
+  EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";
+}
+
+}  // namespace
+
+namespace {
+
+// Two chapters of one level each, and the celebration scene.
+constexpr const char* kTwoChapters = R"({"title": "Test Campaign", "map": "campaign/map.json",
+  "celebration": "campaign/celebration.json",
+  "chapters": [{"title": "The Meadow", "levels": 1}, {"title": "The River", "levels": 1}],
+  "levels": [{"file": "campaign/level01.json"}, {"file": "campaign/level02.json"}]})";
+
+// A chapter finished for the first time is celebrated on the way to the next
+// level; the last level ends in the campaign's own screen, not the map.
+TEST_F(CampaignFlow, AFinishedChapterIsCelebratedOnceAndTheLastLevelEndsTheCampaign) {
+  std::vector<std::string> shown;
+  Start(1, kTwoChapters);
+  Subscription heard = session->engine().events().Subscribe<CelebrationShown>([&](const CelebrationShown& e) {
+    shown.push_back(std::string(e.campaignComplete ? "campaign" : "chapter") + " " + std::to_string(e.chapter) + " " +
+                    std::to_string(e.stars) + "/" + std::to_string(e.maxStars));
+  });
+  auto text = [&](const char* id) {
+    std::string found = "?";
+    session->engine().world().VisitScene([&](GameObject& o) {
+      if (auto* t = o.GetComponent<Text>(); t && o.name == id) found = t->text;
+      return true;
+    });
+    return found;
+  };
+  Press(ScriptKind::Level, 1);
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  const int stars = session->campaign()->Record(0)->stars;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Celebration");
+  ASSERT_EQ(shown, (std::vector<std::string>{"chapter 0 " + std::to_string(stars) + "/3"}));
+  EXPECT_EQ(text("Title"), "chapter 1\ncomplete!");
+  EXPECT_EQ(text("Detail"), "The Meadow");
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Level 2") << "continue goes on to the next chapter's first level";
+
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Celebration");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].rfind("campaign 1 ", 0), 0u) << shown[1] << ": the last chapter, the whole campaign's stars";
+  EXPECT_EQ(text("Title"), "campaign\ncomplete!");
+  Press(ScriptKind::Map);
+  EXPECT_EQ(Scene(), "Map");
+
+  // Won again, a chapter's end goes straight on: it was celebrated already.
+  Press(ScriptKind::Level, 1);
+  WinTheLevel();
+  if (HasFatalFailure()) return;
+  Press(ScriptKind::Next);
+  EXPECT_EQ(Scene(), "Level 2");
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(SaveFolder, AGoodSaveLoadsItsRecordsAndSettingsAndWritesBackTheSameText) 
   const LevelRecord* first = campaign->progress().Find("campaign/level01.json");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(*first, (LevelRecord{true, 2, 1450}));
-  EXPECT_EQ(*campaign->progress().Find("campaign/level02.json"), (LevelRecord{false, 1, 800}));
+  EXPECT_EQ(*campaign->progress().Find("campaign/level02.json"), (LevelRecord{false, 0, 800}));
   EXPECT_EQ(campaign->progress().settings(), nlohmann::json({{"music", false}})) << "kept for the settings' owner";
   EXPECT_EQ(campaign->progress().ToText(), Fixture("good.json"));
   EXPECT_TRUE(campaign->IsUnlocked(1));
@@ -258,17 +258,28 @@ TEST_F(SaveFolder, ALinkToTheSaveIsFollowedAndKept) {
   EXPECT_EQ(reread.Find("campaign/level02.json")->score, 2000);
 }
 
-TEST(ProgressRecord, KeepsTheBestOfEveryGame) {
+TEST(ProgressRecord, KeepsTheBestOfEveryGameAndStarsOfWonGamesOnly) {
   Progress p;
   EXPECT_TRUE(p.Record("a", false, 1, 300)) << "a first game is news";
-  EXPECT_FALSE(p.Record("a", false, 0, 100)) << "a worse game changes nothing";
+  EXPECT_EQ(*p.Find("a"), (LevelRecord{false, 0, 300})) << "a lost game earns no stars";
+  EXPECT_FALSE(p.Record("a", false, 3, 100)) << "nor does a worse one";
   EXPECT_TRUE(p.Record("a", true, 1, 250));
   EXPECT_EQ(*p.Find("a"), (LevelRecord{true, 1, 300}));
   EXPECT_TRUE(p.Record("a", false, 3, 900));
-  EXPECT_EQ(*p.Find("a"), (LevelRecord{true, 3, 900})) << "a win stays won";
+  EXPECT_EQ(*p.Find("a"), (LevelRecord{true, 1, 900})) << "a win stays won; a later loss adds its score only";
   p.Record("b", true, 7, -5);
   EXPECT_EQ(*p.Find("b"), (LevelRecord{true, 3, 0})) << "out-of-range results are clamped";
   EXPECT_EQ(p.Find("c"), nullptr);
+}
+
+// Earlier games kept the stars of lost games: such a record reads as none,
+// the rest of the save as it was.
+TEST_F(SaveFolder, AnOldSavesStarsOfALevelNeverWonReadAsNone) {
+  Put(Fixture("stars-without-win.json"));
+  EXPECT_TRUE(Open().empty()) << "the save is good, only read by the new rule";
+  EXPECT_EQ(*campaign->progress().Find("campaign/level01.json"), (LevelRecord{true, 2, 1450}));
+  EXPECT_EQ(*campaign->progress().Find("campaign/level02.json"), (LevelRecord{false, 0, 800}));
+  EXPECT_EQ(campaign->progress().ToText(), Fixture("good.json"));
 }
 
 }  // namespace

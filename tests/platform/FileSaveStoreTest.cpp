@@ -115,7 +115,8 @@ TEST(FileSaveStore, FourCopiesSavingAtOnceLoseNoRecord) {
   for (int copy = 0; copy < kCopies; ++copy) {
     const LevelRecord* own = progress.Find("own" + std::to_string(copy) + ".json");
     ASSERT_NE(own, nullptr) << "copy " << copy << "'s level was lost";
-    EXPECT_EQ(*own, (LevelRecord{true, 3, kGames})) << "copy " << copy;
+    // The stars of the won (even) games only: game % 4 is 0 or 2 for them.
+    EXPECT_EQ(*own, (LevelRecord{true, 2, kGames})) << "copy " << copy;
   }
   EXPECT_EQ(progress.Find("shared.json")->score, (kCopies - 1) * 1000 + kGames);
   std::vector<std::string> files;

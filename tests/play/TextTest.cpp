@@ -70,20 +70,24 @@ TEST(Script, ReadsWhatWasMeantWhateverTheLineEndsAndTheFrameStep) {
 }
 
 TEST(BoardTextFormat, RoundTripsEveryKindOfCell) {
-  const std::string text = "R G- B| Y+\n* @ @1 .\n# .:2 R:1 W\n";
+  const std::string text = "R G- B| Y+\n* @ @1 .\n# .:2 R:1 W\n[R] [G|]:2 [*] [@1]\n";
   const auto parsed = ParseBoardText(text);
   ASSERT_TRUE(parsed) << parsed.error();
   const BoardText& board = *parsed;
   EXPECT_EQ(board.width, 4);
-  EXPECT_EQ(board.height, 3);
-  EXPECT_EQ(board.at(0, 2).color, MatchValue::Red) << "the first row is the top row";
-  EXPECT_EQ(board.at(1, 2).kind, CellText::Kind::Bomb);
-  EXPECT_EQ(board.at(1, 2).bomb, BombType::Row);
-  EXPECT_EQ(board.at(0, 0).kind, CellText::Kind::Obstacle);
-  EXPECT_EQ(board.at(1, 0).breakable, 2);
-  EXPECT_EQ(board.at(1, 0).kind, CellText::Kind::Empty);
-  EXPECT_EQ(board.at(2, 1).collectible, 1);
-  EXPECT_EQ(board.at(1, 1).collectible, -1);
+  EXPECT_EQ(board.height, 4);
+  EXPECT_EQ(board.at(0, 3).color, MatchValue::Red) << "the first row is the top row";
+  EXPECT_EQ(board.at(1, 3).kind, CellText::Kind::Bomb);
+  EXPECT_EQ(board.at(1, 3).bomb, BombType::Row);
+  EXPECT_EQ(board.at(0, 1).kind, CellText::Kind::Obstacle);
+  EXPECT_EQ(board.at(1, 1).breakable, 2);
+  EXPECT_EQ(board.at(1, 1).kind, CellText::Kind::Empty);
+  EXPECT_EQ(board.at(2, 2).collectible, 1);
+  EXPECT_EQ(board.at(1, 2).collectible, -1);
+  EXPECT_FALSE(board.at(0, 3).caged);
+  EXPECT_TRUE(board.at(0, 0).caged);
+  EXPECT_EQ(board.at(1, 0).bomb, BombType::Column) << "a cage holds any piece";
+  EXPECT_EQ(board.at(1, 0).breakable, 2) << "on a breakable tile, the hits follow the cage";
   EXPECT_EQ(FormatBoardText(board), text);
 }
 
@@ -98,6 +102,9 @@ TEST(BoardTextFormat, BadTextSaysWhereAndWhy) {
       {"R:0", "row 1, cell 1 \"R:0\": expected 1 to 9 hits after ':'"},
       {".:10", "row 1, cell 1 \".:10\": expected 1 to 9 hits after ':'"},
       {"@a", "row 1, cell 1 \"@a\": expected a template number after '@'"},
+      {"[.]", "row 1, cell 1 \"[.]\": a cage holds a piece"},
+      {"[R", "row 1, cell 1 \"[R\": unknown colour letter '[' (one of B C G I M P O R T Y W)"},
+      {"[R]:x", "row 1, cell 1 \"[R]:x\": expected a number of hits after ':'"},
       // A letter beyond ASCII is named whole, not by its first byte.
       {"R \xc3\xa9", "row 1, cell 2 \"\xc3\xa9\": unknown colour letter '\xc3\xa9' (one of B C G I M P O R T Y W)"},
       {"R G\rG", "row 2 has 1 cells, the first row 2"},

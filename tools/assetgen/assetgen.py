@@ -539,6 +539,51 @@ def icons(out):
     cv.save(os.path.join(out, "icon_lock.png"))
 
 
+def rule_sprites(out):
+    """The campaign's extra rules: the burst of two bombs going off together,
+    the cage over a locked piece, the teaching hand, and the confetti of a
+    finished chapter."""
+    # Eight soft rays around a bright core; white, so the emitter tints it.
+    cv = Canvas(128)
+    rays = polygon(star_points(0.5, 0.5, 0.49, 0.12, 8), 0.01)
+    cv.paint(rays, lambda u, v, d: grey(1.0, 0.85 * (1 - smooth(0.0, 0.5, math.hypot(u - 0.5, v - 0.5)))))
+    cv.paint(circle(0.5, 0.5, 0.16), lambda u, v, d: grey(1.0, 1 - smooth(-10, 0, d) * 0.3), soft=6)
+    cv.save(os.path.join(out, "burst.png"))
+
+    # The cage: a dark frame and three bars with a light edge, open between
+    # them so the piece inside shows; it reads as locked at a glance.
+    cv = Canvas(TILE)
+    frame = subtract(box(0.5, 0.5, 0.46, 0.46, 0.12), box(0.5, 0.5, 0.38, 0.38, 0.07))
+    bars = union(*[box(x, 0.5, 0.028, 0.40, 0.02) for x in (0.30, 0.5, 0.70)])
+    cage = union(frame, bars)
+    shadow(cv, cage, dy=0.02, strength=0.45, blur=3.0)
+    cv.paint(lambda x, y: cage(x, y) - 0.012, grey(0.12, 0.95))
+    def metal(u, v, d):
+        g = 0.62 + 0.30 * (0.5 - v) + 0.18 * (1 - smooth(0.0, 6.0, -d))
+        return (clamp(g * 0.92), clamp(g * 0.95), clamp(g), 1.0)
+    cv.paint(cage, metal)
+    cv.paint(union(*[box(x, 0.5, 0.034, 0.05, 0.02) for x in (0.30, 0.70)]), (0.35, 0.30, 0.26, 1.0))
+    cv.save(os.path.join(out, "cage.png"))
+
+    # A pointing hand, finger up: white with a dark outline, seen on any tile.
+    cv = Canvas(128)
+    palm = box(0.55, 0.72, 0.19, 0.16, 0.08)
+    finger = segment(0.42, 0.16, 0.42, 0.60, 0.062)
+    knuckles = union(*[segment(x, 0.55, x, 0.62, 0.05) for x in (0.54, 0.63, 0.71)])
+    thumb = segment(0.40, 0.74, 0.27, 0.60, 0.055)
+    hand = union(palm, finger, knuckles, thumb)
+    shadow(cv, hand, dy=0.03, strength=0.4, blur=4.0)
+    cv.paint(lambda x, y: hand(x, y) - 0.025, grey(0.12))
+    cv.paint(hand, lambda u, v, d: grey(clamp(0.97 - 0.10 * v)))
+    cv.paint(segment(0.42, 0.19, 0.42, 0.24, 0.032), grey(0.82))
+    cv.save(os.path.join(out, "hand.png"))
+
+    # A small rounded strip of paper for the confetti.
+    cv = Canvas(32)
+    cv.paint(box(0.5, 0.5, 0.40, 0.22, 0.06), lambda u, v, d: grey(1.0 - 0.15 * v))
+    cv.save(os.path.join(out, "confetti.png"))
+
+
 def sprites(out):
     os.makedirs(out, exist_ok=True)
     for name, shape in piece_shapes().items():
@@ -547,6 +592,7 @@ def sprites(out):
     collectibles(out)
     tiles(out)
     effects(out)
+    rule_sprites(out)
     widgets(out)
     icons(out)
     badges(out)

@@ -28,10 +28,16 @@ constexpr int kCollectibleRow = 60;
 constexpr int kCollectibleOut = 600;
 
 // The pieces of the first clearing pass a swap would start: its lines (or a
-// colour bomb's pick), widened by two levels of blasts.
+// colour bomb's pick, or two bombs' combo), widened by two levels of blasts.
+// Called with the swap made: the dragged piece stands on (x2, y2).
 PieceList FirstClear(Board& board, int x1, int y1, int x2, int y2, const PieceList& lines) {
   GamePiece* a = board.allGamePieces.at(x1, y1).get();
   GamePiece* b = board.allGamePieces.at(x2, y2).get();
+  if (const ComboKind combo = board.ComboOf(a, b); combo != ComboKind::None) {
+    PieceList list = board.ComboArea(combo, x2, y2, b, a);
+    list = ListUnion(list, board.GetBombedPieces(list));
+    return ListUnion(list, board.GetBombedPieces(list));
+  }
   PieceList list = lines;
   const bool aColor = Board::IsColorBomb(a), bColor = Board::IsColorBomb(b);
   if (aColor && bColor) {
@@ -69,6 +75,20 @@ int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalColle
   int value = 0;
   for (const Ref<CollectionGoal>& goal : goals.collectionGoals) {
     if (!goal || goal->numberToCollect <= 0) continue;
+    // A hit on a breakable tile, or a cage opened, is a step to such a goal.
+    if (goal->collects != CollectKind::Pieces) {
+      int steps = 0;
+      for (const auto& p : cleared) {
+        if (!p) continue;
+        if (goal->collects == CollectKind::Cages) {
+          steps += board.IsCagedAt(p->xIndex, p->yIndex);
+        } else if (const Tile* t = board.allTiles.at(p->xIndex, p->yIndex).get()) {
+          steps += t->tileType == TileType::Breakable && !board.IsCagedAt(p->xIndex, p->yIndex);
+        }
+      }
+      value += kGoalPiece * steps;
+      continue;
+    }
     int collected = 0;
     for (const auto& p : cleared)
       if (p && Counts(*goal, *p)) ++collected;
@@ -224,23 +244,33 @@ std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals,
   // board itself.
   ColourGrid colours(board.allGamePieces);
   const bool quick = colours.exact() && colours.width() == board.width && colours.height() == board.height;
+  // Pieces that a swap sets off without a line: colour bombs, and any bomb
+  // where two swapped bombs go off together.
   bool colorBomb[ColourGrid::kMaxCells];
+  bool bomb[ColourGrid::kMaxCells];
   if (quick)
     for (int x = 0; x < board.width; ++x)
-      for (int y = 0; y < board.height; ++y)
-        colorBomb[colours.Index(x, y)] = Board::IsColorBomb(board.allGamePieces.at(x, y).get());
+      for (int y = 0; y < board.height; ++y) {
+        const GamePiece* piece = board.allGamePieces.at(x, y).get();
+        colorBomb[colours.Index(x, y)] = Board::IsColorBomb(piece);
+        const auto* b = ComponentCast<const Bomb>(piece);
+        bomb[colours.Index(x, y)] = board.bombCombos && b && b->bombType != BombType::None;
+      }
   const int limit = std::max(board.width, board.height) - 1;
   for (int x = 0; x < board.width; ++x) {
     for (int y = 0; y < board.height; ++y) {
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
         const int x2 = x + dx, y2 = y + dy;
-        if (!board.IsWithinBounds(x2, y2)) continue;
+        // A caged piece cannot be swapped.
+        if (!board.IsWithinBounds(x2, y2) || board.IsCagedAt(x, y) || board.IsCagedAt(x2, y2)) continue;
         if (quick) {
           if (colours.at(x, y) == ColourGrid::kEmpty || colours.at(x2, y2) == ColourGrid::kEmpty) continue;
           std::swap(colours.at(x, y), colours.at(x2, y2));
           const bool makes = colours.HasLine(x, y, 3, limit) || colours.HasLine(x2, y2, 3, limit);
           std::swap(colours.at(x, y), colours.at(x2, y2));
-          if (!makes && !colorBomb[colours.Index(x, y)] && !colorBomb[colours.Index(x2, y2)]) continue;
+          if (!makes && !colorBomb[colours.Index(x, y)] && !colorBomb[colours.Index(x2, y2)] &&
+              !(bomb[colours.Index(x, y)] && bomb[colours.Index(x2, y2)]))
+            continue;
           // The copy answers what the board's line search would (see
           // ColourGrid); only the scores need the board itself.
           if (!scores) {
@@ -258,7 +288,8 @@ std::vector<SwapChoice> FindSwaps(Board& board, const LevelGoalCollected* goals,
         std::swap(a->xIndex, b->xIndex);
         std::swap(a->yIndex, b->yIndex);
         const PieceList lines = ListUnion(board.FindMatchesAt(x, y, 3), board.FindMatchesAt(x2, y2, 3));
-        const bool setsOffColorBomb = Board::IsColorBomb(a) || Board::IsColorBomb(b);
+        const bool setsOffColorBomb =
+            Board::IsColorBomb(a) || Board::IsColorBomb(b) || board.ComboOf(a, b) != ComboKind::None;
         int score = 0, goalValue = 0;
         if (scores && (!lines.empty() || setsOffColorBomb)) {
           const PieceList cleared = FirstClear(board, x, y, x2, y2, lines);

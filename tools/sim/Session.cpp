@@ -231,6 +231,26 @@ std::optional<std::string> Session::CheckInvariants() const {
     return !stray;
   });
   if (stray) return stray;
+  // A cage stands on its cell, over a piece that the grid holds there.
+  std::set<const Cage*> cagesInGrid;
+  for (int x = 0; x < b->width; ++x)
+    for (int y = 0; y < b->height; ++y) {
+      const Cage* c = b->allCages.empty() ? nullptr : b->allCages.at(x, y).get();
+      if (!c) continue;
+      cagesInGrid.insert(c);
+      if (c->xIndex != x || c->yIndex != y) return "the cage of cell " + Cell(x, y) + " records cell " + Cell(c->xIndex, c->yIndex);
+      const Vec3 pos = c->gameObject().position();
+      if (std::fabs(pos.x - static_cast<float>(x)) > 1e-3f || std::fabs(pos.y - static_cast<float>(y)) > 1e-3f)
+        return "the cage of cell " + Cell(x, y) + " stands elsewhere";
+      if (!b->allGamePieces.at(x, y)) return "the cage of cell " + Cell(x, y) + " holds no piece";
+    }
+  engine_->world().VisitScene([&](GameObject& o) {
+    if (auto* c = o.GetComponent<Cage>(); c && !cagesInGrid.count(c) && o.parent() == &b->gameObject())
+      stray = "a cage at " + Cell(static_cast<int>(o.position().x), static_cast<int>(o.position().y)) +
+              " is in no cell of the grid";
+    return !stray;
+  });
+  if (stray) return stray;
   if (ScoreManager* score = ScoreManager::Instance(*engine_); score && score->CurrentScore() != scoredPoints_)
     return "the score is " + std::to_string(score->CurrentScore()) + " but the scored points add up to " +
            std::to_string(scoredPoints_);

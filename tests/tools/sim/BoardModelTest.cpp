@@ -141,10 +141,11 @@ TEST(BoardModel, AgreesWithTheEngineOnRandomGames) {
   Tally tally;
   for (const char* level : {"levels/test/scored.json", "levels/test/timed.json", "levels/test/collected.json"})
     Agree(level, 20, tally);
-  // The campaign levels that turn on no rule beyond the fixtures' (bomb
-  // combos and the finale come to 4, 6, 9, 11, 13, 15, 17 and 20); between
-  // them they hold collectibles, breakable tiles, holes and the clock.
-  for (int n : {1, 2, 3, 5, 7, 8, 10, 12, 14, 16, 18, 19}) {
+  // The campaign levels that turn on no rule beyond the fixtures': not yet
+  // those with bomb combos (11, 15, 17, 20), the finale (4, 6, 9, 13), cages
+  // (14, 17) or goals of breakable tiles (2, 9, 20); between them they hold
+  // collectibles, breakable tiles, holes and the clock.
+  for (int n : {1, 3, 5, 7, 8, 10, 12, 16, 18, 19}) {
     char path[64];
     std::snprintf(path, sizeof path, "levels/campaign/level%02d.json", n);
     Agree(path, 10, tally);

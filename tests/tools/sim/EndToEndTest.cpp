@@ -28,16 +28,7 @@ namespace {
 
 const std::string kLevels = std::string(MATCH3_SOURCE_DIR) + "/levels/test/";
 
-const char* kFiveRedsThenBoardClear =
-    "B G O P B G * *\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P B G O P B G\n"
-    "B G O P B G O P\n"
-    "O P R G O P B G\n"
-    "R R Y R R G O P\n";
+using test::kFiveRedsThenBoardClear;
 
 // The same for the collection goals: a collectible on the bottom row and
 // enough reds in columns 6 and 7 that the board clear completes the ten.

@@ -54,6 +54,21 @@ inline const std::string kQuietRows =
     "O P B G O P B G\n"
     "B G O P B G O P\n";
 
+// A game of the scored fixture that ends in two swaps: the first lines up
+// five reds along the bottom (leaving a colour bomb), the second swaps the two
+// colour bombs in the top right corner, which clears the board and passes the
+// top score goal with 28 moves left.
+inline const char* const kFiveRedsThenBoardClear =
+    "B G O P B G * *\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P B G O P B G\n"
+    "B G O P B G O P\n"
+    "O P R G O P B G\n"
+    "R R Y R R G O P\n";
+
 // Swapping (2, 1) down onto (2, 0) makes two lines of four at once: reds on
 // row 0 and yellows on row 1.
 inline const std::string kTwoFours = kQuietRows +
