@@ -11,12 +11,14 @@ namespace m3 {
 
 void BoardHint::OnActivate() {
   board_ = GetComponent<Board>();
+  heard_.Add(engine().events().Subscribe<TipShown>([this](const TipShown&) { tipShowing_ = true; }));
+  heard_.Add(engine().events().Subscribe<TipHidden>([this](const TipHidden&) { tipShowing_ = false; }));
   if (hintDelay > 0 && board_) engine().StartRoutine(*this, HintRoutine());
 }
 
 bool BoardHint::TakesSwap() const {
   const Board* b = board_.get();
-  return b && b->TakesSwap();
+  return b && b->TakesSwap() && !tipShowing_;
 }
 
 // Game time: the idle clock stands still while paused, like everything else.

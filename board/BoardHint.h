@@ -1,6 +1,7 @@
 #pragma once
 #include "board/Board.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Events.h"
 #include "platform/core/Reflect.h"
 
 namespace m3 {
@@ -9,7 +10,8 @@ namespace m3 {
 // `hintDelay` seconds of play without a touch, the two pieces of the first
 // move that the deadlock test finds pulse until the next touch. It only reads
 // the board and draws no random number, so a game plays out the same with the
-// hint on or off.
+// hint on or off. While a first-time tip shows its own swap, the hint waits:
+// two swaps pointed out at once would contradict each other.
 class BoardHint : public Component {
  public:
   float hintDelay = 0;  // Seconds without a touch; 0 turns the hint off.
@@ -24,7 +26,7 @@ class BoardHint : public Component {
 
  private:
   Routine HintRoutine();
-  // The board is set up, in play, at rest and taking input.
+  // The board is set up, in play, at rest and taking input, and no tip shows.
   bool TakesSwap() const;
   void Show();
   void Hide();
@@ -34,6 +36,8 @@ class BoardHint : public Component {
   Ref<GamePiece> first_, second_;
   Color firstColor_, secondColor_;  // To go back to.
   std::vector<Ref<GameObject>> glows_;
+  bool tipShowing_ = false;
+  Subscriptions heard_;
 };
 
 }  // namespace m3

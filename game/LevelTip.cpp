@@ -105,6 +105,7 @@ void LevelTip::Hide() {
   showing_ = false;
   if (card) card->SetActive(false);
   if (hand) hand->SetActive(false);
+  engine().events().Publish(TipHidden{});
 }
 
 // A press on the first piece, a drag onto the second, a rest there, again.

@@ -69,6 +69,8 @@ struct TipShown {
   const std::string& tip;
   int x1, y1, x2, y2;
 };
+// The tip went away at the player's first touch.
+struct TipHidden {};
 // The campaign's celebration came up: the campaign complete, or a chapter
 // (from 0) finished, with the stars won in it out of the most there are.
 struct CelebrationShown {

@@ -23,18 +23,6 @@ struct Caged : ::testing::Test {
     subscriptions.push_back(scene.engine.events().Subscribe<CageBroken>(
         [this](const CageBroken& e) { broken.push_back(std::to_string(e.x) + "," + std::to_string(e.y)); }));
   }
-  // Refills never line up with what is there, and no deadlock shuffle.
-  void Isolate() {
-    scene.board->gamePiecePrefabs = {scene.templates["P"], scene.templates["O"]};
-    scene.board->chanceForCollectible = 0;
-    scene.board->boardDeadlock = nullptr;
-  }
-  bool SwapAndSettle(int x0, int y0, int x1, int y1) {
-    scene.board->ClickTile(scene.TileAt(x0, y0));
-    scene.board->DragToTile(scene.TileAt(x1, y1));
-    scene.board->ReleaseTile();
-    return scene.RunUntil([&] { return scene.board->activity().AtRest(); });
-  }
 };
 
 TEST_F(Caged, ALineThroughACagedPieceBreaksTheCageAndLeavesThePiece) {
@@ -44,9 +32,9 @@ TEST_F(Caged, ALineThroughACagedPieceBreaksTheCageAndLeavesThePiece) {
       "G B G B G\n"
       "B G R B G\n"
       "B R B [R] B\n");
-  Isolate();
+  scene.Isolate();
   Ref<GamePiece> caged = scene.At(3, 0);
-  ASSERT_TRUE(SwapAndSettle(2, 0, 2, 1)) << "a red comes down beside the caged one";
+  ASSERT_TRUE(scene.SwapAndSettle(2, 0, 2, 1)) << "a red comes down beside the caged one";
   EXPECT_EQ(broken, (std::vector<std::string>{"3,0"}));
   ASSERT_TRUE(caged);
   EXPECT_EQ(scene.At(3, 0), caged.get()) << "the piece stays where it was";
@@ -62,10 +50,10 @@ TEST_F(Caged, ACagedPieceCannotBeSwapped) {
       "B G B G B\n"
       "R R [G] R B\n";
   scene.Layout(layout);
-  Isolate();
-  ASSERT_TRUE(SwapAndSettle(2, 0, 3, 0));
+  scene.Isolate();
+  ASSERT_TRUE(scene.SwapAndSettle(2, 0, 3, 0));
   EXPECT_EQ(scene.Dump(), layout) << "nothing moved, nothing cleared";
-  ASSERT_TRUE(SwapAndSettle(3, 0, 2, 0)) << "neither way round";
+  ASSERT_TRUE(scene.SwapAndSettle(3, 0, 2, 0)) << "neither way round";
   EXPECT_EQ(scene.Dump(), layout);
 }
 
@@ -99,9 +87,9 @@ TEST_F(Caged, ABlastBreaksCagesAndACagedBombDoesNotGoOff) {
       "G B G B G\n"
       "B G R B G\n"
       "R- R B [G] [Y|]\n");
-  Isolate();
+  scene.Isolate();
   Ref<GamePiece> piece = scene.At(3, 0), bomb = scene.At(4, 0);
-  ASSERT_TRUE(SwapAndSettle(2, 0, 2, 1));
+  ASSERT_TRUE(scene.SwapAndSettle(2, 0, 2, 1));
   EXPECT_EQ(broken, (std::vector<std::string>{"3,0", "4,0"}));
   EXPECT_TRUE(piece);
   EXPECT_TRUE(bomb) << "a caged bomb stays, unfired";

@@ -36,13 +36,8 @@ struct Combo : ::testing::Test {
   void Play(const std::string& layout, int x0, int y0, int x1, int y1, bool on = true) {
     scene.Layout(layout);
     scene.board->bombCombos = on;
-    scene.board->gamePiecePrefabs = {scene.templates["P"], scene.templates["O"]};
-    scene.board->chanceForCollectible = 0;
-    scene.board->boardDeadlock = nullptr;
-    scene.board->ClickTile(scene.TileAt(x0, y0));
-    scene.board->DragToTile(scene.TileAt(x1, y1));
-    scene.board->ReleaseTile();
-    ASSERT_TRUE(scene.RunUntil([&] { return scene.board->activity().AtRest(); }));
+    scene.Isolate();
+    ASSERT_TRUE(scene.SwapAndSettle(x0, y0, x1, y1));
   }
 
   // The cells of the first clear as a mask, top row first: x cleared.

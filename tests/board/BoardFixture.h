@@ -164,6 +164,21 @@ struct BoardScene : HeadlessGame {
     run.Frame();  // The board's activation step makes its grids.
   }
 
+  // Refills never line up with what is there, and no deadlock shuffle.
+  void Isolate() {
+    board->gamePiecePrefabs = {templates["P"], templates["O"]};
+    board->chanceForCollectible = 0;
+    board->boardDeadlock = nullptr;
+  }
+  // A player's drag of (x0, y0) onto (x1, y1), played until the board is at
+  // rest; false if it never comes to rest.
+  bool SwapAndSettle(int x0, int y0, int x1, int y1) {
+    board->ClickTile(TileAt(x0, y0));
+    board->DragToTile(TileAt(x1, y1));
+    board->ReleaseTile();
+    return RunUntil([&] { return board->activity().AtRest(); });
+  }
+
   GameObject* MakeTemplate(const std::string& key, const std::string& name) {
     GameObject* t = engine.world().CreateTemplate(name);
     t->AddComponent<SpriteRenderer>();

@@ -52,11 +52,12 @@ TEST(BoardHint, ShowsFiveSecondsAfterTheLastTouchAndTheSwapItShowsMakesALine) {
   EXPECT_GT(hints[0]["frame"].get<long>(), dumps[1]["frame"].get<long>());
   EXPECT_NEAR(hints[0]["t"].get<double>() - dumps[0]["t"].get<double>(), 5.0, 0.05);
 
-  // Playing the swap that the hint shows scores.
+  // Playing the swap that the hint shows scores. (The press hides the level's
+  // tip, which the hint waits for.)
   const auto h = hints[0];
   const std::string swap = "swap " + std::to_string(h["x1"].get<int>()) + " " + std::to_string(h["y1"].get<int>()) +
                            " " + std::to_string(h["x2"].get<int>()) + " " + std::to_string(h["y2"].get<int>()) + "\n";
-  const auto played = Play(kLevel, std::string(kOpening) + "wait 5.5\n" + swap + "settle\n", f);
+  const auto played = Play(kLevel, std::string(kOpening) + "press 0 0\nwait 5.5\n" + swap + "settle\n", f);
   ASSERT_EQ(Only(played, "hint").size(), 1u);
   EXPECT_FALSE(Only(played, "score").empty());
 }

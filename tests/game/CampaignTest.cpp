@@ -437,18 +437,21 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
 namespace {
 
 // Level 1 teaches the swap. Its tip shows when the board first takes a swap,
-// the first touch hides it, and the save remembers it until the player asks
-// for the tips again.
+// the hint waits while it shows, the first touch hides it, and the save
+// remembers it until the player asks for the tips again.
 TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   std::vector<std::string> shown;
-  Subscription heard;
+  int hints = 0;
+  Subscription heard, hinted;
   auto start = [&](uint64_t seed) {
     heard = {};
+    hinted = {};
     Start(seed);
     heard = session->engine().events().Subscribe<TipShown>([&](const TipShown& e) {
       shown.push_back(e.tip + " " + std::to_string(e.x1) + "," + std::to_string(e.y1) + ">" + std::to_string(e.x2) +
                       "," + std::to_string(e.y2));
     });
+    hinted = session->engine().events().Subscribe<HintShown>([&](const HintShown&) { ++hints; });
   };
   auto begin = [&] {
     Press(ScriptKind::Begin);
@@ -463,16 +466,21 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   ASSERT_NE(tip(), nullptr);
   EXPECT_TRUE(tip()->isShowing());
   EXPECT_TRUE(tip()->card->activeSelf());
+  session->Wait(6);
+  EXPECT_EQ(hints, 0) << "no hint over the tip, however long it shows";
   session->PointerOnCell(PointerType::Down, 0, 6);
   session->Frame();
   session->ReleasePointer();
   session->Frames(2);
   EXPECT_FALSE(tip()->isShowing()) << "the first touch hides it";
   EXPECT_FALSE(tip()->card->activeSelf());
+  session->Wait(6);
+  EXPECT_EQ(hints, 1) << "the hint comes back once the tip has gone";
   ASSERT_TRUE(store.has);
   EXPECT_NE(store.text.find("\"tipsSeen\""), std::string::npos) << "saved at once";
 
   heard = {};
+  hinted = {};
   session.reset();
   start(7);
   Press(ScriptKind::Level, 1);
