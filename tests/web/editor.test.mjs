@@ -132,6 +132,53 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       assert.equal(await page.locator(".field-error:not(.hidden)").count(), 0);
     });
 
+    await t.test("cages, a goal of breakable tiles and the tip are checked as they change", async () => {
+      // A cage over a hole: the loader's line at the cell, then no cage and no hole.
+      await tap('[data-brush="tile:TileObstacle"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await tap('[data-brush="cage:Cage"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await checked(page, false);
+      assert.equal(await cell(3, 3).getAttribute("class"), "cell error");
+      assert.match(await page.textContent("#cell-error"), /startingCages\[0\]: expected a cell that is not an obstacle, found \(3, 3\)/);
+      await tap('[data-brush="both:"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await checked(page, true);
+      assert.equal((await level(page)).objects[0].overrides.board.components[0].startingCages, undefined);
+
+      // Ten breakable tiles asked of a board that has none: the game's warning beside the goal.
+      await tap('[data-goal-kind="collected"]');
+      await tap('[data-action="add-goal"]');
+      await page.selectOption('[data-key="collect0-prefab"]', "BreakableTiles");
+      await checked(page, true);
+      await page.waitForSelector('[data-error-for="collect0"].warn');
+      assert.match(await page.textContent('[data-error-for="collect0"]'), /asks for 10 breakable tiles, and the board starts with 0/);
+      await tap('[data-key="collect0-all"]');
+      await page.waitForSelector('[data-key="collect0-number"]', { state: "detached" });
+      await checked(page, true);
+      assert.equal(await page.locator(".field-error.warn").count(), 0);
+      const goal = await level(page);
+      assert.deepEqual(goal.objects[0].overrides.gm.children[0].components[0],
+        { type: "CollectionGoal", collects: "BreakableTiles", everyOne: true });
+      await tap('[data-goal-kind="scored"]');
+      await checked(page, true);
+
+      // A tip whose swap the opening board cannot make, then one it can, then none.
+      await type("tipName", "swap");
+      await type("tipToX", "2");
+      await checked(page, true);
+      await page.waitForSelector('[data-error-for="tip"].warn');
+      assert.match(await page.textContent('[data-error-for="tip"]'), /^Tip "swap": swapping \(0, 0\) with \(2, 0\): cells that are not neighbours/);
+      await type("tipToX", "1");
+      await checked(page, true);
+      assert.equal(await page.locator(".field-error.warn").count(), 0);
+      assert.equal(await cell(1, 0).getAttribute("class"), "cell tip-to");
+      await page.screenshot({ scale: "css", path: join(shots, "editor-tip.png"), fullPage: true });
+      await type("tipName", "");
+      await checked(page, true);
+      assert.equal(await cell(1, 0).getAttribute("class"), "cell");
+    });
+
     await t.test("the level plays to its end in the game and the editor comes back", async () => {
       const before = await level(page);
       await tap("#play");
