@@ -419,7 +419,8 @@ function renderPalette() {
   const cage = cageKind();
   const cages = cage ? el("div", { class: "brush-row" }, el("span", { class: "label", text: "Cages" }),
     button("Cage over the cell's piece", "cage", cage.id, cage, { short: "Cage" }),
-    button("No cage", "cage", null, null, { short: "No cage", swatch: "background:#2d2650" })) : null;
+    button("No cage", "cage", null, null, { short: "No cage",
+      swatch: "background:linear-gradient(45deg,transparent 44%,#ff6b7d 44% 56%,transparent 56%),#2d2650;border:2px solid #8f86b0" })) : null;
   fill($("palette"), [tiles, pieces, cages]);
 }
 
