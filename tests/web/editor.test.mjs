@@ -13,7 +13,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
+import { Finger, launch, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 // The native simulator when a native build is there (CI's test.sh builds the
@@ -44,7 +44,6 @@ async function patient(made) {
 }
 const tablet = (browser) => patient(browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true,
   isMobile: true, acceptDownloads: true }));
-const onPhone = (browser) => patient(phone(browser));
 
 // The editor's state, as its test hooks report it.
 const level = (page) => page.evaluate(() => JSON.parse(window.match3Editor.text()));
@@ -53,7 +52,7 @@ async function checked(page, ok) {
     await page.waitForFunction((want) => {
       const c = window.match3Editor && window.match3Editor.check();
       return c && c.current && c.ok === want;
-    }, ok);
+    }, ok, { timeout: patience });
   } catch (e) {
     const status = await page.textContent("#status").catch(() => "(no page)");
     throw new Error(`the level was never checked ${ok ? "good" : "bad"}; the editor says "${status}" (${e.message})`);
@@ -329,31 +328,33 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
     });
 
     await t.test("the map's editor control opens the editor", async () => {
-      const small = await onPhone(browser);
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+        isMobile: true });
       try {
-        const p = await small.newPage();
-        const f = await Finger.on(small, p);
+        const p = await phone.newPage();
+        const f = await Finger.on(phone, p);
         await p.goto(`${origin}/?trace=1`);
         await play(p);
         await f.tap(await f.ask("whereControl", "LevelMap.OpenEditor"));
         await p.waitForURL(/\/editor\.html$/);
         await checked(p, true);
       } finally {
-        await small.close();
+        await phone.close();
       }
     });
 
     await t.test("on a phone", async () => {
-      const small = await onPhone(browser);
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+        isMobile: true });
       try {
-        const p = await small.newPage();
+        const p = await phone.newPage();
         await p.goto(shared || `${origin}/editor.html`);
         await checked(p, true);
         const box = await p.locator("#board").boundingBox();
         assert.ok(box.x >= 0 && box.x + box.width <= 390, "the board is wider than the phone");
         await p.screenshot({ scale: "css", path: join(shots, "editor-5-phone.png") });
       } finally {
-        await small.close();
+        await phone.close();
       }
     });
     assert.deepEqual(errors, []);
