@@ -5,7 +5,7 @@
 # resident memory; medians over the rounds and our figure over gweled's.
 #   bench/window.sh [--match3 PROGRAM] [--rounds N] [--idle SECONDS] [--play SECONDS]
 # Ours plays levels/test/scored.json with seed 1.
-# Needs: apt-get install xvfb xdotool gweled (and the X11 and libpng headers).
+# Needs: apt-get install xvfb xdotool gweled (and the X11, XTest and libpng headers).
 # Both programs get the same silent sound device (ALSA's null device): gweled
 # does not start without one.
 set -euo pipefail
@@ -40,7 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-c++ -O2 -std=c++17 bench/window_probe.cpp -o "$work/probe" -lX11 -lpng
+c++ -O2 -std=c++17 bench/window_probe.cpp -o "$work/probe" -lX11 -lXtst -lpng
 export HOME="$work/home"
 mkdir -p "$HOME"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"

@@ -5,8 +5,13 @@
 //       on the screen, MS after the start; the program runs on.
 //   window_probe shot FILE.png
 //       saves the screen as a PNG, to see where to click.
+//   window_probe release-to-clear X1 Y1 X2 Y2 WX WY
+//       drags from (X1, Y1) to (X2, Y2) with the mouse, and from the release
+//       watches the pixel at (WX, WY), which the swap does not move, until it
+//       changes: prints the milliseconds from the release to the clear.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +28,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "Usage: window_probe first-frame PROGRAM [ARGS...]\n"
-               "       window_probe shot FILE.png\n");
+               "       window_probe shot FILE.png\n"
+               "       window_probe release-to-clear X1 Y1 X2 Y2 WX WY\n");
   return 2;
 }
 
@@ -104,6 +110,57 @@ int Shot(Display* display, Window root, int w, int h, const char* file) {
   return 0;
 }
 
+unsigned long PixelAt(Display* display, Window root, int x, int y) {
+  XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+// A change of more than a trace of one channel: the clear's pop or sparks,
+// or the piece gone, not the smoothing of a still picture.
+bool Differs(unsigned long a, unsigned long b) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
+    if (ca - cb > 24 || cb - ca > 24) return true;
+  }
+  return false;
+}
+
+int ReleaseToClear(Display* display, Window root, char** argv) {
+  const int x1 = std::atoi(argv[0]), y1 = std::atoi(argv[1]), x2 = std::atoi(argv[2]), y2 = std::atoi(argv[3]);
+  const int wx = std::atoi(argv[4]), wy = std::atoi(argv[5]);
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  XTestFakeMotionEvent(display, -1, x1, y1, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XFlush(display);
+  pause(60);
+  for (int step = 1; step <= 6; ++step) {
+    XTestFakeMotionEvent(display, -1, x1 + (x2 - x1) * step / 6, y1 + (y2 - y1) * step / 6, CurrentTime);
+    XFlush(display);
+    pause(15);
+  }
+  pause(60);
+  const unsigned long before = PixelAt(display, root, wx, wy);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  const auto released = std::chrono::steady_clock::now();
+  for (;;) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - released).count();
+    if (Differs(PixelAt(display, root, wx, wy), before)) {
+      std::printf("%.1f\n", ms);
+      return 0;
+    }
+    if (ms > 10000) {
+      std::fprintf(stderr, "window_probe: nothing cleared at (%d, %d) within 10 s of the release\n", wx, wy);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +178,8 @@ int main(int argc, char** argv) {
     status = FirstFrame(display, root, attributes.width, attributes.height, argv + 2);
   else if (std::strcmp(argv[1], "shot") == 0 && argc == 3)
     status = Shot(display, root, attributes.width, attributes.height, argv[2]);
+  else if (std::strcmp(argv[1], "release-to-clear") == 0 && argc == 8)
+    status = ReleaseToClear(display, root, argv + 2);
   else
     status = Usage();
   XCloseDisplay(display);

@@ -25,6 +25,7 @@ Board::~Board() = default;
 void Board::OnActivate() {
   heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
+  setUp_ = false;
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   allCages = Grid<Ref<Cage>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
@@ -145,10 +146,12 @@ bool Board::CanAddCollectible() {
   return r <= chanceForCollectible && !collectiblePrefabs.empty() && collectibleCount < maxCollectibles;
 }
 
-void Board::FillBoard(int falseYOffest, float moveTime) {
+template <class Drop>
+void Board::FillEmptyCells(const Drop& drop) {
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
       if (allGamePieces.at(x, y) || IsObstacleAt(x, y)) continue;
+      const auto [falseYOffest, moveTime] = drop(x, y);
       if (y == height - 1 && CanAddCollectible()) {
         FillRandomCollectibleAt(x, y, falseYOffest, moveTime);
         ++collectibleCount;
@@ -161,6 +164,26 @@ void Board::FillBoard(int falseYOffest, float moveTime) {
       }
     }
   }
+}
+
+void Board::FillBoard(int falseYOffest, float moveTime) {
+  FillEmptyCells([&](int, int) { return std::pair{falseYOffest, moveTime}; });
+}
+
+// Each column's new pieces come down as one stack from just above the board,
+// the lowest first, as fast per row as a collapsing piece.
+void Board::FillBoardFromAbove() {
+  std::vector<int> gap(static_cast<size_t>(std::max(width, 0)), 0);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (!allGamePieces.at(x, y) && !IsObstacleAt(x, y)) {
+        gap[static_cast<size_t>(x)] = height - y;
+        break;
+      }
+  FillEmptyCells([&](int x, int) {
+    const int rows = gap[static_cast<size_t>(x)];
+    return std::pair{rows, rowFallTime * static_cast<float>(rows)};
+  });
 }
 
 void Board::FillBoardFromList(const PieceList& gamePieces) {
@@ -262,12 +285,15 @@ bool Board::TakesSwap() const {
   return !AnyPieceMoving();
 }
 
+// The bot and the hint ask every frame, and a cell's tile is only ever
+// replaced, never taken away: the cells are walked only until the first yes.
 bool Board::IsSetUp() const {
+  if (setUp_) return true;
   if (allTiles.empty()) return false;
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y)
       if (!allTiles.at(x, y)) return false;
-  return true;
+  return setUp_ = true;
 }
 
 bool Board::AnyMoving(const PieceList& gamePieces) const {

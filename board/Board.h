@@ -74,6 +74,22 @@ class Board : public PieceHost, public BombTemplates {
   float chanceForCollectible = 0.1f;
   std::vector<Prefab> collectiblePrefabs;
   float swapTime = 0.5f;
+  // The board's other waits. A campaign answers faster than the rules'
+  // timings, which these defaults keep. Seconds:
+  // after a swap has slid, before its clear begins (negative: swapTime);
+  float swapSettleTime = -1;
+  // before each clear, before each collapse and once the fallen pieces have
+  // landed;
+  float clearDelay = 0.25f;
+  float collapseDelay = 0.25f;
+  float landedDelay = 0.25f;
+  // of a collapsing piece's fall per row, and after each refill.
+  float rowFallTime = 0.1f;
+  float refillDelay = 0.25f;
+  // New pieces fall in as the columns collapse, stacked above the board and
+  // as fast as the pieces below them, and each pass clears every line on
+  // the board, instead of refilling only once the cascades are done.
+  bool refillWithCollapse = false;
   // Played, at an even pitch, as a swap that makes nothing goes back, and
   // when a whole drag comes while the board is still busy and is refused.
   // None by default: silence.
@@ -181,6 +197,9 @@ class Board : public PieceHost, public BombTemplates {
   GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
   bool CanAddCollectible();
   void FillBoard(int falseYOffest = 0, float moveTime = 0.1f);
+  // The refill of refillWithCollapse: the same pieces in the same order as
+  // FillBoard, each starting as far above the board as its column's gap.
+  void FillBoardFromAbove();
   void FillBoardFromList(const PieceList& gamePieces);
   bool HasMatchOnFill(int x, int y, int minLength = 3) const;
   // The run of one colour from a cell in one direction, start piece first;
@@ -260,6 +279,8 @@ class Board : public PieceHost, public BombTemplates {
   std::vector<int> ClearingPass(PieceList& gamePieces);
   Routine RefillRoutine();
   Routine ClearAndCollapseRoutine(PieceList gamePieces);
+  // Clears, collapses and refills at once, pass after pass (refillWithCollapse).
+  Routine ClearFallAndRefillRoutine(PieceList gamePieces);
   // The resolution: clears, collapses, cascades, refills, and shuffles a
   // deadlocked board. Input is off while any resolution runs.
   // A resolution that a deadlock shuffle starts does not test for deadlock:
@@ -285,10 +306,14 @@ class Board : public PieceHost, public BombTemplates {
   friend struct BoardProbe;
 
   bool gameOver_ = false;
+  mutable bool setUp_ = false;  // What IsSetUp found, once it is true.
   Subscriptions heard_;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;
   GamePiece* FillPrefabAt(const Prefab& prefab, int x, int y, int falseYOffest, float moveTime);
+  // FillBoard's walk; `drop` gives each new piece's rows to fall and seconds.
+  template <class Drop>
+  void FillEmptyCells(const Drop& drop);
   bool IsSetUp() const;
   bool AnyMoving(const PieceList& gamePieces) const;
   // Every ordinary piece of the colour becomes a bomb of that type.

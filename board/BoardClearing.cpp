@@ -26,10 +26,11 @@ void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPie
     ClearPieceAt(piece->xIndex, piece->yIndex);
     engine().events().Publish(PieceCleared{*piece, scoreMultiplier, bonus});
     if (particleManager) {
+      const auto* look = piece->GetComponent<SpriteRenderer>();
       if (ListContains(bombedPieces, entry))
-        particleManager->BombFXAt(piece->xIndex, piece->yIndex, 0);
+        particleManager->BombFXAt(piece->xIndex, piece->yIndex, 0, look);
       else
-        particleManager->ClearPieceFXAt(piece->xIndex, piece->yIndex, 0);
+        particleManager->ClearPieceFXAt(piece->xIndex, piece->yIndex, 0, look);
     }
   }
   if (cleared) engine().Vibrate(ListIntersection(bombedPieces, gamePieces).empty() ? clearVibration : bombVibration);

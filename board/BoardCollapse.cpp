@@ -14,14 +14,13 @@
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
+#include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
 #include "shared/GameEvents.h"
 
 namespace m3 {
 
 namespace {
-constexpr float kClearDelay = 0.25f;
-constexpr float kRowFallTime = 0.1f;
 constexpr float kShuffleDelay = 1.0f;
 constexpr float kArrivedTolerance = 0.001f;
 constexpr int kMaxFruitlessShuffles = 3;
@@ -50,7 +49,7 @@ PieceList Board::CollapseColumn(int column, float collapseTime) {
 
 PieceList Board::CollapseColumn(const std::vector<int>& columnsToCollapse) {
   PieceList moved;
-  for (int column : columnsToCollapse) moved = ListUnion(moved, CollapseColumn(column, kRowFallTime));
+  for (int column : columnsToCollapse) moved = ListUnion(moved, CollapseColumn(column, rowFallTime));
   return moved;
 }
 
@@ -79,6 +78,16 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   // that second blast is cleared without firing.
   gamePieces = ListUnion(gamePieces, GetBombedPieces(gamePieces));
   PieceList bombedPieces = GetBombedPieces(gamePieces);
+  // The bombs that go off: those of the list so far, whose areas are in (a
+  // caged bomb never fires).
+  bool bigBlast = false;
+  if (particleManager)
+    for (const auto& entry : gamePieces)
+      if (const auto* bomb = ComponentCast<const Bomb>(entry.get()); bomb && bomb->bombType != BombType::None &&
+          !IsCagedAt(bomb->xIndex, bomb->yIndex)) {
+        particleManager->BombFiredFXAt(bomb->bombType, bomb->xIndex, bomb->yIndex, width, height);
+        bigBlast = bigBlast || bomb->bombType == BombType::Adjacent || bomb->bombType == BombType::Color;
+      }
   gamePieces = ListUnion(gamePieces, bombedPieces);
 
   PieceList collected =
@@ -99,6 +108,7 @@ std::vector<int> Board::ClearingPass(PieceList& gamePieces) {
   const std::vector<int> columnsToCollapse = GetColumns(gamePieces);
   FireCombo(bombedPieces);
   ClearPieceAt(gamePieces, bombedPieces);
+  if (particleManager) particleManager->ClearingPassDone(static_cast<int>(gamePieces.size()), bigBlast);
   BreakTileAt(gamePieces);
   if (clickedTileBomb) {
     ActivateBomb(clickedTileBomb.get());
@@ -120,14 +130,14 @@ Routine Board::RefillRoutine() {
 
 Routine Board::ClearAndCollapseRoutine(PieceList gamePieces) {
   PieceList movingPieces;
-  co_await WaitSeconds(kClearDelay);
+  co_await WaitSeconds(clearDelay);
   bool isFinished = false;
   while (!isFinished) {
     const std::vector<int> columnsToCollapse = ClearingPass(gamePieces);
-    co_await WaitSeconds(kClearDelay);
+    co_await WaitSeconds(collapseDelay);
     movingPieces = CollapseColumn(columnsToCollapse);
     while (!IsCollapsed(movingPieces)) co_await NextFrame();
-    co_await WaitSeconds(kClearDelay);
+    co_await WaitSeconds(landedDelay);
     const PieceList matches = ListUnion(FindMatchesAt(movingPieces, 3), FindCollectiblesAt(0, true));
     if (matches.empty()) {
       isFinished = true;
@@ -141,21 +151,44 @@ Routine Board::ClearAndCollapseRoutine(PieceList gamePieces) {
   co_await NextFrame();
 }
 
+// Every pass scores at one more multiplier and looks at the whole board, the
+// new pieces included, once everything has landed.
+Routine Board::ClearFallAndRefillRoutine(PieceList gamePieces) {
+  PieceList matches = std::move(gamePieces);
+  co_await WaitSeconds(clearDelay);
+  while (!matches.empty()) {
+    ++scoreMultiplier;
+    const std::vector<int> columnsToCollapse = ClearingPass(matches);
+    co_await WaitSeconds(collapseDelay);
+    CollapseColumn(columnsToCollapse);
+    FillBoardFromAbove();
+    while (AnyPieceMoving()) co_await NextFrame();
+    co_await WaitSeconds(landedDelay);
+    matches = ListUnion(FindAllMatches(), FindCollectiblesAt(0, true));
+    if (!matches.empty())
+      if (SoundManager* sound = SoundManager::Instance()) sound->PlayBonusSound();
+  }
+}
+
 Routine Board::ClearAndRefillBoardRoutine(PieceList gamePieces, bool testsDeadlock) {
   ++runningResolutions;
   isRefilling = true;
   playerInputEnabled = false;
   PieceList matches = gamePieces;
   scoreMultiplier = 0;
-  do {
-    ++scoreMultiplier;
-    co_await ClearAndCollapseRoutine(matches);
-    co_await NextFrame();
-    co_await RefillRoutine();
-    // Taken while the new pieces still fall; they are registered already.
-    matches = FindAllMatches();
-    co_await WaitSeconds(kClearDelay);
-  } while (!matches.empty());
+  if (refillWithCollapse) {
+    co_await ClearFallAndRefillRoutine(std::move(matches));
+  } else {
+    do {
+      ++scoreMultiplier;
+      co_await ClearAndCollapseRoutine(matches);
+      co_await NextFrame();
+      co_await RefillRoutine();
+      // Taken while the new pieces still fall; they are registered already.
+      matches = FindAllMatches();
+      co_await WaitSeconds(refillDelay);
+    } while (!matches.empty());
+  }
 
   if (testsDeadlock && boardDeadlock && boardDeadlock->IsDeadlocked(allGamePieces, 3))
     co_await ShuffleDeadlockedBoardRoutine();

@@ -52,38 +52,55 @@ void BoardHint::Show() {
     first_ = second_ = nullptr;
     return;
   }
-  if (auto* s = first_->GetComponent<SpriteRenderer>()) firstColor_ = s->color;
-  if (auto* s = second_->GetComponent<SpriteRenderer>()) secondColor_ = s->color;
+  if (auto* s = first_->GetComponent<SpriteRenderer>()) firstColor_ = s->color, firstOffset_ = s->offset;
+  if (auto* s = second_->GetComponent<SpriteRenderer>()) secondColor_ = s->color, secondOffset_ = s->offset;
   if (hintPrefab)
     for (GamePiece* piece : {first_.get(), second_.get()}) {
       const Vec3 at = piece->gameObject().position();
       glows_.emplace_back(engine().world().Instantiate(*hintPrefab, {at.x, at.y, at.z - 0.01f}, &piece->gameObject()));
     }
+  towards_ = {static_cast<float>(second_->xIndex - first_->xIndex), static_cast<float>(second_->yIndex - first_->yIndex)};
+  if (arrowPrefab) {
+    const Vec3 a = first_->gameObject().position(), b = second_->gameObject().position();
+    GameObject* arrow = engine().world().Instantiate(*arrowPrefab, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0}, &gameObject());
+    const float degrees = std::atan2(towards_.y, towards_.x) * 180.0f / kPi;
+    for (SpriteRenderer* s : arrow->GetActiveComponentsInChildren<SpriteRenderer>()) s->rotation += degrees;
+    glows_.emplace_back(arrow);
+  }
   engine().events().Publish(HintShown{first_->xIndex, first_->yIndex, second_->xIndex, second_->yIndex});
 }
 
 void BoardHint::Hide() {
   if (!isShowing()) return;
   if (first_)
-    if (auto* s = first_->GetComponent<SpriteRenderer>()) s->color = firstColor_;
+    if (auto* s = first_->GetComponent<SpriteRenderer>()) s->color = firstColor_, s->offset = firstOffset_;
   if (second_)
-    if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = secondColor_;
+    if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = secondColor_, s->offset = secondOffset_;
   for (const Ref<GameObject>& glow : glows_)
     if (glow) engine().world().Destroy(glow.get());
   glows_.clear();
   first_ = second_ = nullptr;
 }
 
-// A soft rise and fall of the pieces' brightness, from their own colours.
+// A soft rise and fall of the pieces' brightness, from their own colours,
+// and of the nudge that shows which way they would go.
 void BoardHint::Pulse(float phase) {
-  const float t = pulseStrength * 0.5f * (1 - std::cos(phase * 2 * 3.14159265f));
+  const float wave = 0.5f * (1 - std::cos(phase * 2 * kPi));
+  const float t = pulseStrength * wave;
   auto mix = [t](const Color& from) {
     return Color{from.r + (1 - from.r) * t, from.g + (1 - from.g) * t, from.b + (1 - from.b) * t, from.a};
   };
+  const Vec2 step{towards_.x * nudge * wave, towards_.y * nudge * wave};
   if (first_)
-    if (auto* s = first_->GetComponent<SpriteRenderer>()) s->color = mix(firstColor_);
+    if (auto* s = first_->GetComponent<SpriteRenderer>()) {
+      if (pulseStrength > 0) s->color = mix(firstColor_);
+      if (nudge > 0) s->offset = {firstOffset_.x + step.x, firstOffset_.y + step.y};
+    }
   if (second_)
-    if (auto* s = second_->GetComponent<SpriteRenderer>()) s->color = mix(secondColor_);
+    if (auto* s = second_->GetComponent<SpriteRenderer>()) {
+      if (pulseStrength > 0) s->color = mix(secondColor_);
+      if (nudge > 0) s->offset = {secondOffset_.x - step.x, secondOffset_.y - step.y};
+    }
 }
 
 }  // namespace m3

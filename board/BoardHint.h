@@ -20,6 +20,12 @@ class BoardHint : public Component {
   // An effect placed behind each of the two pieces (a soft glow), moving with
   // it and removed with the hint. May be absent.
   Prefab hintPrefab;
+  // Which way to swap, without touching the pieces' colours: an arrow (its
+  // sprites point right as painted) between the two cells, turned from the
+  // first piece towards the second, and a nudge of the two pieces' pictures
+  // towards each other, up to `nudge` world units, with every pulse.
+  Prefab arrowPrefab;
+  float nudge = 0;
 
   void OnActivate() override;
   bool isShowing() const { return static_cast<bool>(first_); }
@@ -36,6 +42,8 @@ class BoardHint : public Component {
   Ref<GamePiece> first_, second_;
   Color firstColor_, secondColor_;  // To go back to.
   std::vector<Ref<GameObject>> glows_;
+  Vec2 firstOffset_, secondOffset_;  // The pictures' own offsets, to go back to.
+  Vec2 towards_;                     // From the first piece to the second.
   bool tipShowing_ = false;
   Subscriptions heard_;
 };

@@ -6,6 +6,7 @@
 // not reached, and a second swap would redirect pieces the first one owns.
 #include "board/Board.h"
 #include "shared/GameEvents.h"
+#include "fx/ParticleManager.h"
 #include "fx/SoundManager.h"
 
 namespace m3 {
@@ -121,7 +122,8 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
     co_return;
   }
 
-  co_await WaitSeconds(swapTime);
+  engine().events().Publish(SwapMade{});
+  co_await WaitSeconds(swapSettleTime < 0 ? swapTime : swapSettleTime);
   const Vec2 swapDirection{static_cast<float>(tx - cx), static_cast<float>(ty - cy)};
   clickedTileBomb = DropBomb(cx, cy, swapDirection, clickedPieceMatches);
   targetTileBomb = DropBomb(tx, ty, swapDirection, targetPieceMatches);
@@ -132,9 +134,11 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
   if (GamePiece* bomb = targetTileBomb ? targetTileBomb->GetComponent<GamePiece>() : nullptr;
       bomb && clickedPiece && !IsColorBomb(bomb))
     bomb->ChangeColor(clickedPiece.get());
-  if (engine().events().Heard<BombMade>())
-    for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
-      if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) engine().events().Publish(BombMade{*bomb});
+  for (const Ref<GameObject>& made : {clickedTileBomb, targetTileBomb})
+    if (const Bomb* bomb = made ? made->GetComponent<Bomb>() : nullptr) {
+      if (particleManager) particleManager->BombMadeFXAt(bomb->xIndex, bomb->yIndex);
+      if (engine().events().Heard<BombMade>()) engine().events().Publish(BombMade{*bomb});
+    }
 
   co_await ClearAndRefillBoardRoutine(ListUnion(ListUnion(clickedPieceMatches, targetPieceMatches), colorMatches));
   engine().events().Publish(MoveFinished{});

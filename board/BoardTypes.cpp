@@ -2,6 +2,7 @@
 #include "board/BoardDeadlock.h"
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
+#include "board/BoardTray.h"
 #include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
 
@@ -208,6 +209,20 @@ void RegisterBoardTypes(TypeRegistry& types) {
                              "Chance, 0 to 1, that an empty top-row cell receives a collectible.", {.min = 0, .max = 1});
                      t.Field("collectiblePrefabs", &Board::collectiblePrefabs, "Collectibles; the fill picks at random.");
                      t.Field("swapTime", &Board::swapTime, "Seconds of a swap move and of a shuffle move.", {.min = 0, .max = 10});
+                     t.Field("swapSettleTime", &Board::swapSettleTime,
+                             "Seconds from the end of a swap that makes a line to its clear; negative: swapTime.",
+                             {.min = -1, .max = 10});
+                     t.Field("clearDelay", &Board::clearDelay, "Seconds before each clear.", {.min = 0, .max = 10});
+                     t.Field("collapseDelay", &Board::collapseDelay, "Seconds from a clear to the collapse.",
+                             {.min = 0, .max = 10});
+                     t.Field("landedDelay", &Board::landedDelay,
+                             "Seconds from the fallen pieces' landing to the look for new lines.", {.min = 0, .max = 10});
+                     t.Field("rowFallTime", &Board::rowFallTime, "Seconds a collapsing piece takes per row.",
+                             {.min = 0, .max = 10});
+                     t.Field("refillDelay", &Board::refillDelay, "Seconds after each refill.", {.min = 0, .max = 10});
+                     t.Field("refillWithCollapse", &Board::refillWithCollapse,
+                             "New pieces fall in as the columns collapse, and each pass clears every line of the "
+                             "board; off: the rules' order, refilling once a clear's cascades are done.");
                      t.Field("swapBackSound", &Board::swapBackSound,
                              "Played as a swap that makes no line goes back, and for a drag refused while the "
                              "board is busy; none: silence.");
@@ -246,6 +261,19 @@ void RegisterBoardTypes(TypeRegistry& types) {
                                  "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
                          t.Field("hintPrefab", &BoardHint::hintPrefab,
                                  "Effect placed behind each of the two pieces while the hint shows; may be absent.");
+                         t.Field("arrowPrefab", &BoardHint::arrowPrefab,
+                                 "Arrow placed between the two cells, turned from the first piece to the second "
+                                 "(its sprites point right as painted); may be absent.");
+                         t.Field("nudge", &BoardHint::nudge,
+                                 "World units the two pieces' pictures lean towards each other with each pulse.",
+                                 {.min = 0, .max = 0.5});
+                       });
+  types.Add<BoardTray>("BoardTray", "The framed tray under the board, shown from the level's first frame.",
+                       [](TypeBuilder<BoardTray>& t) {
+                         t.Field("trayPrefab", &BoardTray::trayPrefab,
+                                 "World object whose sprites are stretched over the board; slice their frames.");
+                         t.Field("margin", &BoardTray::margin, "World units the tray reaches past the cells.",
+                                 {.min = 0, .max = 5});
                        });
   types.Add<BoardShuffler>("BoardShuffler", "Shuffles the board's ordinary pieces when no swap is left.");
 }

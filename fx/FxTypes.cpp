@@ -40,11 +40,32 @@ void RegisterFxTypes(TypeRegistry& types) {
                                t.Field("breakFXPrefab", &ParticleManager::breakFXPrefab,
                                        "Effect of a breakable tile hit with at most one hit left.");
                                t.Field("clearFXPrefab", &ParticleManager::clearFXPrefab,
-                                       "Effect of a piece cleared by a match.");
+                                       "Effect of a piece cleared by a match; its sprite displays without a "
+                                       "picture take the piece's.");
                                t.Field("doubleBreakFXPrefab", &ParticleManager::doubleBreakFXPrefab,
                                        "Effect of a breakable tile hit with two or more hits left.");
                                t.Field("bombFXPrefab", &ParticleManager::bombFXPrefab,
                                        "Effect of a piece cleared by a bomb.");
+                               t.Field("bombMadeFXPrefab", &ParticleManager::bombMadeFXPrefab,
+                                       "Effect where a swap leaves a bomb; may be absent.");
+                               t.Field("rowBlastFXPrefab", &ParticleManager::rowBlastFXPrefab,
+                                       "Effect along the row of a row bomb that goes off, its sprites stretched "
+                                       "over the board's width; may be absent.");
+                               t.Field("columnBlastFXPrefab", &ParticleManager::columnBlastFXPrefab,
+                                       "The same along a column bomb's column.");
+                               t.Field("adjacentBlastFXPrefab", &ParticleManager::adjacentBlastFXPrefab,
+                                       "Effect where an adjacent bomb goes off; may be absent.");
+                               t.Field("colorBlastFXPrefab", &ParticleManager::colorBlastFXPrefab,
+                                       "Effect where a colour bomb goes off; may be absent.");
+                               t.Field("blastShake", &ParticleManager::blastShake,
+                                       "How far a big blast shakes the camera, world units; 0: no shake.",
+                                       {.min = 0, .max = 2});
+                               t.Field("blastShakeTime", &ParticleManager::blastShakeTime,
+                                       "Seconds the shake takes to die away.", {.min = 0, .max = 5});
+                               t.Field("shakeFromPieces", &ParticleManager::shakeFromPieces,
+                                       "Pieces cleared in one pass that shake the camera without an adjacent or "
+                                       "colour bomb.",
+                                       {.min = 1});
                                t.Field("comboFXPrefab", &ParticleManager::comboFXPrefab,
                                        "Effect where two swapped bombs go off together; may be absent.");
                                t.Field("finaleFXPrefab", &ParticleManager::finaleFXPrefab,

@@ -1,6 +1,7 @@
 #include "game/Campaign.h"
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 
@@ -210,33 +211,47 @@ void Campaign::UseStore(SaveStore* store) {
   });
   const std::string name = store->Name();
   std::string error;
-  if (auto kept = store->Read(); !kept) {
-    error = kept.error();
-  } else if (!*kept) {
-    return;  // Nothing saved yet.
-  } else {
+  // Takes in what the store keeps; true when that is damaged or unreadable.
+  const auto damaged = [&](const SaveStore::Kept& kept) {
+    error.clear();
+    if (!kept) {
+      error = kept.error();
+      return true;
+    }
+    if (!*kept) return false;  // Nothing saved yet.
     Progress read;
     const Progress::ReadResult result = read.FromText(**kept, error);
     if (result == Progress::ReadResult::Ok) {
       progress_ = std::move(read);
-      return;
+      return false;
     }
     if (result == Progress::ReadResult::Newer) {
       isStoreWritable_ = false;
       engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
                                     ". It is kept as it is, and this game's progress will not be saved."));
-      return;
+      return false;
     }
-  }
+    return true;
+  };
+  if (!damaged(store->Read())) return;
   // Damaged or unreadable: kept for whoever wants to look at it, out of the
-  // way of the fresh progress.
-  if (const auto keptAs = store->SetAside()) {
+  // way of the fresh progress. Looked at again and set aside as one step
+  // among the copies: a copy that saved over it since holds records that
+  // setting aside would take from every copy.
+  std::optional<Result<std::string>> keptAs;
+  const Result<> looked = store->Update([&](const SaveStore::Kept& kept) -> std::optional<std::string> {
+    if (damaged(kept)) keptAs = store->SetAside();
+    return std::nullopt;
+  });
+  if (!looked) keptAs = store->SetAside();  // No lock to be had: the first look stands.
+  if (!keptAs) return;
+  if (*keptAs) {
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
-                                  *keptAs + ", and the game starts from the beginning."));
+                                  **keptAs + ", and the game starts from the beginning."));
   } else {
     isStoreWritable_ = false;
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
-                                  ", and it cannot be moved aside (" + keptAs.error() +
+                                  ", and it cannot be moved aside (" + keptAs->error() +
                                   "). The game starts from the beginning and will not save."));
   }
 }

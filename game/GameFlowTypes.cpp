@@ -1,3 +1,4 @@
+#include "game/ChapterLook.h"
 #include "game/GameManager.h"
 #include "game/LevelMap.h"
 #include "game/LevelGoal.h"
@@ -49,6 +50,7 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                            t.Field("lock", &LevelButton::lock, "Shown while the level is locked.");
                            t.Field("openColor", &LevelButton::openColor, "Tint of the button of an open level.");
                            t.Field("lockedColor", &LevelButton::lockedColor, "Tint of the button of a locked level.");
+                           t.Field("wonColor", &LevelButton::wonColor, "Tint of the button of a level won.");
                            t.Action("Play", &LevelButton::Play);
                          });
   types.Add<LevelMap>("LevelMap", "The campaign's map: a button per level along a path that scrolls with a drag.",
@@ -64,10 +66,34 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
                         t.Field("spacingX", &LevelMap::spacingX, "UI units between the buttons of a row.");
                         t.Field("spacingY", &LevelMap::spacingY, "UI units between rows.");
                         t.Field("margin", &LevelMap::margin, "UI units above the first row and below the last.");
+                        t.Field("wave", &LevelMap::wave,
+                                "Above 0: one level a step of spacingY, swinging this many UI units to each side "
+                                "(columns and pathPiece are then unused); 0: rows of columns.",
+                                {.min = 0, .max = 2000});
+                        t.Field("waveLevels", &LevelMap::waveLevels, "Levels of one whole swing.", {.min = 1, .max = 100});
+                        t.Field("pathDot", &LevelMap::pathDot,
+                                "Template of a dot (with a RectTransform) laid along a winding path.");
+                        t.Field("dotSpacing", &LevelMap::dotSpacing, "UI units between the dots.", {.min = 1});
+                        t.Field("chapterBackdrop", &LevelMap::chapterBackdrop,
+                                "Template of an Image stretched under each chapter's stretch of the path.");
+                        t.Field("chapterBackdrops", &LevelMap::chapterBackdrops,
+                                "Entry i: the picture of chapter i (the campaign list's chapters).");
+                        t.Field("chapterBanner", &LevelMap::chapterBanner,
+                                "Template whose first label shows each chapter's title at its top.");
+                        t.Field("nextMarker", &LevelMap::nextMarker,
+                                "Template placed on the next level to play; the map opens scrolled to it.");
+                        t.Field("starsText", &LevelMap::starsText, "Label of the stars gathered (\"17/60\").");
                         t.Field("editorControl", &LevelMap::editorControl,
                                 "The control that opens the level editor, shown only where the program offers one (the browser).");
                         t.Action("OpenEditor", &LevelMap::OpenEditor);
                       });
+  types.Add<ChapterLook>(
+      "ChapterLook",
+      "The background of a campaign level's chapter (the campaign list's chapters); a level played alone keeps "
+      "the layout's own.",
+      [](TypeBuilder<ChapterLook>& t) {
+        t.Field("backgrounds", &ChapterLook::backgrounds, "Entry i: the camera's background picture in chapter i.");
+      });
   types.Add<LevelGoal>("LevelGoal", "What a level asks of the player (use one of its variants).",
                        [](TypeBuilder<LevelGoal>& t) {
                          t.Field("scoreStars", &LevelGoal::scoreStars, "Score goals reached so far.");

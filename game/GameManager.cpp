@@ -69,6 +69,8 @@ void GameManager::OnActivate() {
   const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
   if (UIManager* ui = UIManager::Instance()) {
     if (ui->scoreMeter) ui->scoreMeter->SetupStars(&levelGoal->scoreGoals);
+    if (ui->scoreGoalText && !levelGoal->scoreGoals.empty())
+      ui->scoreGoalText->SetText(std::to_string(levelGoal->scoreGoals.front()));
     if (ui->levelNameText) ui->levelNameText->SetText(engine().activeSceneName());
     if (levelGoalCollected) {
       ui->EnableColletionGoalLayout(true);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Campaign.h"
+#include "hud/SettingToggle.h"
 #include "shared/GameEvents.h"
 #include "platform/core/Input.h"
 
@@ -21,7 +22,7 @@ float CanvasScale(const GameObject& o) {
 }
 }  // namespace
 
-void LevelButton::Setup(LevelMap* map, int index, int earnedStars, bool isUnlocked) {
+void LevelButton::Setup(LevelMap* map, int index, int earnedStars, bool isUnlocked, bool isWon) {
   map_ = map;
   level = index;
   isUnlocked_ = isUnlocked;
@@ -32,7 +33,7 @@ void LevelButton::Setup(LevelMap* map, int index, int earnedStars, bool isUnlock
       star->gameObject().SetActive(isUnlocked);
     }
   if (lock) lock->SetActive(!isUnlocked);
-  if (auto* image = GetComponent<Image>()) image->color = isUnlocked ? openColor : lockedColor;
+  if (auto* image = GetComponent<Image>()) image->color = !isUnlocked ? lockedColor : isWon ? wonColor : openColor;
   if (auto* button = GetComponent<Button>()) button->interactable = isUnlocked;
 }
 
@@ -49,45 +50,100 @@ void LevelButton::Play() {
 void LevelMap::OpenEditor() { engine().events().Publish(EditorAsked{}); }
 
 void LevelMap::OnActivate() {
-  if (editorControl) editorControl->SetActive(engine().events().Heard<EditorAsked>());
+  if (editorControl) {
+    editorControl->SetActive(engine().events().Heard<EditorAsked>());
+    // Beside the settings window's other controls, which close up without it.
+    if (GameObject* parent = editorControl->parent())
+      if (auto* row = parent->GetComponent<RowLayout>()) row->Arrange();
+  }
   Campaign* campaign = Campaign::Of(engine());
   if (titleText && campaign && !campaign->list().title.empty()) titleText->SetText(campaign->list().title);
   if (!content || !levelButton || !campaign) return;
   const int n = campaign->size();
-  const int perRow = std::max(1, columns);
+  const bool winding = wave > 0;
+  const int perRow = winding ? 1 : std::max(1, columns);
   const int rows = (n + perRow - 1) / perRow;
   content->sizeDelta.y = margin * 2 + static_cast<float>(rows) * spacingY;
   baseY_ = content->anchoredPosition.y;
   auto place = [&](int i) {
+    if (winding)
+      return Vec2{wave * std::sin(2 * kPi * static_cast<float>(i) / static_cast<float>(std::max(1, waveLevels))),
+                  -(margin + (static_cast<float>(i) + 0.5f) * spacingY)};
     const int row = i / perRow;
     int column = i % perRow;
     if (row % 2 == 1) column = perRow - 1 - column;
     return Vec2{(static_cast<float>(column) - static_cast<float>(perRow - 1) / 2) * spacingX,
                 -(margin + (static_cast<float>(row) + 0.5f) * spacingY)};
   };
-  // The path first, so that the buttons lie on it.
-  if (pathPiece)
-    for (int i = 0; i + 1 < n; ++i) {
-      const Vec2 a = place(i), b = place(i + 1);
-      GameObject* piece = engine().world().Instantiate(*pathPiece, {}, &content->gameObject());
-      if (auto* rect = piece->GetComponent<RectTransform>()) {
-        rect->anchorMin = rect->anchorMax = {0.5f, 1};
-        rect->anchoredPosition = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-        rect->sizeDelta = {std::fabs(b.x - a.x) + pathWidth, std::fabs(b.y - a.y) + pathWidth};
-      }
-    }
-  for (int i = 0; i < n; ++i) {
-    GameObject* clone = engine().world().Instantiate(*levelButton, {}, &content->gameObject());
-    clone->name = "Level " + std::to_string(i + 1);
+  auto put = [&](const Prefab& prefab, Vec2 at) {
+    GameObject* clone = engine().world().Instantiate(*prefab, {}, &content->gameObject());
     if (auto* rect = clone->GetComponent<RectTransform>()) {
       rect->anchorMin = rect->anchorMax = {0.5f, 1};
-      rect->anchoredPosition = place(i);
+      rect->anchoredPosition = at;
     }
+    return clone;
+  };
+  // The chapters' pictures first, under everything, each from the middle
+  // between its first level and the one before to the middle after its last.
+  const std::vector<CampaignChapter>& chapters = campaign->list().chapters;
+  for (size_t c = 0, first = 0; c < chapters.size(); first += static_cast<size_t>(chapters[c].levels), ++c) {
+    const int from = static_cast<int>(first), to = std::min(n, from + chapters[c].levels) - 1;
+    if (from >= n) break;
+    const float top = c == 0 ? 0 : (place(from).y + place(from - 1).y) / 2;
+    const float bottom = to == n - 1 ? -content->sizeDelta.y : (place(to).y + place(to + 1).y) / 2;
+    if (chapterBackdrop && c < chapterBackdrops.size() && chapterBackdrops[c]) {
+      GameObject* back = put(chapterBackdrop, {0, top});
+      if (auto* rect = back->GetComponent<RectTransform>()) {
+        rect->pivot = {0.5f, 1};
+        rect->sizeDelta.y = top - bottom;
+      }
+      if (auto* image = back->GetComponent<Image>()) image->sprite = chapterBackdrops[c];
+    }
+    if (chapterBanner) {
+      GameObject* banner = put(chapterBanner, {0, top - (c == 0 ? margin * 0.5f : 0)});
+      if (auto texts = banner->GetActiveComponentsInChildren<Text>(); !texts.empty())
+        texts.front()->SetText(chapters[c].title);
+    }
+  }
+  // The path, so that the buttons lie on it.
+  for (int i = 0; i + 1 < n; ++i) {
+    const Vec2 a = place(i), b = place(i + 1);
+    if (winding && pathDot) {
+      const float length = std::hypot(b.x - a.x, b.y - a.y);
+      const int dots = std::max(1, static_cast<int>(length / std::max(1.0f, dotSpacing)));
+      for (int d = 1; d < dots; ++d) {
+        const float t = static_cast<float>(d) / static_cast<float>(dots);
+        put(pathDot, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+      }
+    } else if (pathPiece) {
+      GameObject* piece = put(pathPiece, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+      if (auto* rect = piece->GetComponent<RectTransform>())
+        rect->sizeDelta = {std::fabs(b.x - a.x) + pathWidth, std::fabs(b.y - a.y) + pathWidth};
+    }
+  }
+  next_ = -1;
+  int gathered = 0;
+  for (int i = 0; i < n; ++i) {
+    const LevelRecord* record = campaign->Record(i);
+    const bool won = record && record->won;
+    if (record) gathered += record->stars;
+    if (next_ < 0 && !won && campaign->IsUnlocked(i)) next_ = i;
+  }
+  if (next_ >= 0 && nextMarker) put(nextMarker, place(next_));
+  for (int i = 0; i < n; ++i) {
+    GameObject* clone = put(levelButton, place(i));
+    clone->name = "Level " + std::to_string(i + 1);
     auto* button = clone->GetComponent<LevelButton>();
     if (!button) continue;
     const LevelRecord* record = campaign->Record(i);
-    button->Setup(this, i, record ? record->stars : 0, campaign->IsUnlocked(i));
+    button->Setup(this, i, record ? record->stars : 0, campaign->IsUnlocked(i), record && record->won);
     buttons_.emplace_back(button);
+  }
+  if (starsText) starsText->SetText(std::to_string(gathered) + "/" + std::to_string(3 * n));
+  // Opens with the next level to play in the middle of the view.
+  if (next_ >= 0) {
+    scroll_ = -place(next_).y - content->ParentRect().h * 0.5f;
+    ApplyScroll();
   }
   StartRoutine(*this, FollowDrag());
 }

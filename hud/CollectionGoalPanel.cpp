@@ -1,5 +1,6 @@
 #include "hud/CollectionGoalPanel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pieces/GamePiece.h"
@@ -18,11 +19,25 @@ void CollectionGoalPanel::SetupPanel() {
       prefabImage->sprite = display->sprite;
       prefabImage->color = display->color;
     }
-  numberLeftText->SetText(std::to_string(collectionGoal->numberToCollect));
+  // The number asked for is the number left when the panel first meets its goal.
+  if (counted_ != collectionGoal) {
+    counted_ = collectionGoal;
+    total_ = collectionGoal->numberToCollect;
+  }
+  ShowCount();
 }
 
 void CollectionGoalPanel::UpdatePanel() {
-  if (collectionGoal && numberLeftText) numberLeftText->SetText(std::to_string(collectionGoal->numberToCollect));
+  if (collectionGoal && numberLeftText) ShowCount();
+}
+
+void CollectionGoalPanel::ShowCount() {
+  const int left = collectionGoal->numberToCollect;
+  if (showsCollected)
+    numberLeftText->SetText(std::to_string(std::max(0, total_ - std::max(0, left))) + "/" + std::to_string(total_));
+  else
+    numberLeftText->SetText(std::to_string(left));
+  if (doneMark) doneMark->SetActive(left <= 0);
 }
 
 }  // namespace m3

@@ -6,8 +6,11 @@
 #include "hud/RectXformMover.h"
 #include "hud/ScoreManager.h"
 #include "hud/ScoreMeter.h"
+#include "hud/ScorePopups.h"
 #include "hud/ScoreStar.h"
 #include "hud/ScreenFader.h"
+#include "hud/SettingToggle.h"
+#include "hud/SettingsPanel.h"
 #include "hud/Timer.h"
 #include "hud/UIManager.h"
 
@@ -98,6 +101,17 @@ void RegisterHudTypes(TypeRegistry& types) {
                                      "close and outside a campaign.");
                              t.Field("goalLineCharacters", &MessageWindow::goalLineCharacters,
                                      "A goal line longer than this breaks in two at a space.", {.min = 1});
+                             t.Field("winMessage", &MessageWindow::winMessage,
+                                     "The closing message's words after a win (\\n breaks the line).");
+                             t.Field("loseMessage", &MessageWindow::loseMessage, "The same after a loss.");
+                             t.Field("starInterval", &MessageWindow::starInterval,
+                                     "Seconds between the result's stars as they come in one by one after the "
+                                     "window's slide, each playing its Tween; 0: all at once.",
+                                     {.min = 0, .max = 5});
+                             t.Field("starSound", &MessageWindow::starSound, "Sounds as each star comes in.");
+                             t.Field("scoreCountTime", &MessageWindow::scoreCountTime,
+                                     "Seconds the result's score takes to count up; 0: shown at once.",
+                                     {.min = 0, .max = 10});
                            });
   types.Add<ScreenFader>("ScreenFader", "Fades the graphic on its object to solid or clear.",
                          [](TypeBuilder<ScreenFader>& t) {
@@ -133,7 +147,51 @@ void RegisterHudTypes(TypeRegistry& types) {
                                            "Label with the number still to collect.");
                                    t.Field("prefabImage", &CollectionGoalPanel::prefabImage,
                                            "Picture of the piece to collect.");
+                                   t.Field("showsCollected", &CollectionGoalPanel::showsCollected,
+                                           "Shows how many of how many are collected (\"3/12\") instead of the "
+                                           "number left.");
+                                   t.Field("doneMark", &CollectionGoalPanel::doneMark,
+                                           "Shown once the goal is met; may be absent.");
                                  });
+  types.Add<SettingToggle>(
+      "SettingToggle",
+      "A control for one of the player's settings, showing its state by icon (and label); bind Toggle to its "
+      "Button. The vibration control hides itself where nothing vibrates.",
+      [](TypeBuilder<SettingToggle>& t) {
+        t.Field("setting", &SettingToggle::setting, "Sound, Music, Haptics or Motion (on: motion not reduced).");
+        t.Field("icon", &SettingToggle::icon, "Image that shows the state.");
+        t.Field("onSprite", &SettingToggle::onSprite, "Icon while the setting is on.");
+        t.Field("offSprite", &SettingToggle::offSprite, "Icon while it is off.");
+        t.Field("label", &SettingToggle::label, "Label that names the state; may be absent.");
+        t.Field("onText", &SettingToggle::onText, "The label while on.");
+        t.Field("offText", &SettingToggle::offText, "The label while off.");
+        t.Action("Toggle", &SettingToggle::Toggle);
+      });
+  types.Add<SettingsPanel>("SettingsPanel",
+                           "A window of the settings outside a level; the back key closes it while it is open.",
+                           [](TypeBuilder<SettingsPanel>& t) {
+                             t.Field("window", &SettingsPanel::window, "The window, shown while open.");
+                             t.Action("Open", &SettingsPanel::Open);
+                             t.Action("Close", &SettingsPanel::Close);
+                           });
+  types.Add<RowLayout>("RowLayout", "Sets its active children side by side, centred on itself.",
+                       [](TypeBuilder<RowLayout>& t) {
+                         t.Field("spacing", &RowLayout::spacing, "Canvas units from middle to middle.", {.min = 0});
+                       });
+  types.Add<ScorePopups>(
+      "ScorePopups", "Floats the points of each clear up from where it happened, and praises long cascades.",
+      [](TypeBuilder<ScorePopups>& t) {
+        t.Field("popupPrefab", &ScorePopups::popupPrefab,
+                "World object with a WorldText cloned at each clear, showing its points; may be absent.");
+        t.Field("outlineColors", &ScorePopups::outlineColors,
+                "Rim of the points in the colour of what was cleared: entry i for colour value i (Blue 0 ... "
+                "Yellow 9, Wild 10, None 11).");
+        t.Field("captionPrefab", &ScorePopups::captionPrefab,
+                "World object with a WorldText shown over the board's middle for a long cascade; may be absent.");
+        t.Field("captions", &ScorePopups::captions,
+                "Words for multiplier captionFrom, the next one, ...; the last repeats.");
+        t.Field("captionFrom", &ScorePopups::captionFrom, "Multiplier of the first caption.", {.min = 2});
+      });
   types.Add<UIManager>("UIManager", "Holds the heads-up display's elements for the game flow.",
                        [](TypeBuilder<UIManager>& t) {
                          t.Field("collectionGoalLayout", &UIManager::collectionGoalLayout,
@@ -150,6 +208,11 @@ void RegisterHudTypes(TypeRegistry& types) {
                          t.Field("movesCounter", &UIManager::movesCounter,
                                  "The moves display group, shown only in levels counted by moves.");
                          t.Field("timer", &UIManager::timer, "The clock, shown only in levels counted by time.");
+                         t.Field("scoreGoalText", &UIManager::scoreGoalText,
+                                 "Label with the score that wins the level (its first score goal); may be absent.");
+                         t.Field("showsMoveAtSwap", &UIManager::showsMoveAtSwap,
+                                 "The moves label counts a swap as soon as it makes a line; off: once its "
+                                 "resolution has ended, when the move counts.");
                        });
 }
 

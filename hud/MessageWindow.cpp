@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "fx/SoundManager.h"
+#include "hud/RectXformMover.h"
+
 namespace m3 {
 
 void MessageWindow::ShowMessage(const SpriteRef& sprite, const std::string& message, const std::string& buttonMessage) {
@@ -14,9 +17,9 @@ void MessageWindow::ShowScoreMessage(int scoreGoal) {
   ShowMessage(goalIcon, "score goal \n" + std::to_string(scoreGoal), "start");
 }
 
-void MessageWindow::ShowWinMessage() { ShowMessage(winIcon, "level\ncomplete", "ok"); }
+void MessageWindow::ShowWinMessage() { ShowMessage(winIcon, winMessage, "ok"); }
 
-void MessageWindow::ShowLoseMessage() { ShowMessage(loseIcon, "level\nfailed", "ok"); }
+void MessageWindow::ShowLoseMessage() { ShowMessage(loseIcon, loseMessage, "ok"); }
 
 void MessageWindow::ShowGoal(const std::string& caption, const SpriteRef& icon) {
   if (!caption.empty()) ShowGoalCaption(caption, 0, 0);
@@ -71,15 +74,18 @@ void MessageWindow::ShowGoalLine(const std::string& line) {
 }
 
 void MessageWindow::ShowResult(int stars, int score, const std::string& detail, bool showGoalRow) {
+  // Nobody watches a headless engine celebrate.
+  const bool celebrates = (starInterval > 0 || scoreCountTime > 0) && !engine().headless();
   for (size_t i = 0; i < resultStars.size(); ++i)
     if (Image* star = resultStars[i].get()) {
       star->gameObject().SetActive(true);
-      star->sprite = static_cast<int>(i) < stars ? starLit : starUnlit;
+      star->sprite = static_cast<int>(i) < stars && !(celebrates && starInterval > 0) ? starLit : starUnlit;
     }
   if (scoreText) {
     scoreText->gameObject().SetActive(true);
-    scoreText->SetText("score " + std::to_string(score));
+    scoreText->SetText("score " + std::to_string(celebrates && scoreCountTime > 0 ? 0 : score));
   }
+  if (celebrates) StartRoutine(*this, CelebrateRoutine(stars, score));
   if (detailText) {
     detailText->gameObject().SetActive(!detail.empty());
     detailText->SetText(detail);
@@ -95,7 +101,49 @@ bool MessageWindow::ShowFlowControls(bool isWinner, bool hasMap) {
   if (nextButton) nextButton->SetActive(isWinner);
   if (retryButton) retryButton->SetActive(!isWinner);
   if (mapButton) mapButton->SetActive(hasMap);
+  // A control alone on its row stands in the middle, not where it would
+  // stand beside another.
+  const Ref<GameObject> controls[] = {nextButton, retryButton, mapButton};
+  if (controlX_.empty())
+    for (const Ref<GameObject>& c : controls) {
+      const auto* rect = c ? c->GetComponent<RectTransform>() : nullptr;
+      controlX_.push_back(rect ? rect->anchoredPosition.x : 0);
+    }
+  int shown = 0;
+  for (const Ref<GameObject>& c : controls) shown += c && c->activeSelf();
+  for (size_t i = 0; i < 3; ++i)
+    if (auto* rect = controls[i] ? controls[i]->GetComponent<RectTransform>() : nullptr)
+      rect->anchoredPosition.x = shown == 1 ? 0 : controlX_[i];
   return true;
+}
+
+Routine MessageWindow::CelebrateRoutine(int stars, int score) {
+  // The window slides in first.
+  float slide = 0;
+  if (auto* mover = GetComponent<RectXformMover>()) slide = mover->timeToMove;
+  co_await WaitSeconds(slide);
+  const int lit = std::clamp(stars, 0, static_cast<int>(resultStars.size()));
+  const float starsTime = starInterval > 0 ? starInterval * static_cast<float>(lit) : 0;
+  const float total = std::max(starsTime, scoreCountTime);
+  int shownStars = starInterval > 0 ? 0 : lit;
+  for (float t = 0;; t += engine().clock().deltaTime) {
+    while (shownStars < lit && t >= starInterval * static_cast<float>(shownStars + 1)) {
+      if (Image* star = resultStars[static_cast<size_t>(shownStars)].get()) {
+        star->sprite = starLit;
+        if (auto* tween = star->GetComponent<Tween>()) tween->Play();
+      }
+      if (SoundManager* sound = SoundManager::Instance(); sound && starSound)
+        sound->PlayClipAtPoint(starSound, {}, sound->fxVolume, false);
+      ++shownStars;
+    }
+    if (scoreText && scoreCountTime > 0) {
+      const float share = std::min(1.0f, t / scoreCountTime);
+      scoreText->SetText("score " + std::to_string(static_cast<int>(static_cast<float>(score) * share)));
+    }
+    if (t >= total) break;
+    co_await NextFrame();
+  }
+  if (scoreText) scoreText->SetText("score " + std::to_string(score));
 }
 
 }  // namespace m3

@@ -48,6 +48,16 @@ class MessageWindow : public Component {
   // bottom row in 25 moves"), shown on the opening only.
   Ref<Text> goalLineText;
   int goalLineCharacters = 28;  // Longer lines break in two at a space.
+  // The words of the closing message ("\n" breaks the line).
+  std::string winMessage = "level\ncomplete";
+  std::string loseMessage = "level\nfailed";
+  // A won level celebrates in the result panel: the stars come in one by one,
+  // starInterval seconds apart after the window's slide (each star's own
+  // tween plays and starSound sounds), while the score counts up over
+  // scoreCountTime seconds. 0: all at once.
+  float starInterval = 0;
+  AudioClipRef starSound;
+  float scoreCountTime = 0;
 
   void ShowMessage(const SpriteRef& sprite = nullptr, const std::string& message = "",
                    const std::string& buttonMessage = "start");
@@ -71,6 +81,12 @@ class MessageWindow : public Component {
   // says what was missed (empty after a win). Shows the window's row of
   // collection goals when asked (the goals still to collect).
   void ShowResult(int stars, int score, const std::string& detail, bool showGoalRow);
+
+ private:
+  Routine CelebrateRoutine(int stars, int score);
+  // Where the closing controls stand when more than one shows; a lone one
+  // moves to the middle.
+  std::vector<float> controlX_;
 };
 
 }  // namespace m3

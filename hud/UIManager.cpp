@@ -14,7 +14,12 @@ void UIManager::OnCreate() {
   // The display follows what the game reports; the game never writes it.
   EventChannel& events = engine().events();
   heard_.Add(events.Subscribe<MovesChanged>([this](const MovesChanged& e) {
+    movesShown_ = e.movesLeft;
     if (movesLeftText) movesLeftText->SetText(std::to_string(e.movesLeft));
+  }));
+  // Only a level counted by moves reports them.
+  heard_.Add(events.Subscribe<SwapMade>([this](const SwapMade&) {
+    if (showsMoveAtSwap && movesShown_ >= 0 && movesLeftText) movesLeftText->SetText(std::to_string(movesShown_ - 1));
   }));
   heard_.Add(events.Subscribe<TimeChanged>([this](const TimeChanged& e) {
     if (timer) timer->UpdateTimer(e.timeLeft);

@@ -25,6 +25,11 @@ class UIManager : public Singleton<UIManager> {
   Ref<ScoreMeter> scoreMeter;
   Ref<GameObject> movesCounter;
   Ref<Timer> timer;
+  // The moves label counts a swap down as soon as it makes a line, not once
+  // its cascades are over (the rules' count still waits for them).
+  bool showsMoveAtSwap = false;
+  // Shows the score that wins the level (the first score goal); may be absent.
+  Ref<Text> scoreGoalText;
 
   void OnCreate() override;
 
@@ -40,6 +45,7 @@ class UIManager : public Singleton<UIManager> {
 
  private:
   bool timerShown_ = false;
+  int movesShown_ = -1;  // The last count the game reported; -1: none yet.
   Subscriptions heard_;
 };
 

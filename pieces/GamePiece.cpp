@@ -66,6 +66,8 @@ Routine GamePiece::MoveRoutine(Vec3 destination, float timeToMove) {
       if (board && !gameObject().isDestroying())
         board->PlaceGamePiece(this, static_cast<int>(destination.x), static_cast<int>(destination.y));
       moving_.Set(false);
+      // Only a fall lands; a swap or a shuffle slides into place.
+      if (landing && startPosition.y - destination.y >= 0.5f) landing->Play();
       co_return;
     }
     elapsedTime += engine().clock().deltaTime;

@@ -41,6 +41,8 @@ class GamePiece : public Component {
   int scoreValue = 20;
   Ref<PieceHost> board;
   AudioClipRef clearSound;
+  // Played as a fall ends (a squash on landing); none: the piece just stops.
+  Ref<Tween> landing;
 
   void Init(PieceHost* owner);
   void SetCoordinates(int x, int y);

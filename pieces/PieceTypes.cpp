@@ -29,6 +29,7 @@ void RegisterPieceTypes(TypeRegistry& types) {
     t.Field("scoreValue", &GamePiece::scoreValue, "Points for clearing it, before multiplier and bonus.",
             {.min = 0, .max = 10000});
     t.Field("clearSound", &GamePiece::clearSound, "Played when it is cleared; may be null.");
+    t.Field("landing", &GamePiece::landing, "Tween played as a fall ends (a squash); may be absent.");
   });
   types.Add<Bomb>("Bomb", "A piece that clears its row, its column or the square around it, or a colour.",
                   [](auto& t) {
@@ -50,6 +51,10 @@ void RegisterPieceTypes(TypeRegistry& types) {
                     t.Field("breakableSprites", &Tile::breakableSprites,
                             "Look for each breakableValue; entry 0 once broken. Null entries keep the sprite.");
                     t.Field("normalColor", &Tile::normalColor, "Colour once fully broken.");
+                    t.Field("cellRenderer", &Tile::cellRenderer,
+                            "Display that shows the cell's square (its own, or a child's); may be absent.");
+                    t.Field("cellSprites", &Tile::cellSprites,
+                            "Squares taken by turns, as on a chess board: cell (x, y) shows entry (x + y) % count.");
                   });
   types.Add<Cage>("Cage", "A cage over a piece, drawn above it; the board places it from startingCages.");
   types.Add<TimeBonus>("TimeBonus", "Seconds a piece may add to the clock when cleared; next to its GamePiece.",

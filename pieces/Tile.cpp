@@ -14,6 +14,8 @@ void Tile::Init(int x, int y, PieceHost* owner) {
   yIndex = y;
   board = owner;
   if (tileType == TileType::Breakable) ShowBreakableSprite();
+  if (cellRenderer && !cellSprites.empty())
+    if (const SpriteRef& cell = cellSprites[static_cast<size_t>(x + y) % cellSprites.size()]) cellRenderer->sprite = cell;
 }
 
 void Tile::ShowBreakableSprite() {

@@ -24,6 +24,11 @@ class Tile : public Component, public PointerHandler {
   int breakableValue = 0;
   std::vector<SpriteRef> breakableSprites;
   Color normalColor;
+  // The cell's own square, light and dark by turns as on a chess board: cell
+  // (x, y) shows cellSprites[(x + y) % count] on this display (a child's, for
+  // a tile whose own display shows its ice). None: the display keeps its look.
+  Ref<SpriteRenderer> cellRenderer;
+  std::vector<SpriteRef> cellSprites;
 
   void OnCreate() override;
   void Init(int x, int y, PieceHost* owner);

@@ -91,6 +91,8 @@ struct PieceCleared {
   GamePiece& piece;
   int multiplier, bonus;
 };
+// A player's swap makes a line; it counts as a move once it is resolved.
+struct SwapMade {};
 // A player's swap has been resolved: the board is done with that move.
 struct MoveFinished {};
 // A board without a move stayed so after every shuffle it tried.

@@ -38,6 +38,11 @@ using namespace m3;
 EM_JS(void, PageFailed, (const char* message), {
   if (window.match3Page) window.match3Page.fail(UTF8ToString(message));
 });
+// The browser's (and so the phone's) wish for less motion, the default of the
+// game's own setting until the player chooses.
+EM_JS(int, PrefersReducedMotion, (), {
+  return (window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches) ? 1 : 0;
+});
 // The level editor is a page beside the game's.
 EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
 EM_JS(void, PageReady, (int withHooks), {
@@ -326,9 +331,15 @@ int main(int argc, char** argv) {
   } else {
     setup.level = setup.levelShownAs = page.level + ".json";
   }
-  // The trace hears the game from the start, the registration's warnings too.
-  // The page offers the level editor: the map shows its control.
+  // The trace hears the game from the start, the registration's warnings too,
+  // though not the browser's default for motion, which no player chose. The
+  // page offers the level editor: the map shows its control.
   setup.onEngine = [game, trace = page.trace](Engine& engine) {
+    if (PrefersReducedMotion()) {
+      Settings calm = engine.settings();
+      calm.reduceMotion = true;
+      engine.SetSettings(calm);
+    }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
     game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
   };

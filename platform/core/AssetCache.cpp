@@ -15,6 +15,15 @@ bool IsPng(std::string_view bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
 }
 
+namespace {
+uint32_t Be32(std::string_view b, size_t at) {
+  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  // Kept within int: a header claiming more is damaged and drawn as unknown.
+  const uint32_t v = (u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3);
+  return v > 0x7fffffffu ? 0 : v;
+}
+}  // namespace
+
 Result<float> ReadWavLength(std::string_view bytes) {
   const Result<WavFormat> format = ParseWav(bytes);
   if (!format) return Error{format.error()};
@@ -59,12 +68,18 @@ std::string Stem(const std::string& normal) { return PathStem(normal); }
 
 Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
   std::string error;
-  SpriteRef sprite = Find(sprites_, path, FileKind::Picture, 8, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
+  // The signature and the header chunk, which gives the size.
+  SpriteRef sprite = Find(sprites_, path, FileKind::Picture, 24, error, [](const std::string& normal, const std::string& bytes, std::string& err) {
     if (!IsPng(bytes)) {
       err = QuotedName(normal) + " is not a PNG picture";
       return SpriteRef();
     }
-    return std::make_shared<const Sprite>(Sprite{Stem(normal), normal});
+    Sprite picture{Stem(normal), normal};
+    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+      picture.width = static_cast<int>(Be32(bytes, 16));
+      picture.height = static_cast<int>(Be32(bytes, 20));
+    }
+    return std::make_shared<const Sprite>(std::move(picture));
   });
   if (!sprite) return Error{error};
   return sprite;

@@ -10,6 +10,9 @@ namespace m3 {
 struct Sprite {
   std::string name;  // File name without its extension.
   std::string path;  // Relative to levels/.
+  // Pixels, from the picture's header (0 when unknown): what keeps a
+  // picture's shape when it covers a screen of another shape.
+  int width = 0, height = 0;
 };
 
 struct AudioClip {

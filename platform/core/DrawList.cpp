@@ -30,6 +30,26 @@ Vec2 BoxEdge(float hw, float hh, float angle) {
   return {c * k, s * k};
 }
 
+struct CoverCut {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+// The middle part of a picture that has the shape of a w x h box.
+CoverCut Cover(const Sprite& picture, float w, float h) {
+  CoverCut cut;
+  if (picture.width <= 0 || picture.height <= 0 || w <= 0 || h <= 0) return cut;
+  const float pictureAspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+  const float boxAspect = w / h;
+  if (boxAspect < pictureAspect) {
+    const float keep = boxAspect / pictureAspect;
+    cut.u0 = (1 - keep) * 0.5f, cut.u1 = 1 - cut.u0;
+  } else {
+    const float keep = pictureAspect / boxAspect;
+    cut.v0 = (1 - keep) * 0.5f, cut.v1 = 1 - cut.v0;
+  }
+  return cut;
+}
+
 float OriginAngle(FillOrigin origin) {
   switch (origin) {
     case FillOrigin::Right: return 0;
@@ -53,6 +73,79 @@ void DrawList::Quad(const std::string* texture, float x, float y, float w, float
   if (texture) cmd.texture = *texture;
   cmd.first = first;
   cmd.count = 6;
+  commands.push_back(std::move(cmd));
+}
+
+void DrawList::Framed(const std::string* texture, float cx, float cy, float w, float h, float degrees,
+                      const Color& color, float border, float frame) {
+  if (w <= 0 || h <= 0 || color.a <= 0) return;
+  // Cuts along each axis: picture share and pixels from the left (top).
+  float us[4] = {0, 1, 0, 0}, xs[4] = {0, w, 0, 0}, vs[4] = {0, 1, 0, 0}, ys[4] = {0, h, 0, 0};
+  int nx = 1, ny = 1;
+  if (border > 0 && frame > 0) {
+    const float b = std::min(border, 0.5f), fx = std::min(frame, w * 0.5f), fy = std::min(frame, h * 0.5f);
+    us[0] = 0, us[1] = b, us[2] = 1 - b, us[3] = 1;
+    xs[0] = 0, xs[1] = fx, xs[2] = w - fx, xs[3] = w;
+    vs[0] = 0, vs[1] = b, vs[2] = 1 - b, vs[3] = 1;
+    ys[0] = 0, ys[1] = fy, ys[2] = h - fy, ys[3] = h;
+    nx = ny = 3;
+  }
+  // Unturned, the cuts fall on whole pixels: pieces that meet between two
+  // pixels leave a hairline gap in the software renderer.
+  if (degrees == 0 && nx == 3) {
+    const float left = std::round(cx - w * 0.5f), top = std::round(cy - h * 0.5f);
+    for (float* cuts : {xs, ys}) {
+      const float start = cuts == xs ? left : top, origin = cuts == xs ? cx - w * 0.5f : cy - h * 0.5f;
+      for (int k = 0; k < 4; ++k) cuts[k] = std::round(origin + cuts[k]) - start;
+    }
+    cx = left + w * 0.5f, cy = top + h * 0.5f;
+  }
+  const float a = degrees * kPi / 180.0f, c = std::cos(a), sn = std::sin(a);
+  // From the picture's top left, in pixels with y down, to the screen.
+  auto at = [&](float px, float py, float u, float v) {
+    const float lx = px - w * 0.5f, ly = h * 0.5f - py;  // y up about the centre
+    return DrawVertex{cx + lx * c - ly * sn, cy - (lx * sn + ly * c), color, u, v};
+  };
+  // Inner pieces reach one pixel into their right and lower neighbours: the
+  // software renderer leaves a row unpainted where two of them meet.
+  auto reach = [](const float* cuts, const float* shares, int k, int count, float& to, float& share) {
+    to = cuts[k + 1], share = shares[k + 1];
+    if (k + 1 == count || cuts[k + 1] <= cuts[k]) return;
+    share += (shares[k + 1] - shares[k]) / (cuts[k + 1] - cuts[k]);
+    to += 1;
+  };
+  const auto first = static_cast<uint32_t>(vertices.size());
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      float x1, u1, y1, v1;
+      reach(xs, us, i, nx, x1, u1);
+      reach(ys, vs, j, ny, y1, v1);
+      const DrawVertex tl = at(xs[i], ys[j], us[i], vs[j]), tr = at(x1, ys[j], u1, vs[j]), bl = at(xs[i], y1, us[i], v1),
+                       br = at(x1, y1, u1, v1);
+      vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
+    }
+  if (vertices.size() == first) return;
+  DrawCommand cmd;
+  if (texture) cmd.texture = *texture;
+  cmd.first = first;
+  cmd.count = static_cast<uint32_t>(vertices.size()) - first;
+  commands.push_back(std::move(cmd));
+}
+
+void DrawList::Label(const std::string& text, float x, float y, float w, float h, float fontPixels, TextAlign align,
+                     const Color& color, float outlinePixels, const Color& outlineColor, Vec2 scale) {
+  if (text.empty() || color.a <= 0 || scale.x <= 0 || scale.y <= 0) return;
+  DrawCommand cmd;
+  cmd.kind = DrawCommand::Kind::Text;
+  cmd.text = text;
+  cmd.x = x, cmd.y = y, cmd.w = w, cmd.h = h;
+  cmd.fontPixels = fontPixels;
+  cmd.align = align;
+  cmd.color = color;
+  cmd.outlinePixels = outlinePixels;
+  if (outlinePixels > 0) cmd.outlineColor = outlineColor;
+  cmd.scaleX = scale.x, cmd.scaleY = scale.y;
   commands.push_back(std::move(cmd));
 }
 
@@ -109,7 +202,10 @@ void DrawList::Particles(const ParticleEmitter& emitter, float cx, float cy, flo
     Color c = emitter.color;
     if (emitter.duration > 0) c.a *= 1.0f - Clamp01(p.age / emitter.duration);
     const float px = cx + (p.position.x - originX) * scale, py = cy - (p.position.y - originY) * scale;
-    Quad(texture, px - side * 0.5f, py - side * 0.5f, side, side, c);
+    const float grown = emitter.duration > 0 && emitter.endSize != 1
+                            ? side * (1 + (emitter.endSize - 1) * Clamp01(p.age / emitter.duration))
+                            : side;
+    Quad(texture, px - grown * 0.5f, py - grown * 0.5f, grown, grown, c);
   }
 }
 
@@ -120,6 +216,12 @@ void DrawList::Build(const Engine& engine) {
   const Camera* camera = MainCamera(engine);
   background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   pixelsPerUnit_ = camera ? screenHeight_ * 0.5f / std::max(1e-6f, camera->orthographicSize) : 1.0f;
+  if (camera && camera->backgroundSprite) {
+    const Sprite& picture = *camera->backgroundSprite;
+    const float sw = static_cast<float>(engine.screenWidth()), sh = screenHeight_;
+    const CoverCut cut = Cover(picture, sw, sh);
+    Quad(&picture.path, 0, 0, sw, sh, Color{}, cut.u0, cut.v0, cut.u1, cut.v1);
+  }
   if (camera) BuildWorld(engine);
 
   std::vector<std::pair<const Canvas*, size_t>> canvases;
@@ -144,6 +246,8 @@ void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
       world_.push_back({object.position().z, s->sortingOrder, 0, world_.size(), s});
     else if (auto* p = ComponentCast<const ParticleEmitter>(c.get()); p && !inCanvas && !p->particles().empty())
       world_.push_back({object.position().z, 0, 1, world_.size(), p});
+    else if (auto* t = ComponentCast<const WorldText>(c.get()); t && !inCanvas && !t->text.empty())
+      world_.push_back({object.position().z, t->sortingOrder, 2, world_.size(), t});
   }
   for (size_t i = 0; i < object.children().size(); ++i) CollectWorld(*object.children()[i], inCanvas);
 }
@@ -158,16 +262,33 @@ void DrawList::BuildWorld(const Engine& engine) {
     return a.sequence < b.sequence;
   });
   const Camera* camera = MainCamera(engine);
+  const Vec2 shake = camera->shakeOffset();
+  const float ppu = pixelsPerUnit_;
+  auto screenOf = [&](const Vec3& world, Vec2 offset) {
+    const Vec2 at = camera->WorldToScreen(world);
+    return Vec2{at.x + (offset.x + shake.x) * ppu, at.y - (offset.y + shake.y) * ppu};
+  };
   for (const WorldItem& item : world_) {
     if (item.layer == 0) {
       auto* s = static_cast<const SpriteRenderer*>(item.item);
-      const Vec2 at = camera->WorldToScreen(s->gameObject().position());
-      const float side = pixelsPerUnit_ * s->size;
-      Quad(&s->sprite->path, at.x - side * 0.5f, at.y - side * 0.5f, side, side, s->color);
-    } else {
+      const Vec2 at = screenOf(s->gameObject().position(), s->offset);
+      const float side = ppu * s->size;
+      const float w = side * s->scale.x, h = side * s->scale.y;
+      if (s->rotation == 0 && s->sliceBorder <= 0)
+        Quad(&s->sprite->path, at.x - w * 0.5f, at.y - h * 0.5f, w, h, s->color);
+      else
+        Framed(&s->sprite->path, at.x, at.y, w, h, s->rotation, s->color, s->sliceBorder, s->sliceWidth * ppu);
+    } else if (item.layer == 1) {
       auto* p = static_cast<const ParticleEmitter*>(item.item);
-      const Vec2 origin = camera->WorldToScreen({0, 0, 0});
-      Particles(*p, origin.x, origin.y, 0, 0, pixelsPerUnit_);
+      const Vec2 origin = screenOf({0, 0, 0}, {});
+      Particles(*p, origin.x, origin.y, 0, 0, ppu);
+    } else {
+      // A box as wide as the screen, so that a label is never cut short.
+      auto* t = static_cast<const WorldText*>(item.item);
+      const Vec2 at = screenOf(t->gameObject().position(), t->offset);
+      const float font = t->fontSize * ppu, sw = static_cast<float>(engine.screenWidth());
+      Label(t->text, at.x - sw, at.y - font, sw * 2, font * 2, font, TextAlign::Center, t->color,
+            t->outlineWidth * ppu, t->outlineColor, t->scale);
     }
   }
 }
@@ -183,26 +304,35 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
   Rect r = rt ? rt->WorldRect() : canvas.CanvasRect();
   for (auto& [fill, value] : sliderFills_)
     if (fill == rt) r.w *= value;
-  const float x = r.x * s, y = screenHeight_ - (r.y + r.h) * s, w = r.w * s, h = r.h * s;
+  const float bx = r.x * s, by = screenHeight_ - (r.y + r.h) * s, bw = r.w * s, bh = r.h * s;
 
   for (auto& c : object.components()) {
     if (!c->enabled) continue;
+    // A graphic's own stretch and shift, about the middle of its rectangle.
+    float x = bx, y = by, w = bw, h = bh;
+    const auto* graphic = ComponentCast<const Graphic>(c.get());
+    if (graphic && (graphic->scale != Vec2{1, 1} || graphic->offset != Vec2{})) {
+      w = bw * graphic->scale.x, h = bh * graphic->scale.y;
+      x = bx + (bw - w) * 0.5f + graphic->offset.x * s;
+      y = by + (bh - h) * 0.5f - graphic->offset.y * s;
+    }
     if (auto* text = ComponentCast<const Text>(c.get())) {
-      const Color color = text->DrawnColor();
-      if (text->text.empty() || color.a <= 0) continue;
-      DrawCommand cmd;
-      cmd.kind = DrawCommand::Kind::Text;
-      cmd.text = text->text;
-      cmd.x = x, cmd.y = y, cmd.w = w, cmd.h = h;
-      cmd.fontPixels = static_cast<float>(text->fontSize) * s;
-      cmd.align = text->alignment;
-      cmd.color = color;
-      commands.push_back(std::move(cmd));
+      // A label keeps its box (and its line breaks); only the letters grow.
+      Label(text->text, bx + graphic->offset.x * s, by - graphic->offset.y * s, bw, bh,
+            static_cast<float>(text->fontSize) * s, text->alignment, text->DrawnColor(), text->outlineWidth * s,
+            text->outlineColor, text->scale);
     } else if (auto* image = ComponentCast<const Image>(c.get())) {
       const std::string* tex = image->sprite ? &image->sprite->path : nullptr;
       const Color color = image->DrawnColor();
       if (image->type == ImageType::Simple) {
-        Quad(tex, x, y, w, h, color);
+        if (image->sliceBorder > 0) {
+          Framed(tex, x + w * 0.5f, y + h * 0.5f, w, h, 0, color, image->sliceBorder, image->sliceWidth * s);
+        } else if (image->cover && image->sprite) {
+          const CoverCut cut = Cover(*image->sprite, w, h);
+          Quad(tex, x, y, w, h, color, cut.u0, cut.v0, cut.u1, cut.v1);
+        } else {
+          Quad(tex, x, y, w, h, color);
+        }
         continue;
       }
       const float f = Clamp01(image->fillAmount);
@@ -227,7 +357,7 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
       Quad(nullptr, x, y, w, h, g->DrawnColor());
     } else if (auto* p = ComponentCast<const ParticleEmitter>(c.get())) {
       const Vec3 o = object.position();
-      Particles(*p, x + w * 0.5f, y + h * 0.5f, o.x, o.y, pixelsPerUnit_);
+      Particles(*p, bx + bw * 0.5f, by + bh * 0.5f, o.x, o.y, pixelsPerUnit_);
     }
   }
   for (size_t i = 0; i < object.children().size(); ++i) BuildUiObject(*object.children()[i], canvas, false);
@@ -250,8 +380,9 @@ struct Bounds {
 
 void AddCommand(const DrawList& list, const DrawCommand& cmd, float screenWidth, Bounds& b) {
   if (cmd.kind == DrawCommand::Kind::Text) {
-    const float margin = cmd.fontPixels + 2;
-    b.Add(0, cmd.y - margin, screenWidth, cmd.y + cmd.h + margin);
+    const float grow = std::max(1.0f, cmd.scaleY);
+    const float half = (cmd.h * 0.5f + cmd.fontPixels + cmd.outlinePixels) * grow + 2, mid = cmd.y + cmd.h * 0.5f;
+    b.Add(0, mid - half, screenWidth, mid + half);
     return;
   }
   for (uint32_t i = cmd.first; i < cmd.first + cmd.count && i < list.vertices.size(); ++i) {
@@ -263,7 +394,8 @@ void AddCommand(const DrawList& list, const DrawCommand& cmd, float screenWidth,
 bool SameCommand(const DrawList& a, const DrawCommand& ca, const DrawList& b, const DrawCommand& cb) {
   if (ca.kind != cb.kind || ca.texture != cb.texture || ca.count != cb.count || ca.text != cb.text || ca.x != cb.x ||
       ca.y != cb.y || ca.w != cb.w || ca.h != cb.h || ca.fontPixels != cb.fontPixels || ca.align != cb.align ||
-      ca.color != cb.color)
+      ca.color != cb.color || ca.outlinePixels != cb.outlinePixels || ca.outlineColor != cb.outlineColor ||
+      ca.scaleX != cb.scaleX || ca.scaleY != cb.scaleY)
     return false;
   if (ca.first + ca.count > a.vertices.size() || cb.first + cb.count > b.vertices.size()) return false;
   return std::equal(a.vertices.begin() + ca.first, a.vertices.begin() + ca.first + ca.count,

@@ -8,8 +8,11 @@
 // - World first: sprite displays and particles of active objects, far to near
 //   (higher z first), then by sortingOrder, then in hierarchy order. A sprite
 //   is drawn as a square of one world unit centred on its object, so a piece
-//   or a tile fills its cell whatever the size of its picture.
-//   Particles draw on top of the sprites at their depth and fade as they age.
+//   or a tile fills its cell whatever the size of its picture (stretched,
+//   moved and turned as the sprite says). Particles draw on top of the
+//   sprites at their depth and fade as they age; world labels over both.
+//   The camera's background picture goes first, under everything, and a
+//   camera shake moves the world but not the background.
 // - Then each canvas, by sortingOrder, its tree in hierarchy order (parents
 //   under children). Images are stretched to their rectangle; filled images
 //   are cut horizontally, vertically or as a radial sweep; a slider draws its
@@ -39,12 +42,17 @@ struct DrawCommand {
   std::string texture;
   // Triangles: vertices [first, first + count) of the list, three a triangle.
   uint32_t first = 0, count = 0;
-  // Text: the label in its box (screen pixels), lines broken at "\n".
+  // Text: the label in its box (screen pixels), lines broken at "\n",
+  // with a rim of outlinePixels around the letters, stretched by scale
+  // about the box's centre.
   std::string text;
   float x = 0, y = 0, w = 0, h = 0;
   float fontPixels = 0;
   TextAlign align = TextAlign::Center;
   Color color;
+  float outlinePixels = 0;
+  Color outlineColor;
+  float scaleX = 1, scaleY = 1;
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
@@ -79,12 +87,21 @@ class DrawList {
   struct WorldItem {
     float z;
     int order;
-    int layer;  // 0 sprites, 1 particles: particles on top at equal depth and order.
+    // 0 sprites, 1 particles, 2 labels: particles over sprites and labels
+    // over both at equal depth, whatever their order.
+    int layer;
     size_t sequence;
     const Component* item;
   };
   void Quad(const std::string* texture, float x, float y, float w, float h, const Color& color, float u0 = 0,
             float v0 = 0, float u1 = 1, float v1 = 1);
+  // A picture of w x h pixels centred on (cx, cy), turned by `degrees`
+  // counter-clockwise, its frame kept `frame` pixels wide when `border` (a
+  // share of the picture) is above 0.
+  void Framed(const std::string* texture, float cx, float cy, float w, float h, float degrees, const Color& color,
+              float border, float frame);
+  void Label(const std::string& text, float x, float y, float w, float h, float fontPixels, TextAlign align,
+             const Color& color, float outlinePixels, const Color& outlineColor, Vec2 scale);
   void Radial(const std::string* texture, float x, float y, float w, float h, const Color& color, float amount,
               FillOrigin origin, bool clockwise);
   void Particles(const ParticleEmitter& emitter, float cx, float cy, float originX, float originY, float scale);

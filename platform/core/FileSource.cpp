@@ -1,9 +1,9 @@
 #include "platform/core/FileSource.h"
 
-#include "platform/core/ShownText.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "platform/core/ShownText.h"
 
 namespace m3 {
 

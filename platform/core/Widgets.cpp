@@ -1,10 +1,48 @@
 #include "platform/core/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace m3 {
 
 // --- World -------------------------------------------------------------------
+
+Camera::Camera(const Camera& o)
+    : Component(o),
+      orthographicSize(o.orthographicSize),
+      backgroundColor(o.backgroundColor),
+      backgroundSprite(o.backgroundSprite) {}
+
+Camera::~Camera() {
+  if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
+}
+
+void Camera::Shake(float amplitude, float duration) {
+  Engine& e = engine();
+  if (e.headless() || e.settings().reduceMotion || amplitude <= 0 || duration <= 0) return;
+  // A bigger blast during a shake takes over; a smaller one is lost in it.
+  const float left = shakeDuration_ > 0 ? shakeAmplitude_ * (1 - Clamp01(shakeElapsed_ / shakeDuration_)) : 0;
+  if (amplitude < left) return;
+  shakeAmplitude_ = amplitude;
+  shakeDuration_ = duration;
+  shakeElapsed_ = 0;
+  e.AddAnimated(this);
+}
+
+// Two sines of unrelated periods: a shake that looks restless and draws
+// nothing from any generator.
+bool Camera::Animate(const FrameClock& clock) {
+  shakeElapsed_ += clock.deltaTime;
+  if (shakeDuration_ <= 0 || shakeElapsed_ >= shakeDuration_) {
+    shakeOffset_ = {};
+    shakeDuration_ = 0;
+    return false;
+  }
+  const float fade = 1 - shakeElapsed_ / shakeDuration_;
+  const float a = shakeAmplitude_ * fade * fade, t = shakeElapsed_;
+  shakeOffset_ = {a * std::sin(t * 71.0f), a * std::sin(t * 53.0f + 1.3f)};
+  return true;
+}
 
 Camera* Camera::Main() {
   const Engine* e = Engine::Current();
@@ -77,7 +115,8 @@ void RectTransform::SetWidth(float w) {
   sizeDelta.x = w - p.w * (anchorMax.x - anchorMin.x);
 }
 
-Graphic::Graphic(const Graphic& o) : Component(o), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget) {}
+Graphic::Graphic(const Graphic& o)
+    : Component(o), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget), scale(o.scale), offset(o.offset) {}
 
 Graphic::~Graphic() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
@@ -159,6 +198,135 @@ void Button::OnPointerClick() {
   if (armed && PointerAccepted(gameObject())) Click();
 }
 
+// --- Motion ----------------------------------------------------------------------
+
+Tween::Tween(const Tween& o)
+    : Component(o),
+      duration(o.duration),
+      delay(o.delay),
+      ease(o.ease),
+      scaleFrom(o.scaleFrom),
+      scaleTo(o.scaleTo),
+      offsetFrom(o.offsetFrom),
+      offsetTo(o.offsetTo),
+      rotationFrom(o.rotationFrom),
+      rotationTo(o.rotationTo),
+      alphaFrom(o.alphaFrom),
+      alphaTo(o.alphaTo),
+      loops(o.loops),
+      stepsPerSecond(o.stepsPerSecond),
+      playOnAwake(o.playOnAwake),
+      reducible(o.reducible),
+      destroyAtEnd(o.destroyAtEnd) {}
+
+Tween::~Tween() {
+  if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
+}
+
+void Tween::OnActivate() {
+  if (playOnAwake) Play();
+}
+
+float Tween::Eased(Ease ease, float t) {
+  t = Clamp01(t);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::EaseOut: return 1 - (1 - t) * (1 - t);
+    case Ease::EaseIn: return t * t;
+    case Ease::EaseInOut: return t * t * (3 - 2 * t);
+    case Ease::Back: {
+      // Past the end by a tenth, then back: a landing with some spring.
+      const float c = 1.70158f, u = t - 1;
+      return 1 + (c + 1) * u * u * u + c * u * u;
+    }
+    case Ease::Punch: return std::sin(t * kPi) * (1 - t * 0.5f);
+  }
+  return t;
+}
+
+void Tween::Play() {
+  Engine& e = engine();
+  if (e.headless() || (reducible && e.settings().reduceMotion)) {
+    if (destroyAtEnd) e.world().Destroy(&gameObject(), delay + duration);
+    return;
+  }
+  // The displays' own values are taken once, when nothing animates them yet,
+  // so a tween played again mid-way ends where the first one started.
+  if (!hasBase_) {
+    if (auto* s = GetComponent<SpriteRenderer>()) sprite_ = {s->scale, s->offset, s->rotation, s->color.a};
+    if (auto* t = GetComponent<WorldText>()) text_ = {t->scale, t->offset, 0, t->color.a};
+    if (auto* g = GetComponent<Graphic>()) graphic_ = {g->scale, g->offset, 0, g->color.a};
+    hasBase_ = true;
+  }
+  playing_ = true;
+  elapsed_ = 0;
+  loopsDone_ = 0;
+  if (delay <= 0) Apply(0);
+  if (stepsPerSecond > 0) {
+    if (stepping_) e.StopRoutine(stepping_);
+    stepping_ = StartRoutine(*this, SteppedRoutine());
+  } else {
+    e.AddAnimated(this);
+  }
+}
+
+Routine Tween::SteppedRoutine() {
+  const float step = 1.0f / stepsPerSecond;
+  do co_await WaitSeconds(step);
+  while (Step(step));
+  stepping_ = {};
+}
+
+void Tween::Stop() {
+  if (!playing_) return;
+  playing_ = false;
+  if (stepping_) engine().StopRoutine(stepping_);
+  stepping_ = {};
+  // Back to how the displays were, as if the tween had ended.
+  Apply(ease == Ease::Punch ? 0 : 1);
+}
+
+// Only what this tween moves is written, so that several tweens on one
+// object may share the work (one swells it, another fades it later).
+void Tween::Apply(float k) {
+  auto mix = [k](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k}; };
+  const bool scales = scaleFrom != scaleTo, moves = offsetFrom != offsetTo, turns = rotationFrom != rotationTo,
+             fades = alphaFrom != alphaTo;
+  const Vec2 scale = mix(scaleFrom, scaleTo), offset = mix(offsetFrom, offsetTo);
+  const float rotation = rotationFrom + (rotationTo - rotationFrom) * k;
+  const float alpha = alphaFrom + (alphaTo - alphaFrom) * k;
+  auto apply = [&](const Base& base, Vec2& s, Vec2& o, float* r, float& a) {
+    if (scales) s = {base.scale.x * scale.x, base.scale.y * scale.y};
+    if (moves) o = {base.offset.x + offset.x, base.offset.y + offset.y};
+    if (turns && r) *r = base.rotation + rotation;
+    if (fades) a = base.alpha * alpha;
+  };
+  if (auto* s = GetComponent<SpriteRenderer>()) apply(sprite_, s->scale, s->offset, &s->rotation, s->color.a);
+  if (auto* t = GetComponent<WorldText>()) apply(text_, t->scale, t->offset, nullptr, t->color.a);
+  if (auto* g = GetComponent<Graphic>()) apply(graphic_, g->scale, g->offset, nullptr, g->color.a);
+}
+
+bool Tween::Animate(const FrameClock& clock) { return playing_ && Step(clock.deltaTime); }
+
+bool Tween::Step(float dt) {
+  if (!playing_) return false;
+  elapsed_ += dt;
+  if (elapsed_ < delay) return true;
+  const float t = duration > 0 ? (elapsed_ - delay) / duration : 1;
+  if (t < 1) {
+    Apply(Eased(ease, t));
+    return true;
+  }
+  Apply(Eased(ease, 1));
+  if (loops <= 0 || ++loopsDone_ < loops) {
+    elapsed_ = delay;
+    return true;
+  }
+  playing_ = false;
+  if (destroyAtEnd) engine().world().Destroy(&gameObject());
+  return false;
+}
+
 // --- Sound ---------------------------------------------------------------------
 
 void AudioSource::Play() {
@@ -187,7 +355,9 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
       speed(o.speed),
       size(o.size),
       playOnAwake(o.playOnAwake),
-      loop(o.loop) {}
+      loop(o.loop),
+      gravity(o.gravity),
+      endSize(o.endSize) {}
 
 ParticleEmitter::~ParticleEmitter() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
@@ -237,6 +407,7 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
     p.age += dt;
     p.position = p.position + p.velocity * dt;
     p.velocity = p.velocity * 0.96f;
+    p.velocity.y -= gravity * dt;
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [&](const Particle& p) { return p.age >= duration; }),
                    particles_.end());

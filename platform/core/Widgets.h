@@ -24,13 +24,55 @@ class SpriteRenderer : public Component {
   Color color;
   int sortingOrder = 0;
   float size = 1;  // Side of the drawn square, in world units.
+  // How the square is drawn: stretched by scale, moved by offset (world
+  // units) and turned by rotation (degrees, counter-clockwise). Effects
+  // animate these; the object, and the cell it stands in, stay put.
+  Vec2 scale{1, 1};
+  Vec2 offset;
+  float rotation = 0;
+  // A framed picture (a tray) keeps its frame when stretched: the outer
+  // sliceBorder of the picture on each side (a fraction below one half) is
+  // drawn sliceWidth world units wide and only the middle stretches. 0: the
+  // picture stretches whole.
+  float sliceBorder = 0;
+  float sliceWidth = 0;
+};
+
+// A label in the world (the points that float up from a match), centred on
+// its object and drawn among the sprites, over those of its depth.
+class WorldText : public Component {
+ public:
+  std::string text;
+  float fontSize = 0.5f;  // World units.
+  Color color;
+  float outlineWidth = 0;  // World units; 0: none.
+  Color outlineColor{0, 0, 0, 1};
+  Vec2 scale{1, 1};
+  Vec2 offset;
+  int sortingOrder = 0;
 };
 
 // Orthographic: orthographicSize is half the visible height in world units.
-class Camera : public Component {
+class Camera : public Component, public Animated {
  public:
+  Camera() = default;
+  Camera(const Camera& o);
+  ~Camera() override;
+
   float orthographicSize = 5;
   Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+  // Covers the whole screen behind the world, keeping its shape: cut at the
+  // sides of a tall screen, at the top and bottom of a wide one.
+  SpriteRef backgroundSprite;
+
+  // Shakes the drawn world (never the background, the input or the game's
+  // positions) by up to `amplitude` world units, dying away over `duration`
+  // seconds of game time. Nothing shakes for a player who asked for reduced
+  // motion, nor on a headless engine.
+  void Shake(float amplitude, float duration);
+  // Where the world is drawn from, world units, while a shake runs.
+  Vec2 shakeOffset() const { return shakeOffset_; }
+  bool Animate(const FrameClock& clock) override;
 
   // The camera of the object tagged "MainCamera", else the first camera.
   // The camera tagged "MainCamera", else the first one, of the current
@@ -40,6 +82,10 @@ class Camera : public Component {
   // Screen pixels (origin top left, y down) <-> world.
   Vec2 WorldToScreen(const Vec3& world) const;
   Vec3 ScreenToWorld(float x, float y) const;
+
+ private:
+  Vec2 shakeOffset_;
+  float shakeAmplitude_ = 0, shakeDuration_ = 0, shakeElapsed_ = 0;
 };
 
 class BoxCollider2D : public Component {
@@ -100,6 +146,10 @@ class Graphic : public Component, public Animated {
   Color color;
   float alpha = 1;  // Opacity factor of the fades; its scene value is the start.
   bool raycastTarget = false;
+  // Drawn stretched about the rectangle's centre and moved by offset (canvas
+  // units): what effects animate, leaving the layout as it is.
+  Vec2 scale{1, 1};
+  Vec2 offset;
 
   void OnCreate() override;
   // Fades `alpha` to the target over the duration (real time when told to
@@ -141,6 +191,14 @@ class Image : public Graphic {
   FillOrigin fillOrigin = FillOrigin::Top;
   bool fillClockwise = true;
   float fillAmount = 1;
+  // A simple image stretched over a rectangle of another shape keeps its
+  // frame: the outer sliceBorder of the picture on each side (a fraction
+  // below one half) is drawn sliceWidth canvas units wide. 0: stretched whole.
+  float sliceBorder = 0;
+  float sliceWidth = 0;
+  // A simple image covers its rectangle keeping the picture's shape, cut at
+  // the sides or at the top and bottom (a chapter's picture on the map).
+  bool cover = false;
   // The widget keeps its fraction within 0 to 1.
   void SetFillAmount(float f) { fillAmount = Clamp01(f); }
 };
@@ -152,6 +210,10 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 48;
   TextAlign alignment = TextAlign::Center;
+  // A rim around every letter (canvas units; 0: none), so that the label
+  // reads on any colour behind it.
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 1};
   void SetText(const std::string& value);
 };
 
@@ -178,6 +240,75 @@ class Button : public Component, public PointerHandler {
 
  private:
   bool isArmed_ = false;
+};
+
+// --- Motion ----------------------------------------------------------------------
+
+enum class Ease { Linear, EaseOut, EaseIn, EaseInOut, Back, Punch };
+
+// A short animation of how its object is drawn: the scale, offset, rotation
+// and opacity of the object's SpriteRenderer, WorldText and user-interface
+// graphics, from one value to another over `duration` seconds of game time
+// after `delay`. Scale multiplies and opacity multiplies the values the
+// displays had when the tween first played; offsets (world units in the
+// world, canvas units on a canvas) and rotation add to them. A tween writes
+// only what it changes (from differs from to), so several may share one
+// object. Punch goes out to the "to" values and back. A tween ends by itself (loops times through),
+// so a board at rest draws nothing new; headless engines do not run it.
+class Tween : public Component, public Animated {
+ public:
+  Tween() = default;
+  Tween(const Tween& o);
+  ~Tween() override;
+
+  float duration = 0.3f;
+  float delay = 0;
+  Ease ease = Ease::EaseOut;
+  Vec2 scaleFrom{1, 1};
+  Vec2 scaleTo{1, 1};
+  Vec2 offsetFrom;
+  Vec2 offsetTo;
+  float rotationFrom = 0;
+  float rotationTo = 0;
+  float alphaFrom = 1;
+  float alphaTo = 1;
+  // Runs one after another; 0: for as long as the object lives, which suits
+  // only a small, slow tween (the map's marker) with stepsPerSecond set.
+  int loops = 1;
+  // Above 0, the tween moves in that many steps a second instead of every
+  // frame, sleeping in between: a small loop that never stops (a marker's
+  // pulse) then costs a few frames a second, not all of them.
+  float stepsPerSecond = 0;
+  bool playOnAwake = true;
+  // Left out for a player who asked for reduced motion (a squash, a bounce).
+  bool reducible = false;
+  // The object goes when the tween has run (a one-off effect).
+  bool destroyAtEnd = false;
+
+  void OnActivate() override;
+  void Play();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+  bool Animate(const FrameClock& clock) override;
+  // The share of the way at time fraction t (0 to 1) along an ease; Punch
+  // comes back to 0 at 1.
+  static float Eased(Ease ease, float t);
+
+ private:
+  struct Base {
+    Vec2 scale{1, 1}, offset;
+    float rotation = 0, alpha = 1;
+  };
+  void Apply(float k);
+  // Advances by dt; false once the last run has ended.
+  bool Step(float dt);
+  Routine SteppedRoutine();
+  bool playing_ = false;
+  RoutineHandle stepping_;
+  bool hasBase_ = false;
+  float elapsed_ = 0;
+  int loopsDone_ = 0;
+  Base sprite_, text_, graphic_;
 };
 
 // --- Sound ---------------------------------------------------------------------
@@ -218,6 +349,8 @@ class ParticleEmitter : public Component, public Animated {
   float size = 0.15f;
   bool playOnAwake = true;
   bool loop = false;
+  float gravity = 0;    // World units per second squared, pulling down.
+  float endSize = 1;    // Size at the end of a particle's life, as a share of size.
 
   struct Particle {
     Vec3 position, velocity;
@@ -255,6 +388,12 @@ template <>
 struct EnumNames<FillOrigin> {
   static constexpr std::pair<const char*, FillOrigin> values[] = {
       {"Bottom", FillOrigin::Bottom}, {"Right", FillOrigin::Right}, {"Top", FillOrigin::Top}, {"Left", FillOrigin::Left}};
+};
+template <>
+struct EnumNames<Ease> {
+  static constexpr std::pair<const char*, Ease> values[] = {{"Linear", Ease::Linear},   {"EaseOut", Ease::EaseOut},
+                                                            {"EaseIn", Ease::EaseIn},   {"EaseInOut", Ease::EaseInOut},
+                                                            {"Back", Ease::Back},       {"Punch", Ease::Punch}};
 };
 template <>
 struct EnumNames<TextAlign> {

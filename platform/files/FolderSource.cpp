@@ -1,9 +1,9 @@
 #include "platform/files/FolderSource.h"
 
-#include "platform/files/RegularFile.h"
-
 #include <algorithm>
 #include <system_error>
+
+#include "platform/files/RegularFile.h"
 
 namespace m3 {
 

@@ -53,8 +53,8 @@ SDL_Texture* SdlRenderer::Texture(const std::string& path) {
   return t;
 }
 
-TTF_Font* SdlRenderer::Font(int pixels) {
-  auto it = fonts_.find(pixels);
+TTF_Font* SdlRenderer::Font(int pixels, int outline) {
+  auto it = fonts_.find({pixels, outline});
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
   // Every size reads from the same bytes, which must outlive the fonts.
@@ -74,17 +74,20 @@ TTF_Font* SdlRenderer::Font(int pixels) {
     fontFailed_ = true;
     return nullptr;
   }
-  fonts_.emplace(pixels, f);
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  fonts_.emplace(std::make_pair(pixels, outline), f);
   return f;
 }
 
-const SdlRenderer::TextEntry* SdlRenderer::Line(const std::string& line, int pixels) {
+const SdlRenderer::TextEntry* SdlRenderer::Line(const std::string& line, int pixels, int outline) {
   std::string key = std::to_string(pixels);
+  key += ' ';
+  key += std::to_string(outline);
   key += '\n';
   key += line;
   auto it = text_.find(key);
   if (it == text_.end()) {
-    TTF_Font* font = Font(pixels);
+    TTF_Font* font = Font(pixels, outline);
     if (!font) return nullptr;
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return nullptr;
@@ -114,6 +117,23 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
     start = end + 1;
   }
   const float skip = static_cast<float>(TTF_FontLineSkip(font));
+  const int outline = cmd.outlinePixels > 0 ? std::max(1, static_cast<int>(cmd.outlinePixels + 0.5f)) : 0;
+  // Stretched about the middle of the box; unstretched text keeps whole
+  // pixels, as crisp as its glyphs were rendered.
+  const float midX = cmd.x + cmd.w * 0.5f, midY = cmd.y + cmd.h * 0.5f;
+  const bool stretched = cmd.scaleX != 1 || cmd.scaleY != 1;
+  auto place = [&](const TextEntry& e, float x, float y, const Color& color) {
+    SDL_SetTextureColorMod(e.texture, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(e.texture, Byte(color.a));
+    if (!stretched) {
+      const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e.w, e.h};
+      SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+      return;
+    }
+    const SDL_FRect dst{midX + (x - midX) * cmd.scaleX, midY + (y - midY) * cmd.scaleY,
+                        static_cast<float>(e.w) * cmd.scaleX, static_cast<float>(e.h) * cmd.scaleY};
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+  };
   float y = cmd.y + (cmd.h - skip * static_cast<float>(lines.size())) * 0.5f;
   for (const std::string& line : lines) {
     if (!line.empty())
@@ -122,11 +142,14 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
         float x = cmd.x;
         if (cmd.align == TextAlign::Center) x += (cmd.w - w) * 0.5f;
         if (cmd.align == TextAlign::Right) x += cmd.w - w;
-        SDL_SetTextureColorMod(e->texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
-        SDL_SetTextureAlphaMod(e->texture, Byte(cmd.color.a));
-        // Whole pixels keep the glyphs as crisp as they were rendered.
-        const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
-        SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+        // The rim's letters are larger by the rim on every side.
+        if (outline > 0)
+          if (const TextEntry* rim = Line(line, pixels, outline)) {
+            Color c = cmd.outlineColor;
+            c.a *= cmd.color.a;
+            place(*rim, x - static_cast<float>(outline), y - static_cast<float>(outline), c);
+          }
+        place(*e, x, y, cmd.color);
       }
     y += skip;
   }

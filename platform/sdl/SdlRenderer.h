@@ -39,8 +39,10 @@ class SdlRenderer {
     uint64_t lastUsed = 0;
   };
   SDL_Texture* Texture(const std::string& path);
-  TTF_Font* Font(int pixels);
-  const TextEntry* Line(const std::string& line, int pixels);
+  // The font at a size; with `outline` pixels, the font that draws the rim
+  // of its letters.
+  TTF_Font* Font(int pixels, int outline = 0);
+  const TextEntry* Line(const std::string& line, int pixels, int outline = 0);
   void DrawText(const DrawCommand& cmd);
   void Flush();
   void EvictText();
@@ -52,7 +54,7 @@ class SdlRenderer {
   std::string fontBytes_;
   Logger& log_;
   std::unordered_map<std::string, SDL_Texture*> textures_;  // Null: failed once, not retried.
-  std::map<int, TTF_Font*> fonts_;
+  std::map<std::pair<int, int>, TTF_Font*> fonts_;
   bool fontFailed_ = false;
   std::unordered_map<std::string, TextEntry> text_;
   uint64_t frame_ = 0;

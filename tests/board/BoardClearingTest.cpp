@@ -138,6 +138,59 @@ TEST(ClearingPass, MatchedColumnBombFiresTheRowBombButNotTheBombOnlyTheRowReache
   EXPECT_EQ(pieces.size(), 9u);
 }
 
+// The look of a clear: a piece's effect may wear its picture, each bomb that
+// goes off shows its blast (a line bomb's over its whole line), and only a
+// big blast shakes the camera.
+TEST(ClearingPass, EffectsWearThePiecesLookBlastsSpanTheirLinesAndBigOnesShake) {
+  BoardScene scene(5, 5);
+  scene.Layout(
+      "G B G B G\n"
+      "B G B G B\n"
+      "G B R- G B+\n"
+      "B G B G B\n"
+      "G B R| B G\n");
+  auto* manager = scene.engine.world().FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
+  auto picture = [](const char* name) { return std::make_shared<const Sprite>(Sprite{name, name}); };
+  auto effect = [&](const char* name, SpriteRef sprite) {
+    GameObject* t = scene.engine.world().CreateTemplate(name);
+    t->AddComponent<SpriteRenderer>()->sprite = std::move(sprite);
+    return Prefab(t);
+  };
+  manager->bombFXPrefab = effect("pop", nullptr);
+  manager->rowBlastFXPrefab = effect("beam", picture("beam"));
+  manager->columnBlastFXPrefab = effect("beam", picture("beam"));
+  manager->blastShake = 0.2f;
+  scene.At(2, 2)->GetComponent<SpriteRenderer>()->sprite = picture("rowBomb");
+  auto spawned = [&](const char* name) {
+    std::vector<SpriteRenderer*> found;
+    scene.engine.world().VisitScene([&](GameObject& o) {
+      if (o.name == name) found.push_back(o.GetComponent<SpriteRenderer>());
+      return true;
+    });
+    return found;
+  };
+  PieceList pieces{scene.At(2, 0)};
+  scene.board->ClearingPass(pieces);
+  const auto beams = spawned("beam");
+  ASSERT_EQ(beams.size(), 2u) << "the column bomb's and the row bomb's";
+  EXPECT_EQ(beams[0]->scale, (Vec2{1, 5}));
+  EXPECT_EQ(beams[1]->scale, (Vec2{5, 1}));
+  bool worePicture = false;
+  for (SpriteRenderer* pop : spawned("pop")) worePicture = worePicture || (pop->sprite && pop->sprite->name == "rowBomb");
+  EXPECT_TRUE(worePicture);
+  scene.run.Frame();
+  EXPECT_EQ(scene.camera->shakeOffset(), Vec2{}) << "two line bombs are no big blast";
+
+  BoardScene big(3, 3);
+  big.Layout("G B G\nB R+ B\nG B G\n");
+  auto* bigManager = big.engine.world().FindWithTag("ParticleManager")->GetComponent<ParticleManager>();
+  bigManager->blastShake = 0.2f;
+  PieceList square{big.At(1, 1)};
+  big.board->ClearingPass(square);
+  big.run.Frame();
+  EXPECT_NE(big.camera->shakeOffset(), Vec2{}) << "an adjacent bomb shakes";
+}
+
 TEST(ClearingPass, ProtectedCollectibleSurvivesABlastAndOthersAreCollected) {
   BoardScene scene(5, 3);
   scene.Layout(

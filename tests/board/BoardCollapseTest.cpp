@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "board/Board.h"
@@ -110,6 +111,32 @@ TEST(Cascade, RefillMadeMatchIsClearedAtTheNextMultiplier) {
   const auto clears = RunResolution(scene, scene.board->FindMatchesAt(0, 0), [&] { Isolate(scene); });
   EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 3}}));
   EXPECT_EQ(scene.BonusSounds(), 0);
+}
+
+// With refillWithCollapse the new pieces come in while the columns fall,
+// stacked above the board, and each pass scores at one more multiplier.
+TEST(Cascade, RefillFallsWithTheCollapseAndEveryPassRaisesTheMultiplier) {
+  BoardScene scene(5, 5);
+  scene.Layout(
+      "G R G B G\n"
+      "Y B G G B\n"
+      "G Y B Y G\n"
+      "R Y R B Y\n"
+      "B Y G G B\n");
+  Isolate(scene);
+  scene.board->refillWithCollapse = true;
+  bool refilledWhileFalling = false;
+  const auto clears = RunResolution(scene, scene.board->FindMatchesAt(1, 0), [&] {
+    // The three new pieces of the yellow column start above the board.
+    float highest = 0;
+    for (GamePiece* p : scene.ScenePieces()) highest = std::max(highest, p->gameObject().position().y);
+    refilledWhileFalling = refilledWhileFalling || (scene.At(1, 3) && scene.At(1, 3)->isMoving() && highest >= 5);
+  });
+  EXPECT_EQ(clears, (std::vector<ClearRecord>{{1, 3}, {2, 3}}));
+  EXPECT_TRUE(refilledWhileFalling);
+  EXPECT_EQ(scene.BonusSounds(), 1);
+  EXPECT_TRUE(scene.Consistent());
+  EXPECT_TRUE(scene.board->activity().AtRest());
 }
 
 TEST(Cascade, CollectibleReachingTheBottomIsCollectedInANestedClear) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardHint.h"
+#include "tests/board/BoardFixture.h"
 #include "tests/tools/sim/SimFiles.h"
 #include "tools/sim/Sim.h"
 
@@ -102,4 +104,51 @@ TEST(BoardHint, NeverChangesTheGame) {
   script += "wait 1.5\nswap 2 3 3 3\nsettle\nwait 1.5\n";
   EXPECT_EQ(Only(Play(on, script, f), "hint").size(), 2u);
   EXPECT_TRUE(Only(Play(off, script, f), "hint").empty()) << "off when the delay is 0";
+}
+
+// The campaign's hint tells which way to swap without touching the colours:
+// an arrow from the first piece towards the second and the two pictures
+// leaning towards each other, all put back at the next touch.
+TEST(BoardHint, ArrowAndNudgeShowTheWayAndLeaveTheColours) {
+  test::BoardScene scene(5, 5);
+  scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nR R G R B\n");
+  auto* hint = scene.boardObject->AddComponent<BoardHint>();
+  hint->hintDelay = 1;
+  hint->pulseStrength = 0;
+  hint->nudge = 0.1f;
+  GameObject* arrow = scene.engine.world().CreateTemplate("Arrow");
+  arrow->AddComponent<SpriteRenderer>()->sprite = std::make_shared<Sprite>(Sprite{"arrow", "arrow.png"});
+  hint->arrowPrefab = Prefab(arrow);
+  std::vector<HintShown> shown;
+  Subscription heard = scene.engine.events().Subscribe<HintShown>([&](const HintShown& e) { shown.push_back(e); });
+  scene.run.Seconds(1.3);
+  ASSERT_EQ(shown.size(), 1u);
+  const HintShown h = shown[0];
+  GamePiece* first = scene.At(h.x1, h.y1);
+  GamePiece* second = scene.At(h.x2, h.y2);
+  auto* a = first->GetComponent<SpriteRenderer>();
+  auto* b = second->GetComponent<SpriteRenderer>();
+  const Color colourA = a->color, colourB = b->color;
+  SpriteRenderer* drawn = nullptr;
+  scene.engine.world().VisitScene([&](GameObject& o) {
+    if (o.name == "Arrow") drawn = o.GetComponent<SpriteRenderer>();
+    return true;
+  });
+  ASSERT_NE(drawn, nullptr);
+  const Ref<GameObject> shownArrow(&drawn->gameObject());
+  EXPECT_FLOAT_EQ(drawn->rotation, std::atan2(static_cast<float>(h.y2 - h.y1), static_cast<float>(h.x2 - h.x1)) * 180 / kPi);
+  scene.run.Seconds(0.4);
+  const Vec2 lean{static_cast<float>(h.x2 - h.x1), static_cast<float>(h.y2 - h.y1)};
+  EXPECT_GT(a->offset.x * lean.x + a->offset.y * lean.y, 0) << "the first leans towards the second";
+  EXPECT_LT(b->offset.x * lean.x + b->offset.y * lean.y, 0) << "and the second back";
+  EXPECT_EQ(a->color, colourA);
+  EXPECT_EQ(b->color, colourB);
+
+  scene.engine.input().Push({PointerType::Down, 0, 0});
+  scene.engine.input().Push({PointerType::Up, 0, 0});
+  scene.run.Frames(2);
+  EXPECT_FALSE(hint->isShowing());
+  EXPECT_EQ(a->offset, Vec2{});
+  EXPECT_EQ(b->offset, Vec2{});
+  EXPECT_FALSE(shownArrow) << "the arrow goes with the hint";
 }

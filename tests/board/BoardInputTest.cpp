@@ -324,6 +324,44 @@ TEST_F(Swapping, AMoveIsCountedOnlyWhenTheWholeResolutionHasEnded) {
   EXPECT_EQ(label->text, "29");
 }
 
+// A display field: the label shows the move as soon as the swap makes its
+// line; the rules still count it once the resolution has ended.
+TEST_F(Swapping, TheLabelMayCountTheSwapAtOnceWhileTheRulesWaitForTheResolution) {
+  scene.Layout(kRedLineBelow);
+  Isolate();
+  Text* label = AddLevel(30);
+  UIManager::Instance()->showsMoveAtSwap = true;
+  EventLog log(scene.engine);
+  Swap(0, 4, 1, 4);  // Matches nothing: no move, shown or counted.
+  ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
+  EXPECT_EQ(label->text, "30");
+
+  Swap(2, 0, 3, 0);
+  ASSERT_TRUE(scene.RunUntil([&] { return label->text == "29"; }, 0.6));
+  EXPECT_TRUE(scene.board->activity().swapping) << "shown while the swap still resolves";
+  EXPECT_TRUE(log.moves.empty());
+  ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
+  EXPECT_EQ(log.moves, (std::vector<int>{29}));
+  EXPECT_EQ(label->text, "29");
+}
+
+// The board's waits are scene data: from the release to the first clear
+// takes the slide, the settle and the clear delay, and no more.
+TEST_F(Swapping, ReleaseToClearTakesTheBoardsOwnWaits) {
+  scene.Layout(kRedLineBelow);
+  Isolate();
+  scene.board->swapTime = 0.15f;
+  scene.board->swapSettleTime = 0.05f;
+  scene.board->clearDelay = 0.05f;
+  EventLog log(scene.engine);
+  const double released = scene.engine.clock().time;
+  Swap(2, 0, 3, 0);
+  ASSERT_TRUE(scene.RunUntil([&] { return !log.cleared.empty(); }, 2));
+  EXPECT_NEAR(scene.engine.clock().time - released, 0.25, 2.5 / 60);
+  ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
+  EXPECT_TRUE(scene.Consistent());
+}
+
 TEST_F(Swapping, RefusedOnceTheGameIsOver) {
   scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nR R G R B\n");
   AddLevel(30);

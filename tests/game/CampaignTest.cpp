@@ -255,6 +255,54 @@ TEST_F(CampaignFlow, AChaptersLevelsPlayItsMusic) {
 
 // Each game gets a seed of its own, logged, so a retry deals a new board and
 // any one game can be played again alone.
+// A level wears its chapter's background, whichever layout it takes in.
+TEST_F(CampaignFlow, EachChapterHasItsOwnBackground) {
+  Start(1, R"({"title": "T", "map": "campaign/map.json", "levels": [
+    {"file": "campaign/level01.json"}, {"file": "campaign/level02.json"}],
+    "chapters": [{"title": "A", "levels": 1}, {"title": "B", "levels": 1}]})");
+  auto background = [&] {
+    const Camera* camera = Camera::Main(session->engine());
+    return camera && camera->backgroundSprite ? camera->backgroundSprite->name : "";
+  };
+  Press(ScriptKind::Level, 1);
+  EXPECT_EQ(background(), "bg_chapter1");
+  session->campaign()->RecordResult("Level 1", true, 1000, 1);
+  session->campaign()->Play(1);
+  session->Wait(0.1);
+  EXPECT_EQ(Scene(), "Level 2");
+  EXPECT_EQ(background(), "bg_chapter2");
+}
+
+// The map marks the next level to play, opens scrolled to it, counts the
+// stars gathered and gives each chapter its stretch of the path.
+TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/campaign.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Start(1, text.c_str());
+  for (int level = 1; level <= 12; ++level)
+    session->campaign()->RecordResult("Level " + std::to_string(level), true, 1000, level % 3 + 1);
+  session->campaign()->OpenMap();
+  session->Wait(0.1);
+  LevelMap* map = session->engine().world().FindObjectOfType<LevelMap>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->NextLevel(), 12);
+  EXPECT_GT(map->scroll(), 0) << "level 13 lies below the first screen";
+  EXPECT_EQ(map->starsText->text, "24/60");
+  // Level 13's button stands in the view, and the marker on it.
+  Button* next = FindLevelControl(session->engine(), 13);
+  ASSERT_NE(next, nullptr);
+  const Rect shown = next->GetComponent<RectTransform>()->WorldRect();
+  const Rect view = map->content->ParentRect();
+  EXPECT_GT(shown.y, view.y);
+  EXPECT_LT(shown.y + shown.h, view.y + view.h);
+  int banners = 0;
+  session->engine().world().VisitScene([&](GameObject& o) {
+    banners += o.name == "BannerText";
+    return true;
+  });
+  EXPECT_EQ(banners, static_cast<int>(session->campaign()->list().chapters.size())) << "one title a chapter";
+}
+
 TEST_F(CampaignFlow, EveryGameLogsItsOwnSeed) {
   Start(99);
   Press(ScriptKind::Level, 1);
@@ -324,16 +372,27 @@ TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
 
 // A player who gives a level up from the pause menu lands on the map, running.
 // The browser's page has the level editor beside it and listens for the
-// map's control; the window and the simulator do not, and do not show it.
+// control in the map's settings; the window and the simulator do not, and do
+// not show it (the settings' closing control then stands alone in the middle).
 TEST_F(CampaignFlow, TheMapShowsTheEditorsControlOnlyToAProgramThatListens) {
   Start();
   session->Frame();
+  std::string error;
+  ASSERT_TRUE(session->PressControl("SettingsPanel.Open", error)) << error;
+  session->Frame();
   EXPECT_FALSE(FindControl(session->engine(), "LevelMap.OpenEditor"));
+  const Button* close = FindControl(session->engine(), "SettingsPanel.Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->gameObject().GetComponent<RectTransform>()->anchoredPosition.x, 0);
   int asked = 0;
   Subscription heard = session->engine().events().Subscribe<EditorAsked>([&](const EditorAsked&) { ++asked; });
   ASSERT_EQ(session->engine().LoadSceneNow("Map").error(), "");
   session->Frame();
-  std::string error;
+  ASSERT_TRUE(session->PressControl("SettingsPanel.Open", error)) << error;
+  session->Frame();
+  close = FindControl(session->engine(), "SettingsPanel.Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_GT(close->gameObject().GetComponent<RectTransform>()->anchoredPosition.x, 0) << "beside the editor's";
   ASSERT_TRUE(session->PressControl("LevelMap.OpenEditor", error)) << error;
   session->Wait(0.2);
   EXPECT_EQ(asked, 1);
@@ -367,7 +426,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   fs::copy(fs::path(MATCH3_SOURCE_DIR) / "levels/assets", dir / "assets", fs::copy_options::recursive);
   std::ifstream in(fs::path(MATCH3_SOURCE_DIR) / "levels/campaign/map.json");
   std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string from = "\"spacingY\": 250", to = "\"spacingY\": 700";
+  const std::string from = "\"spacingY\": 230", to = "\"spacingY\": 350";
   ASSERT_NE(map.find(from), std::string::npos);
   map.replace(map.find(from), from.size(), to);
   std::ofstream(dir / "map.json") << map;
@@ -390,7 +449,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   session.Frame();
   LevelMap* map2 = session.engine().world().FindObjectOfType<LevelMap>();
   ASSERT_NE(map2, nullptr);
-  ASSERT_GT(map2->MaxScroll(), 0) << "three rows of 700 do not fit";
+  ASSERT_GT(map2->MaxScroll(), 0) << "twelve steps of 350 do not fit";
 
   Button* first = FindLevelControl(session.engine(), 1);
   Result<Vec2> at = ControlPoint(session.engine(), first, "level 1");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/Campaign.h"
 #include "platform/core/Engine.h"
@@ -158,7 +159,7 @@ TEST_F(SaveFolder, ADamagedSaveIsSetAsideWithOneWarningAndNeverOverwritten) {
     EXPECT_NE(warnings[0].find("progress.json.bad"), std::string::npos) << warnings[0];
     EXPECT_TRUE(campaign->progress().levels().empty());
     EXPECT_FALSE(campaign->IsUnlocked(1));
-    EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json.bad"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json.bad", "progress.json.lock"}));
     EXPECT_EQ(Slurp(dir / "progress.json.bad"), bytes);
 
     Finish("campaign/level01.json", true, 1, 700);
@@ -167,6 +168,43 @@ TEST_F(SaveFolder, ADamagedSaveIsSetAsideWithOneWarningAndNeverOverwritten) {
     std::string problem;
     EXPECT_EQ(fresh.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
   }
+}
+
+// A launch that finds the save damaged, while another copy of the game saves
+// over it before the launch sets it aside: the copy's fresh save stays the
+// save (once it was set aside as "damaged", and the copy's records were lost
+// to both), and the launch takes it in.
+TEST_F(SaveFolder, ADamagedSaveThatAnotherCopySavedOverIsNotSetAside) {
+  // The other copy saves just after the launch's first look.
+  struct SavedOverAfterTheFirstLook : FileSaveStore {
+    using FileSaveStore::FileSaveStore;
+    Kept Read() override {
+      Kept kept = FileSaveStore::Read();
+      if (std::exchange(first, false)) {
+        FileSaveStore other(Name());
+        Progress theirs;
+        theirs.Record("campaign/level01.json", true, 3, 4060);
+        std::string problem;
+        EXPECT_EQ(*theirs.SaveTo(other, problem), Progress::SaveResult::Saved) << problem;
+      }
+      return kept;
+    }
+    bool first = true;
+  };
+  Put(Fixture("truncated.json"));
+  campaign = std::make_unique<Campaign>(engine, TwoLevels(), 1);
+  store = std::make_unique<SavedOverAfterTheFirstLook>(path.string());
+  campaign->UseStore(store.get());
+  for (const LogLine& line : engine.log().Lines()) EXPECT_NE(line.level, LogLevel::Warning) << line.text;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"progress.json", "progress.json.lock"}));
+  const LevelRecord* theirs = campaign->progress().Find("campaign/level01.json");
+  ASSERT_NE(theirs, nullptr) << "the other copy's records were set aside";
+  EXPECT_EQ(*theirs, (LevelRecord{true, 3, 4060}));
+  Finish("campaign/level02.json", true, 1, 700);
+  Progress reread;
+  std::string problem;
+  ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;
+  EXPECT_EQ(reread.Find("campaign/level01.json")->score, 4060);
 }
 
 TEST_F(SaveFolder, ASecondDamagedSaveTakesTheNextFreeName) {

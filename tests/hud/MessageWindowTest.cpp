@@ -6,6 +6,7 @@
 #include "game/Types.h"
 #include "hud/MessageWindow.h"
 #include "hud/RectXformMover.h"
+#include "fx/SoundManager.h"
 #include "hud/ScreenFader.h"
 #include "platform/headless/Headless.h"
 #include "tests/HeadlessGame.h"
@@ -247,4 +248,77 @@ TEST(SlideOnATallScreen, StartsAndEndsOffTheScreen) {
   mover->MoveOff();
   game.run.Seconds(1.1);
   EXPECT_LE(rect->anchoredPosition.y + 550, -halfHeight) << "ends below the bottom";
+}
+
+// --- The closing message's controls and celebration ---------------------------------
+
+namespace {
+
+struct ClosingFixture : WindowFixture {
+  std::vector<RectTransform*> controls;
+  ClosingFixture() {
+    GameObject* o = &window->gameObject();
+    for (auto [name, x] : {std::pair{"Next", -185.0f}, {"Retry", -185.0f}, {"Map", 185.0f}}) {
+      GameObject* c = engine.world().CreateObject(name, o);
+      controls.push_back(c->AddComponent<RectTransform>());
+      controls.back()->anchoredPosition.x = x;
+    }
+    window->nextButton = &controls[0]->gameObject();
+    window->retryButton = &controls[1]->gameObject();
+    window->mapButton = &controls[2]->gameObject();
+  }
+};
+
+}  // namespace
+
+TEST_F(ClosingFixture, ALoneControlStandsInTheMiddleAndPairsKeepTheirPlaces) {
+  window->ShowFlowControls(false, false);
+  EXPECT_FLOAT_EQ(controls[1]->anchoredPosition.x, 0) << "retry alone, outside a campaign";
+  window->ShowFlowControls(false, true);
+  EXPECT_FLOAT_EQ(controls[1]->anchoredPosition.x, -185);
+  EXPECT_FLOAT_EQ(controls[2]->anchoredPosition.x, 185);
+  window->ShowFlowControls(true, false);
+  EXPECT_FLOAT_EQ(controls[0]->anchoredPosition.x, 0);
+}
+
+// After the slide the earned stars come in one by one, each with its tween and
+// its sound, while the score counts up to the result.
+TEST_F(ClosingFixture, AWinCelebratesStarByStarWhileTheScoreCountsUp) {
+  GameObject* o = &window->gameObject();
+  engine.world().CreateObject("SoundManager")->AddComponent<SoundManager>();
+  window->starLit = Icon("star");
+  window->starUnlit = Icon("star_empty");
+  std::vector<Tween*> pops;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* star = engine.world().CreateObject("Star", o);
+    window->resultStars.emplace_back(star->AddComponent<Image>());
+    pops.push_back(star->AddComponent<Tween>());
+    pops.back()->playOnAwake = false;
+  }
+  window->scoreText = engine.world().CreateObject("Score", o)->AddComponent<Text>();
+  window->starInterval = 0.3f;
+  window->scoreCountTime = 1;
+  window->starSound = std::make_shared<AudioClip>(AudioClip{"star", "assets/sounds/star.wav", 0.7f});
+  run.Frame();
+  const float slide = window->GetComponent<RectXformMover>()->timeToMove;
+
+  window->ShowResult(2, 1000, "", false);
+  auto lit = [&] {
+    int n = 0;
+    for (auto& star : window->resultStars) n += star->sprite == window->starLit;
+    return n;
+  };
+  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(window->scoreText->text, "score 0");
+  run.Seconds(slide + 0.35);
+  EXPECT_EQ(lit(), 1);
+  EXPECT_TRUE(pops[0]->isPlaying());
+  EXPECT_NE(window->scoreText->text, "score 0");
+  EXPECT_NE(window->scoreText->text, "score 1000");
+  run.Seconds(1);
+  EXPECT_EQ(lit(), 2) << "only the stars earned";
+  EXPECT_EQ(window->scoreText->text, "score 1000");
+  int sounded = 0;
+  for (const auto& p : played()) sounded += p.clip == "star";
+  EXPECT_EQ(sounded, 2);
 }

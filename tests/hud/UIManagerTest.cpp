@@ -143,6 +143,26 @@ TEST_F(LayoutFixture, RefreshShowsCurrentNumbersOfActivePanels) {
   EXPECT_FALSE(Shown(2));
 }
 
+// A panel may count up instead ("3/12" of the twelve it first saw) and mark a
+// goal that is met.
+TEST_F(LayoutFixture, PanelMayShowCollectedOfTotalAndMarkAMetGoal) {
+  AddPanels(1);
+  CollectionGoal* goal = AddGoal(12);
+  CollectionGoalPanel* panel = panels[0];
+  panel->showsCollected = true;
+  panel->doneMark = engine.world().CreateObject("Tick", &panel->gameObject());
+  ui->SetupCollectionGoalLayout(goals);
+  EXPECT_EQ(Number(0), "0/12");
+  EXPECT_FALSE(panel->doneMark->activeSelf());
+  goal->numberToCollect = 9;
+  ui->UpdateCollectionGoalLayout();
+  EXPECT_EQ(Number(0), "3/12");
+  goal->numberToCollect = -1;  // Counted past its end.
+  ui->UpdateCollectionGoalLayout();
+  EXPECT_EQ(Number(0), "12/12");
+  EXPECT_TRUE(panel->doneMark->activeSelf());
+}
+
 TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
   Engine engine;
   engine.SetTypes(&GameTypes());

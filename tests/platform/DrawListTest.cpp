@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -111,6 +113,103 @@ TEST(DrawListWorld, SpriteIsOneUnitCentredOnItsObjectWithItsColour) {
   EXPECT_EQ(list.background, s.engine.world().FindWithTag("MainCamera")->GetComponent<Camera>()->backgroundColor);
 }
 
+// The square is stretched, moved and turned as the sprite says; a framed
+// picture keeps its frame's width and stretches only its middle.
+TEST(DrawListWorld, SpriteStretchOffsetTurnAndFrame) {
+  Scene s;
+  SpriteRenderer* sprite = s.Sprite("piece", {0, 0, 0});
+  auto bounds = [&](const DrawList& list) {
+    float x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const DrawVertex& v : list.vertices)
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    return std::array<float, 4>{x0, x1, y0, y1};
+  };
+  sprite->scale = {2, 0.5f};
+  sprite->offset = {1, 1};  // One unit right and up: 100 pixels.
+  EXPECT_EQ(bounds(s.Build()), (std::array<float, 4>{500, 700, 875, 925}));
+
+  sprite->offset = {};
+  sprite->scale = {1, 2};
+  sprite->rotation = 90;  // Tall turned on its side.
+  const auto turned = bounds(s.Build());
+  EXPECT_NEAR(turned[0], 400, 1e-3f);
+  EXPECT_NEAR(turned[1], 600, 1e-3f);
+  EXPECT_NEAR(turned[2], 950, 1e-3f);
+  EXPECT_NEAR(turned[3], 1050, 1e-3f);
+
+  sprite->rotation = 0;
+  sprite->scale = {4, 2};
+  sprite->sliceBorder = 0.25f;
+  sprite->sliceWidth = 0.1f;  // 10 pixels.
+  const DrawList framed = s.Build();
+  ASSERT_EQ(framed.commands.size(), 1u);
+  ASSERT_EQ(framed.commands[0].count, 54u) << "nine quads";
+  std::vector<std::pair<float, float>> xu;  // Where each cut lies, and its picture share.
+  for (const DrawVertex& v : framed.vertices) xu.emplace_back(v.x, v.u);
+  for (auto [x, u] : {std::pair{300.0f, 0.0f}, {310.0f, 0.25f}, {690.0f, 0.75f}, {700.0f, 1.0f}})
+    EXPECT_NE(std::find(xu.begin(), xu.end(), std::pair{x, u}), xu.end()) << x;
+}
+
+// The background covers the screen without changing its shape, and a shake
+// moves the world only.
+TEST(DrawListWorld, BackgroundCoversTheScreenKeepingItsShapeAndStaysStillInAShake) {
+  Scene s;
+  auto* camera = s.engine.world().FindWithTag("MainCamera")->GetComponent<Camera>();
+  auto picture = std::make_shared<Sprite>(Sprite{"sky", "sky.png", 1000, 1000});
+  camera->backgroundSprite = picture;
+  s.Sprite("piece", {0, 0, 0});
+  DrawList list = s.Build();
+  ASSERT_EQ(Textures(list), (std::vector<std::string>{"sky.png", "piece.png"}));
+  float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+  for (uint32_t i = 0; i < 6; ++i) {
+    const DrawVertex& v = list.vertices[list.commands[0].first + i];
+    u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+  }
+  // A square picture on a 1:2 screen shows its middle half across.
+  EXPECT_FLOAT_EQ(u0, 0.25f);
+  EXPECT_FLOAT_EQ(u1, 0.75f);
+  EXPECT_FLOAT_EQ(v0, 0);
+  EXPECT_FLOAT_EQ(v1, 1);
+
+  const std::vector<DrawVertex> still = list.vertices;
+  camera->Shake(0.5f, 1);
+  s.engine.Frame(0.1f);
+  list = s.Build();
+  EXPECT_TRUE(std::equal(still.begin(), still.begin() + 6, list.vertices.begin())) << "the background stays";
+  EXPECT_FALSE(std::equal(still.begin() + 6, still.end(), list.vertices.begin() + 6)) << "the world shakes";
+  s.engine.Frame(1);
+  EXPECT_EQ(camera->shakeOffset(), Vec2{}) << "the shake dies away";
+
+  Settings calm;
+  calm.reduceMotion = true;
+  s.engine.SetSettings(calm);
+  camera->Shake(0.5f, 1);
+  s.engine.Frame(0.1f);
+  EXPECT_EQ(camera->shakeOffset(), Vec2{}) << "nothing shakes for a player who asked for less motion";
+}
+
+// A world label is centred on its object, at its size in world units, over
+// the sprites at its depth.
+TEST(DrawListWorld, WorldLabelCentredOnItsObjectOverTheSprites) {
+  Scene s;
+  GameObject* o = s.engine.world().CreateObject("points");
+  o->SetPosition({1, 2, 0});
+  auto* label = o->AddComponent<WorldText>();
+  label->text = "+60";
+  label->fontSize = 0.5f;
+  label->outlineWidth = 0.05f;
+  label->scale = {1.5f, 1.5f};
+  s.Sprite("piece", {1, 2, 0}, 9);
+  const DrawList list = s.Build();
+  ASSERT_EQ(Textures(list), (std::vector<std::string>{"piece.png", "text:+60"}));
+  const DrawCommand& c = list.commands[1];
+  EXPECT_FLOAT_EQ(c.x + c.w * 0.5f, 600);
+  EXPECT_FLOAT_EQ(c.y + c.h * 0.5f, 800);
+  EXPECT_FLOAT_EQ(c.fontPixels, 50);
+  EXPECT_FLOAT_EQ(c.outlinePixels, 5);
+  EXPECT_FLOAT_EQ(c.scaleX, 1.5f);
+}
+
 TEST(DrawListWorld, ParticlesDrawOverSpritesAtTheirDepthAndFadeWithAge) {
   Scene s;
   GameObject* fx = s.engine.world().CreateObject("fx");
@@ -165,6 +264,41 @@ TEST(DrawListUi, RectangleTextAndFadeInScreenPixels) {
   EXPECT_EQ(c.align, TextAlign::Right);
   EXPECT_FLOAT_EQ(c.color.a, 0.25f);
   EXPECT_EQ(c.text, "Score\n10");
+}
+
+// A stretched graphic grows about its middle; a framed image keeps its frame;
+// a label keeps its box and passes its rim and stretch on to the back end.
+TEST(DrawListUi, GraphicStretchFrameAndLabelRim) {
+  Scene s;
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  auto* star = s.Ui("star", canvas, {100, 1800}, {100, 100})->AddComponent<Image>();
+  star->scale = {2, 2};
+  star->offset = {10, 0};
+  DrawList list = s.Build();
+  float x0 = 1e9, x1 = -1e9;
+  for (const DrawVertex& v : list.vertices) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+  EXPECT_FLOAT_EQ(x0, 60);
+  EXPECT_FLOAT_EQ(x1, 260);
+
+  star->scale = {1, 1};
+  star->offset = {};
+  star->sliceBorder = 0.2f;
+  star->sliceWidth = 10;
+  list = s.Build();
+  EXPECT_EQ(list.commands[0].count, 54u);
+
+  auto* label = s.Ui("label", canvas, {0, 0}, {400, 100})->AddComponent<Text>();
+  label->text = "9";
+  label->outlineWidth = 4;
+  label->outlineColor = {0, 0, 1, 1};
+  label->scale = {2, 2};
+  list = s.Build();
+  const DrawCommand& c = list.commands.back();
+  EXPECT_FLOAT_EQ(c.w, 400) << "the box stays; the back end stretches the letters";
+  EXPECT_FLOAT_EQ(c.outlinePixels, 4);
+  EXPECT_EQ(c.outlineColor, (Color{0, 0, 1, 1}));
+  EXPECT_FLOAT_EQ(c.scaleY, 2);
 }
 
 TEST(DrawListUi, SliderFillIsAsWideAsItsValueWithinItsRange) {

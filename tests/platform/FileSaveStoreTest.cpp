@@ -38,19 +38,37 @@ TEST(FileSaveStore, AWriterKilledAtRandomPointsLeavesTheOldSaveOrTheNew) {
   ASSERT_EQ(store.Write(SaveNumber(0)).error(), "");
 
   std::mt19937 random(18);
-  int last = 0, advanced = 0;
+  int last = 0;
   for (int round = 0; round < 60; ++round) {
+    // The writer tells of every save it finished, one byte each, so the kill
+    // can wait for it to get going however loaded the machine is, and the
+    // file can be held to exactly the last save finished or the next.
+    int finished[2];
+    ASSERT_EQ(pipe(finished), 0);
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
       // Saves one after another until killed, as a game saving after every
       // level would, only without pause.
+      close(finished[0]);
       FileSaveStore own(path);
-      for (int n = last + 1;; ++n) (void)own.Write(SaveNumber(n));
+      for (int n = last + 1;; ++n) {
+        (void)own.Write(SaveNumber(n));
+        (void)!write(finished[1], "s", 1);
+      }
     }
+    close(finished[1]);
+    char byte = 0;
+    ASSERT_EQ(read(finished[0], &byte, 1), 1) << "round " << round << ": the writer ended before its first save";
     usleep(static_cast<useconds_t>(random() % 15000));
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
+    int saves = 1;
+    for (char bytes[4096]; const ssize_t n = read(finished[0], bytes, sizeof bytes);) {
+      ASSERT_GT(n, 0);
+      saves += static_cast<int>(n);
+    }
+    close(finished[0]);
 
     const auto kept = store.Read();
     ASSERT_TRUE(kept && *kept) << "round " << round << ": " << kept.error();
@@ -61,12 +79,14 @@ TEST(FileSaveStore, AWriterKilledAtRandomPointsLeavesTheOldSaveOrTheNew) {
     const LevelRecord* first = progress.Find("campaign/level0.json");
     ASSERT_NE(first, nullptr);
     const int n = first->score / 100;
-    EXPECT_GE(n, last) << "round " << round << ": an older save came back";
+    // The one it was writing may have been renamed into place before its
+    // byte was sent.
+    EXPECT_TRUE(n == last + saves || n == last + saves + 1)
+        << "round " << round << ": save " << n << " is on disk after saves " << last + 1 << " to " << last + saves
+        << " finished";
     EXPECT_EQ(text, SaveNumber(n)) << "round " << round;
-    advanced += n > last;
     last = n;
   }
-  EXPECT_GT(advanced, 10) << "the writer was killed before most saves even began";
   fs::remove_all(dir);
 }
 

@@ -525,6 +525,8 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   ASSERT_EQ(first.size(), 2u);
   const SpriteRef sprite = first[0]->sprite;
   EXPECT_EQ(first[1]->sprite, sprite);
+  EXPECT_EQ(sprite->width, 3) << "from the picture's header";
+  EXPECT_EQ(sprite->height, 2);
   EXPECT_EQ(first[1]->sound, first[0]->sound);
   EXPECT_FLOAT_EQ(first[0]->sound->length, 0.5f);
   EXPECT_EQ(first[0]->sound->name, "beep");

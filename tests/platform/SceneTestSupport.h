@@ -37,7 +37,13 @@ class TempLevels {
   std::filesystem::path root;
 };
 
-inline std::string PngBytes() { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); }
+// The signature and the start of the header chunk: the picture's size.
+inline std::string PngBytes(uint32_t width = 3, uint32_t height = 2) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
+  return bytes;
+}
 
 inline std::string Le32(uint32_t v) {
   std::string s(4, '\0');

@@ -14,3 +14,12 @@ TEST(Settings, KeptFormReadsBackAndToleratesWhatItDoesNotKnow) {
   EXPECT_EQ(read, (Settings{.sound = true, .music = false, .haptics = true}));
   EXPECT_EQ(SettingsFromJson(nlohmann::json::array()), Settings{});
 }
+
+// A browser that asks for reduced motion sets the default; a save from before
+// the setting existed keeps it, one that chose keeps its choice.
+TEST(Settings, MissingKeysKeepTheGivenDefaults) {
+  const Settings calm{.reduceMotion = true};
+  EXPECT_TRUE(SettingsFromJson(nlohmann::json::parse(R"({"sound": false})"), calm).reduceMotion);
+  EXPECT_FALSE(SettingsFromJson(nlohmann::json::parse(R"({"reduceMotion": false})"), calm).reduceMotion);
+  EXPECT_EQ(SettingsFromJson(SettingsToJson(calm)), calm);
+}

@@ -11,6 +11,8 @@ import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 const key = "match3.progress";
+// The saves the native tests plant, so the page is held to what the window reads.
+const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
 let server, origin, browser;
 
 before(async () => {
@@ -75,7 +77,6 @@ test("level 1 is played from the map by touch, and a reload shows its stars and 
 
 test("a damaged save is set aside under a free name, and a newer one is kept as it is", { skip: !ready && "no build/web or no chromium" }, async () => {
   const context = await phone(browser);
-  const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
@@ -127,7 +128,6 @@ function signed(levels) {
 
 test("a tab whose save another tab wrote over writes back the records it lacked", { skip: !ready && "no build/web or no chromium" }, async () => {
   const context = await phone(browser);
-  const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);

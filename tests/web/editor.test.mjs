@@ -327,7 +327,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await context.setOffline(false);
     });
 
-    await t.test("the map's editor control opens the editor", async () => {
+    await t.test("the editor control in the map's settings opens the editor", async () => {
       const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
         isMobile: true });
       try {
@@ -335,6 +335,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
         const f = await Finger.on(phone, p);
         await p.goto(`${origin}/?trace=1`);
         await play(p);
+        await f.tap(await f.ask("whereControl", "SettingsPanel.Open"));
         await f.tap(await f.ask("whereControl", "LevelMap.OpenEditor"));
         await p.waitForURL(/\/editor\.html$/);
         await checked(p, true);

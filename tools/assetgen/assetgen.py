@@ -10,6 +10,9 @@ tints them; icons and collectibles carry their own colours.
 
 Output is bit-for-bit repeatable: no clock, no system random, fixed zlib level.
 
+The campaign's own art (full-colour pieces, the tray, chapter backgrounds...)
+is painted by art.py into levels/assets/art.
+
 Usage: python3 tools/assetgen/assetgen.py [levels/assets]
        python3 tools/assetgen/assetgen.py --app-icons FOLDER   (the web page's icons)
 """
@@ -782,6 +785,7 @@ def sounds(out):
 
 
 def main():
+    import art  # Beside this file; it builds on the shapes above.
     args = sys.argv[1:]
     if len(args) == 2 and args[0] == "--app-icons":
         app_icons(args[1])
@@ -792,6 +796,7 @@ def main():
     root = args[0] if args else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "levels", "assets")
     sprites(os.path.join(root, "sprites"))
+    art.sprites(os.path.join(root, "art"))
     sounds(os.path.join(root, "sounds"))
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/BoardDeadlock.h"
@@ -27,7 +28,7 @@ constexpr int kBonusListLength = 4;
 constexpr int kClearBonus = 20;
 constexpr int kMaxFruitlessShuffles = 3;
 // The waits of a resolution, for its length in game time.
-constexpr double kClearDelay = 0.25, kRowFallTime = 0.1, kShuffleDelay = 1, kFrame = 1.0 / 60;
+constexpr double kShuffleDelay = 1, kFrame = 1.0 / 60;
 // What the greedy bot trades for the goals (as in Bot.cpp).
 constexpr int kGoalPiece = 60, kCollectibleRow = 60, kCollectibleOut = 600;
 }  // namespace
@@ -92,6 +93,13 @@ ModelRules ModelRules::Read(Engine& engine, Board& board) {
   r.chanceForCollectible = board.chanceForCollectible;
   r.maxCollectibles = board.maxCollectibles;
   r.swapTime = board.swapTime;
+  r.swapSettleTime = board.swapSettleTime < 0 ? board.swapTime : board.swapSettleTime;
+  r.clearDelay = board.clearDelay;
+  r.collapseDelay = board.collapseDelay;
+  r.landedDelay = board.landedDelay;
+  r.rowFallTime = board.rowFallTime;
+  r.refillDelay = board.refillDelay;
+  r.refillWithCollapse = board.refillWithCollapse;
   r.deadlockTest = static_cast<bool>(board.boardDeadlock);
   r.shuffler = static_cast<bool>(board.boardShuffler);
   if (SoundManager* sound = SoundManager::Instance()) {
@@ -122,6 +130,7 @@ ModelRules ModelRules::Read(Engine& engine, Board& board) {
         if (g && g->prefabToCollect)
           if (const auto* shown = g->prefabToCollect->GetComponent<SpriteRenderer>())
             look = {shown->sprite, g->prefabToCollect->matchValue, true};
+        if (g) look.kind = g->collects;
         r.collection.push_back(look);
       }
   }
@@ -188,27 +197,94 @@ bool BoardModel::Contains(const List& l, int id) const {
   return false;
 }
 
+// The list operations keep the engine's semantics (entries by identity, an
+// absent entry once, the order of first finding) but look entries up in marks
+// by piece id rather than walking the list: a cascade's unions were a tenth of
+// a rollout. One stamp per look-up set, so nothing needs clearing.
+namespace {
+struct Marks {
+  std::vector<uint32_t> stamp;
+  uint32_t now = 0;
+  uint32_t Next(size_t pieces) {
+    if (stamp.size() < pieces) stamp.resize(pieces * 2, 0);
+    if (++now == UINT32_MAX) {  // Run out: old stamps could match again.
+      std::fill(stamp.begin(), stamp.end(), 0);
+      now = 1;
+    }
+    return now;
+  }
+};
+thread_local Marks marks;
+}  // namespace
+
 BoardModel::List BoardModel::Union(const List& a, const List& b) const {
   List out;
   out.reserve(a.size() + b.size());
-  for (int e : a)
-    if (!Contains(out, e)) out.push_back(Key(e));
-  for (int e : b)
-    if (!Contains(out, e)) out.push_back(Key(e));
+  const uint32_t in = marks.Next(pieces_.size());
+  bool absent = false;
+  auto add = [&](int e) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absent) out.push_back(-1);
+      absent = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != in) {
+      marks.stamp[static_cast<size_t>(k)] = in;
+      out.push_back(k);
+    }
+  };
+  for (int e : a) add(e);
+  for (int e : b) add(e);
   return out;
 }
 
 BoardModel::List BoardModel::Intersection(const List& a, const List& b) const {
+  // Entries of b carry one stamp; those already taken move on to the next.
   List out;
-  for (int e : a)
-    if (Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = absentTaken || absentInB;
+    } else if (marks.stamp[static_cast<size_t>(k)] == inB) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
 BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
   List out;
-  for (int e : a)
-    if (!Contains(b, e) && !Contains(out, e)) out.push_back(Key(e));
+  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t taken = marks.Next(pieces_.size());
+  bool absentInB = false, absentTaken = false;
+  for (int e : b) {
+    const int k = Key(e);
+    if (k < 0)
+      absentInB = true;
+    else
+      marks.stamp[static_cast<size_t>(k)] = inB;
+  }
+  for (int e : a) {
+    const int k = Key(e);
+    if (k < 0) {
+      if (!absentInB && !absentTaken) out.push_back(-1);
+      absentTaken = true;
+    } else if (marks.stamp[static_cast<size_t>(k)] != inB && marks.stamp[static_cast<size_t>(k)] != taken) {
+      marks.stamp[static_cast<size_t>(k)] = taken;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
@@ -423,7 +499,8 @@ void BoardModel::ScorePoints(int id, int multiplier, int bonus) {
     timeLeft = std::clamp(timeLeft + p.bonus, 0.0, static_cast<double>(r.maxTime));
   for (size_t g = 0; g < r.collection.size(); ++g) {
     const ModelRules::CollectionLook& look = r.collection[g];
-    if (look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == p.colour)
+    if (look.kind == CollectKind::Pieces && look.valid && K(id).shown && K(id).sprite == look.sprite &&
+        look.colour == p.colour)
       toCollect[g] = toCollect[g] - 1 < 0 ? 0 : toCollect[g] - 1;
   }
 }
@@ -440,6 +517,7 @@ void BoardModel::ClearPieces(const List& l, const List& bombed) {
 }
 
 std::vector<int> BoardModel::ClearingPass(List& l) {
+  const ModelRules& r = *rules_;
   l = Union(l, BombedPieces(l));
   const List bombed = BombedPieces(l);
   l = Union(l, bombed);
@@ -460,7 +538,11 @@ std::vector<int> BoardModel::ClearingPass(List& l) {
     const size_t c = Cell(p.x, p.y);
     if (tiles_[c] != TileType::Breakable) continue;
     breakable_[c] = breakable_[c] > 0 ? breakable_[c] - 1 : 0;
-    if (breakable_[c] == 0) tiles_[c] = TileType::Normal;
+    if (breakable_[c] != 0) continue;
+    // Broken at this hit: a step for every goal of breakable tiles.
+    tiles_[c] = TileType::Normal;
+    for (size_t g = 0; g < r.collection.size(); ++g)
+      if (r.collection[g].kind == CollectKind::BreakableTiles && toCollect[g] > 0) --toCollect[g];
   }
   for (int* bomb : {&clickedBomb_, &targetBomb_}) {
     if (*bomb < 0) continue;
@@ -494,24 +576,27 @@ BoardModel::List BoardModel::Collapse(const std::vector<int>& columns) {
     }
     moved = Union(moved, here);
   }
-  elapsed += kRowFallTime * rows + kFrame;
+  elapsed += rules_->rowFallTime * rows + kFrame;
   return moved;
 }
 
+void BoardModel::PlayBonusSound() {
+  if (!rules_->sound || rules_->bonusClips.empty()) return;
+  const int clip = random.Range(0, static_cast<int>(rules_->bonusClips.size()));
+  if (rules_->bonusClips[static_cast<size_t>(clip)]) random.Range(rules_->lowPitch, rules_->highPitch);
+}
+
 void BoardModel::ClearAndCollapse(List l) {
-  elapsed += kClearDelay;
+  elapsed += rules_->clearDelay;
   for (;;) {
     const std::vector<int> columns = ClearingPass(l);
-    elapsed += kClearDelay;
+    elapsed += rules_->collapseDelay;
     const List moved = Collapse(columns);
-    elapsed += kClearDelay;
+    elapsed += rules_->landedDelay;
     const List matches = Union(LinesAt(moved), BottomCollectibles());
     if (matches.empty()) break;
     ++multiplier_;
-    if (rules_->sound && !rules_->bonusClips.empty()) {
-      const int clip = random.Range(0, static_cast<int>(rules_->bonusClips.size()));
-      if (rules_->bonusClips[static_cast<size_t>(clip)]) random.Range(rules_->lowPitch, rules_->highPitch);
-    }
+    PlayBonusSound();
     ClearAndCollapse(matches);
     // The loop turns once more on the same, now cleared, list: on the board
     // that pass still collects what has reached the bottom row.
@@ -564,17 +649,39 @@ void BoardModel::FillFromList(const List& l) {
     }
 }
 
+// Board::ClearFallAndRefillRoutine: each pass clears, collapses and refills
+// at once, then looks at the whole board once everything has landed.
+void BoardModel::ClearFallAndRefill(List l) {
+  List matches = std::move(l);
+  elapsed += rules_->clearDelay;
+  while (!matches.empty()) {
+    ++multiplier_;
+    const std::vector<int> columns = ClearingPass(matches);
+    elapsed += rules_->collapseDelay;
+    Collapse(columns);
+    Fill();
+    WakeNew();
+    elapsed += rules_->landedDelay + 2 * kFrame;
+    matches = Union(AllLines(), BottomCollectibles());
+    if (!matches.empty()) PlayBonusSound();
+  }
+}
+
 void BoardModel::ClearAndRefill(List l, bool testsDeadlock) {
   List matches = std::move(l);
   multiplier_ = 0;
-  do {
-    ++multiplier_;
-    ClearAndCollapse(matches);
-    Fill();
-    WakeNew();
-    matches = AllLines();
-    elapsed += kClearDelay + 2 * kFrame;
-  } while (!matches.empty());
+  if (rules_->refillWithCollapse) {
+    ClearFallAndRefill(std::move(matches));
+  } else {
+    do {
+      ++multiplier_;
+      ClearAndCollapse(matches);
+      Fill();
+      WakeNew();
+      matches = AllLines();
+      elapsed += rules_->refillDelay + 2 * kFrame;
+    } while (!matches.empty());
+  }
   if (testsDeadlock && rules_->deadlockTest && Deadlocked()) ShuffleDeadlocked();
 }
 
@@ -662,7 +769,7 @@ bool BoardModel::Swap(int x1, int y1, int x2, int y2) {
     exchange();
     return false;
   }
-  elapsed += 2 * rules_->swapTime + 3 * kFrame;
+  elapsed += rules_->swapTime + rules_->swapSettleTime + 3 * kFrame;
   clickedBomb_ = DropBomb(x1, y1, x2 - x1, clickedLines);
   targetBomb_ = DropBomb(x2, y2, x2 - x1, targetLines);
   // Each bomb takes the colour of the piece whose line earned it.
@@ -706,7 +813,7 @@ bool BoardModel::IsWinner() const {
 
 // --- The greedy bot's look -----------------------------------------------------------
 
-int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const {
+int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const {
   const int a = GridAt(x1, y1), b = GridAt(x2, y2);
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   List list = lines;
@@ -738,9 +845,17 @@ int BoardModel::FirstClearValue(int x1, int y1, int x2, int y2, const List& line
     const ModelRules::CollectionLook& look = r.collection[g];
     return look.valid && K(id).shown && K(id).sprite == look.sprite && look.colour == P(id).colour;
   };
-  const List collectibles = AllCollectibles();
   for (size_t g = 0; g < r.collection.size(); ++g) {
-    if (!r.collection[g].valid || toCollect[g] <= 0) continue;
+    if (toCollect[g] <= 0) continue;
+    if (r.collection[g].kind == CollectKind::BreakableTiles) {
+      // Each piece of the clear that stands on a breakable tile hits it.
+      int steps = 0;
+      for (int e : list)
+        if (Present(e) && tiles_[Cell(P(e).x, P(e).y)] == TileType::Breakable) ++steps;
+      value += kGoalPiece * steps;
+      continue;
+    }
+    if (!r.collection[g].valid || r.collection[g].kind != CollectKind::Pieces) continue;
     int collected = 0;
     for (int e : list)
       if (Present(e) && counts(g, e)) ++collected;
@@ -767,7 +882,10 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
   // Most swaps make nothing; they are told apart on a flat copy of the
   // colours, as FindSwaps does, and only the others are weighed.
   std::vector<Choice> out;
-  ColourGrid colours = colours_;
+  ColourGrid& colours = colours_;  // Each trial is put back before the next look.
+  // A swap moves no piece off the board, so every weighing meets the same
+  // collectibles (in other cells when one of them is swapped).
+  const List collectibles = weigh && rules_->goal == ModelRules::Goal::Collected ? AllCollectibles() : List{};
   auto isColorBomb = [&](int id) { return Present(id) && K(id).isBomb && K(id).bomb == BombType::Color; };
   const int limit = Limit();
   for (int x = 0; x < width_; ++x)
@@ -788,7 +906,7 @@ std::vector<BoardModel::Choice> BoardModel::Swaps(bool weigh) {
           Put(x2, y2, a);
           std::swap(P(a).x, P(b).x);
           std::swap(P(a).y, P(b).y);
-          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)));
+          value = FirstClearValue(x, y, x2, y2, Union(LinesAt(x, y), LinesAt(x2, y2)), collectibles);
           Put(x, y, a);
           Put(x2, y2, b);
           std::swap(P(a).x, P(b).x);

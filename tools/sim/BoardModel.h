@@ -24,6 +24,7 @@
 #include "shared/SharedTypes.h"
 #include "game/Types.h"
 #include "board/ColourGrid.h"
+#include "pieces/CollectionGoal.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Random.h"
 
@@ -67,6 +68,11 @@ struct ModelRules {
   float chanceForCollectible = 0;
   int maxCollectibles = 0;
   float swapTime = 0.5f;
+  // The board's other waits (for the game time a resolution takes) and the
+  // order of its resolution (Board::refillWithCollapse).
+  float swapSettleTime = 0.5f, clearDelay = 0.25f, collapseDelay = 0.25f, landedDelay = 0.25f;
+  float rowFallTime = 0.1f, refillDelay = 0.25f;
+  bool refillWithCollapse = false;
   bool deadlockTest = false, shuffler = false;
 
   bool sound = false;  // A sound manager: every clear sound draws a pitch.
@@ -83,7 +89,8 @@ struct ModelRules {
   struct CollectionLook {
     SpriteRef sprite;
     MatchValue colour;
-    bool valid;
+    bool valid;  // The goal names a template with a sprite.
+    CollectKind kind = CollectKind::Pieces;
   };
   std::vector<CollectionLook> collection;
 
@@ -192,11 +199,13 @@ class BoardModel {
   List Collapse(const std::vector<int>& columns);
   void ClearAndCollapse(List l);
   void ClearAndRefill(List l, bool testsDeadlock);
+  void ClearFallAndRefill(List l);
+  void PlayBonusSound();
   void Fill();
   void FillFromList(const List& l);
   bool ShuffleOnce();
   void ShuffleDeadlocked();
-  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines) const;
+  int FirstClearValue(int x1, int y1, int x2, int y2, const List& lines, const List& collectibles) const;
 
   ModelRules* rules_ = nullptr;
   int width_ = 0, height_ = 0;

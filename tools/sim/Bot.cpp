@@ -117,6 +117,8 @@ int GoalValue(const Board& board, const PieceList& cleared, const LevelGoalColle
 // A rollout that has not ended after this many swaps (a board no shuffle
 // helps, on a level without a move limit) is scored as it stands.
 constexpr int kMaxRolloutMoves = 500;
+// Once the game is won, the search looks this many swaps ahead for points.
+constexpr int kPointsHorizon = 2;
 
 uint64_t Mix(uint64_t a, uint64_t b) {
   uint64_t z = a + 0x9e3779b97f4a7c15ULL * (b + 1);
@@ -125,17 +127,11 @@ uint64_t Mix(uint64_t a, uint64_t b) {
   return z ^ (z >> 31);
 }
 
-// How good an ended rollout is: any win beats any loss, a win with more
-// moves or time left beats one with less, and a loss nearer the goals beats
-// one further off, so that the search still has a direction on a level it
-// rarely wins.
-double Outcome(const BoardModel& m, const std::vector<int>& wantedBefore) {
+// How far a game has come towards its win, 0 to 1: the score towards the
+// first goal, and on a collection level the mean of that and of the goals'
+// progress since `wantedBefore`.
+double Progress(const BoardModel& m, const std::vector<int>& wantedBefore) {
   const ModelRules& r = m.rules();
-  if (m.IsWinner()) {
-    const double left = r.counter == LevelCounter::Timer ? m.timeLeft / std::max(1, r.maxTime)
-                                                         : static_cast<double>(m.movesLeft) / std::max(1, r.moveLimit);
-    return 1 + 0.5 * std::clamp(left, 0.0, 1.0);
-  }
   double progress = 1;
   if (!r.scoreGoals.empty() && r.scoreGoals.front() > 0)
     progress = std::clamp(static_cast<double>(m.score) / r.scoreGoals.front(), 0.0, 1.0);
@@ -145,22 +141,76 @@ double Outcome(const BoardModel& m, const std::vector<int>& wantedBefore) {
     now += std::max(0, m.toCollect[g]);
   }
   if (before > 0) progress = 0.5 * progress + 0.5 * (1 - static_cast<double>(now) / static_cast<double>(before));
-  return 0.5 * progress;
+  return progress;
 }
 
-// Plays `first` and then the greedy bot to the end of the game on a copy.
-double Rollout(BoardModel m, const SwapChoice& first, double think, uint64_t seed) {
+// What is left of the level's moves or seconds, as a fraction of its own.
+double LeftFraction(const BoardModel& m, double left) {
+  const ModelRules& r = m.rules();
+  const int all = r.counter == LevelCounter::Timer ? r.maxTime : r.moveLimit;
+  return std::clamp(left / std::max(1, all), 0.0, 1.0);
+}
+
+double Left(const BoardModel& m) {
+  return m.rules().counter == LevelCounter::Timer ? m.timeLeft : m.movesLeft;
+}
+
+// How good a rollout is where it stopped: any win beats any loss, a win
+// made with more moves or time to spare beats a narrower one, and a loss
+// nearer the goals beats one further off, so that the search still has a
+// direction on a level it rarely wins.
+double Outcome(const BoardModel& m, const std::vector<int>& wantedBefore) {
+  if (m.IsWinner()) return 1 + 0.5 * LeftFraction(m, Left(m));
+  return 0.5 * Progress(m, wantedBefore);
+}
+
+// A rollout cut short at the horizon: the pace it kept from `start` carried
+// on over what is left of the moves or the clock, scored as if it had ended
+// where that pace leads. On a timed level the pace is per second spent
+// (swaps and thinking), and the clock's later bonuses are not foreseen.
+double Projected(const BoardModel& start, const BoardModel& m, const std::vector<int>& wantedBefore, double spent) {
+  const double p0 = Progress(start, wantedBefore), p1 = Progress(m, wantedBefore);
+  const double used = m.rules().counter == LevelCounter::Timer ? spent : start.movesLeft - m.movesLeft;
+  const double left = Left(m);
+  if (used <= 0 || p1 <= p0) return 0.5 * p1;
+  const double rate = (p1 - p0) / used;
+  const double reached = p1 + rate * left;
+  if (reached < 1) return 0.5 * reached;
+  return 1 + 0.5 * LeftFraction(m, left - (1 - p1) / rate);
+}
+
+// Plays `first` and then the greedy bot on a copy: until the game is won or
+// lost, or, when it was won already (`forPoints`), a few swaps on for the
+// score. A won game stays won (the score and the goals only ever move
+// towards it), so a rollout that reaches the win has said all it can about
+// winning; playing on to the end is what made timed levels with time bonuses
+// slow, where a good player keeps the clock going for minutes. For the same
+// reason a rollout that has not decided after `horizon` swaps is judged by
+// its pace.
+double Rollout(const BoardModel& start, const SwapChoice& first, double think, uint64_t seed, bool forPoints,
+               int horizon) {
+  BoardModel m = start;
   const std::vector<int> wanted = m.toCollect;
   m.random.Seed(seed);
   const bool timed = m.rules().counter == LevelCounter::Timer;
+  double spent = 0;  // Game seconds, on a timed level.
   auto swap = [&](int x1, int y1, int x2, int y2) {
     const double before = m.elapsed;
     m.Swap(x1, y1, x2, y2);
-    if (timed) m.timeLeft -= m.elapsed - before;
+    if (timed) {
+      m.timeLeft -= m.elapsed - before;
+      spent += m.elapsed - before;
+    }
   };
+  auto ended = [&] { return m.IsGameOver() || (!forPoints && m.IsWinner()); };
   swap(first.x1, first.y1, first.x2, first.y2);
-  for (int moves = 0; moves < kMaxRolloutMoves && !m.IsGameOver(); ++moves) {
-    if (timed && (m.timeLeft -= think) <= 0) break;
+  const int limit = forPoints ? kPointsHorizon : std::min(kMaxRolloutMoves, horizon > 0 ? horizon : kMaxRolloutMoves);
+  int moves = 1;
+  for (; moves < limit && !ended(); ++moves) {
+    if (timed) {
+      spent += think;
+      if ((m.timeLeft -= think) <= 0) break;
+    }
     const std::vector<BoardModel::Choice> swaps = m.Swaps(true);
     if (swaps.empty()) {
       m.Shuffle();
@@ -171,6 +221,8 @@ double Rollout(BoardModel m, const SwapChoice& first, double think, uint64_t see
       if (c.value > pick->value) pick = &c;
     swap(pick->x1, pick->y1, pick->x2, pick->y2);
   }
+  if (forPoints) return m.score;
+  if (!ended() && moves >= limit && limit < kMaxRolloutMoves) return Projected(start, m, wanted, spent);
   return Outcome(m, wanted);
 }
 
@@ -189,12 +241,14 @@ SwapChoice SearchPick(const std::vector<SwapChoice>& swaps, ModelRules& rules, S
   const size_t candidates = std::min(order.size(), static_cast<size_t>(std::max(1, options.candidates)));
   if (candidates == 1 || options.rollouts < 1) return swaps[order.front()];
   const BoardModel now = BoardModel::Read(rules, session.engine(), *session.board());
+  const bool won = now.IsWinner();
   size_t best = order.front();
   double bestValue = -1;
   for (size_t c = 0; c < candidates; ++c) {
     double value = 0;
     for (int r = 0; r < options.rollouts; ++r)
-      value += Rollout(now, swaps[order[c]], options.think, Mix(Mix(seed, static_cast<uint64_t>(move)), static_cast<uint64_t>(r)));
+      value += Rollout(now, swaps[order[c]], options.think,
+                       Mix(Mix(seed, static_cast<uint64_t>(move)), static_cast<uint64_t>(r)), won, options.horizon);
     if (value > bestValue) {
       bestValue = value;
       best = order[c];

@@ -50,6 +50,12 @@ struct GoalChange {
   bool any() const { return moves || time || firstToCollect || scoreGoals; }
 };
 
+// Swaps a search rollout plays before it is judged by its pace. Shorter
+// rollouts won more, not less (levels 5, 7, 15, 16, 19, 20, 200 games each:
+// the greedy play-out's mistakes pile up over a long rollout, while the pace
+// of its first few swaps tells the candidates apart), and cost far less.
+constexpr int kDefaultHorizon = 6;
+
 struct BotOptions {
   uint64_t seed = 1;  // Game i plays with seed + i.
   Policy policy = Policy::Random;
@@ -60,6 +66,8 @@ struct BotOptions {
   // makes the swap that wins most.
   int candidates = 5;
   int rollouts = 4;
+  // Swaps a rollout plays before it is judged by its pace (0: to the end).
+  int horizon = kDefaultHorizon;
   GoalChange change;
   float dt = 1.0f / 60.0f;
   bool check = false;

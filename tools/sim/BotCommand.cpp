@@ -44,7 +44,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                    {{"random", "greedy", "search"}, "random",
                     "random: any such swap; greedy: the one whose first clear scores most, counting on a collection "
                     "level what it does for the goals still open; search: each of the greedy bot's best swaps "
-                    "(--candidates) played out to the end of the game a few times (--rollouts) by the greedy bot on a "
+                    "(--candidates) played out a few times (--rollouts) by the greedy bot, to the win, the loss or a "
+                    "few swaps on (--horizon), on a "
                     "rules-only copy of the board, with refills it cannot foresee, and the one that wins most "
                     "(default random)",
                     "games to play (default 100)", "seed of the first game (default 1)",
@@ -96,6 +97,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   BotRun summary{level, options.policy, options.think, options.dt, std::move(results), wall};
   summary.candidates = options.candidates;
   summary.rollouts = options.rollouts;
+  summary.horizon = options.horizon;
   summary.timed = timed;
   // With the JSON on standard output, the text goes to standard error, so
   // that standard output parses as JSON alone.

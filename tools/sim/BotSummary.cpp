@@ -51,7 +51,8 @@ void WriteBotText(const BotRun& run, std::ostream& text) {
   text << std::fixed << std::setprecision(1);
   text << run.level << ": " << f.n << " games, " << PolicyName(run.policy) << " policy";
   if (run.policy == Policy::Search)
-    text << " (" << run.candidates << " candidates, " << run.rollouts << " rollouts each)";
+    text << " (" << run.candidates << " candidates, " << run.rollouts << " rollouts each, horizon "
+         << (run.horizon > 0 ? std::to_string(run.horizon) + " swaps" : std::string("the game's end")) << ")";
   text << ", think " << run.think << " s\n";
   text << "  wins       " << f.wins << " (" << 100 * f.rate.rate << " %, 95 % interval " << 100 * f.rate.low << " to "
        << 100 * f.rate.high << " %)\n";
@@ -83,6 +84,7 @@ std::string BotJson(const BotRun& run, bool oneLine) {
   if (run.policy == Policy::Search) {
     summary["candidates"] = run.candidates;
     summary["rollouts"] = run.rollouts;
+    summary["horizon"] = run.horizon;
     summary["counter"] = run.timed ? "time" : "moves";
     const BestRuns best = BestFivePercent(run.games);
     summary["bestFivePercentLeft"] = run.timed ? best.bestTime : best.bestMoves;
@@ -206,6 +208,9 @@ bool ReadRun(const std::string& text, const std::string& file, BotRun& run, std:
     if (!read.Int(j, "", "candidates", r.candidates) || !read.Int(j, "", "rollouts", r.rollouts) ||
         !read.String(j, "", "counter", counter))
       return false;
+    // Runs from before rollouts had a horizon played them to the end.
+    r.horizon = 0;
+    if (j.contains("horizon") && !read.Int(j, "", "horizon", r.horizon)) return false;
     if (counter != "moves" && counter != "time") return read.Fail("counter", "expected moves or time");
     r.timed = counter == "time";
   }

@@ -18,7 +18,7 @@ struct BotRun {
   float dt = 1.0f / 60.0f;
   std::vector<GameResult> games;  // Seeds one after another, lowest first; none failed.
   double wallSeconds = 0;
-  int candidates = 5, rollouts = 4;  // The search bot's.
+  int candidates = 5, rollouts = 4, horizon = kDefaultHorizon;  // The search bot's.
   bool timed = false;                 // The level counts seconds, not moves.
 };
 

@@ -354,6 +354,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     if (playSearch) {
       j["candidates"] = options.candidates;
       j["rollouts"] = options.rollouts;
+      j["horizon"] = options.horizon;
     }
     j["levelCount"] = count;
     j["chapters"] = nlohmann::ordered_json::array();

@@ -65,7 +65,8 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     auto policy = [](const BotRun& r) {
       std::string name = PolicyName(r.policy);
       if (r.policy == Policy::Search)
-        name += " " + std::to_string(r.candidates) + "x" + std::to_string(r.rollouts);
+        name += " " + std::to_string(r.candidates) + "x" + std::to_string(r.rollouts) + " horizon " +
+                std::to_string(r.horizon);
       return name;
     };
     if (policy(s.run) != policy(first.run)) return differs("policy", policy(s.run), policy(first.run));

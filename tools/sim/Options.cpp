@@ -42,6 +42,7 @@ BotOptions BotRunOptions::Bot() const {
   o.think = think;
   o.candidates = static_cast<int>(candidates);
   o.rollouts = static_cast<int>(rollouts);
+  o.horizon = static_cast<int>(horizon);
   return o;
 }
 
@@ -59,6 +60,10 @@ void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRu
             "--candidates takes 1 to 100", 1, 100, options.candidates);
   cli.Whole("--rollouts", "N", "the search bot's games played out per candidate (default 4)",
             "--rollouts takes 1 to 1000", 1, 1000, options.rollouts);
+  cli.Whole("--horizon", "N",
+            "the search bot's swaps per rollout before it is judged by its pace (default " +
+                std::to_string(kDefaultHorizon) + "; 0: to the end of the game)",
+            "--horizon takes 0 to 500", 0, 500, options.horizon);
   cli.Value("--think", "SECONDS",
             "the bot's wait before each swap (default 1; 0 swaps in the first frame that input is back)",
             "--think takes seconds of 0 or more", [&options](const std::string& v) { return cli::ParseSeconds(v, options.think); });

@@ -55,7 +55,7 @@ struct BotRunOptions {
   long jobs = 1;
   double think = 1;
   std::string policy;
-  long candidates = 5, rollouts = 4;  // The search bot's.
+  long candidates = 5, rollouts = 4, horizon = kDefaultHorizon;  // The search bot's.
   std::optional<std::string> json;
 
   BotOptions Bot() const;  // Seed, frame step, check and think; the policy is the caller's.
@@ -67,7 +67,7 @@ struct BotRunHelp {
   std::string defaultPolicy, policy, plays, seed, levels;
 };
 // In the order of the help: --plays, --seed, --policy, --candidates,
-// --rollouts, --think, --jobs, --json, --check, --dt, --levels.
+// --rollouts, --horizon, --think, --jobs, --json, --check, --dt, --levels.
 void AddBotRunOptions(cli::CommandLine& cli, BotRunOptions& options, const BotRunHelp& help);
 // After parsing: what this build cannot do. Answers the message, or nothing.
 std::optional<std::string> CheckJobs(const BotRunOptions& options);

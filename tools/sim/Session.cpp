@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "game/GameManager.h"
+#include "game/LevelGoal.h"
 #include "game/Types.h"
 #include "hud/ScoreManager.h"
 #include "pieces/GamePiece.h"
@@ -190,9 +191,15 @@ bool Session::Settled() const {
   return b->activity().AtRest();
 }
 
+// The manager sees a game decided at its next look, a frame after the move
+// that decided it; a board whose last pieces have landed by then (the
+// campaign's quick refill) must not take one more swap in between.
 bool Session::AcceptsSwap() const {
   Board* b = board();
-  return b && stage_ == Stage::Play && b->TakesSwap();
+  if (!b || stage_ != Stage::Play || !b->TakesSwap()) return false;
+  GameManager* manager = engine_->world().FindObjectOfType<GameManager>();
+  LevelGoal* goal = manager ? manager->GetLevelGoal() : nullptr;
+  return !goal || !goal->IsGameOver();
 }
 
 BoardText Session::CurrentBoard() const {

@@ -141,11 +141,11 @@ TEST(BoardModel, AgreesWithTheEngineOnRandomGames) {
   Tally tally;
   for (const char* level : {"levels/test/scored.json", "levels/test/timed.json", "levels/test/collected.json"})
     Agree(level, 20, tally);
-  // The campaign levels that turn on no rule beyond the fixtures': not yet
-  // those with bomb combos (11, 15, 17, 20), the finale (4, 6, 9, 13), cages
-  // (14, 17) or goals of breakable tiles (2, 9, 20); between them they hold
-  // collectibles, breakable tiles, holes and the clock.
-  for (int n : {1, 3, 5, 7, 8, 10, 12, 16, 18, 19}) {
+  // The campaign levels with no rule the model leaves out: not those with
+  // bomb combos (11, 15, 17, 20) or cages (14, 17). The finale (4, 6, 9, 13)
+  // comes after the last swap; 2 and 9 have goals of breakable tiles. Between
+  // them they hold collectibles, breakable tiles, holes and the clock.
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 18, 19}) {
     char path[64];
     std::snprintf(path, sizeof path, "levels/campaign/level%02d.json", n);
     Agree(path, 10, tally);

@@ -123,7 +123,8 @@ TEST(Play, ASwapThatMakesNothingAndADragRefusedWhileBusySoundSoftly) {
                                     "B G R Y B G R\nR Y B G R Y B\nB G R Y B G R\nR Y B G R Y B\nB G R Y B G R\n"
                                     "G Y R G B P Y\nR R Y R P B G\n");
   const std::string script = f.Write(
-      "s.txt", "begin\nwait 1\nsettle\nswap 0 3 1 3\nsettle\nswap 2 1 2 0\nframes 40\nswap 5 3 6 3\nsettle\n");
+      // Ten frames in, the campaign's quick swap is still resolving.
+      "s.txt", "begin\nwait 1\nsettle\nswap 0 3 1 3\nsettle\nswap 2 1 2 0\nframes 10\nswap 5 3 6 3\nsettle\n");
   const SimResult r = Sim({"play", std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level01.json", "--board", board,
                            "--script", script});
   ASSERT_EQ(r.status, 0) << r.err;
