@@ -247,7 +247,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
     }
     return true;
   });
-  g_game->answer = nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}}).dump();
+  g_game->answer = nlohmann::json({{"scene", g_game->engine->scenes().active()}, {"levels", levels}}).dump();
   return g_game->answer.c_str();
 }
 
@@ -327,9 +327,9 @@ int main(int argc, char** argv) {
   // page offers the level editor: the map shows its control.
   setup.onEngine = [game, trace = page.trace](Engine& engine) {
     if (PrefersReducedMotion()) {
-      Settings calm = engine.settings();
+      Settings calm = engine.services().settings();
       calm.reduceMotion = true;
-      engine.SetSettings(calm);
+      engine.services().SetSettings(calm);
     }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
     game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
