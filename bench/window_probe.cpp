@@ -5,6 +5,10 @@
 //       on the screen, MS after the start; the program runs on.
 //   window_probe shot FILE.png
 //       saves the screen as a PNG, to see where to click.
+//   window_probe changes SECONDS
+//       watches the screen for SECONDS and prints, one a line, the
+//       milliseconds from its start at which the picture changed (to within
+//       the time one look at the screen takes, about a millisecond here).
 //   window_probe release-to-clear X1 Y1 X2 Y2 WX WY
 //       drags from (X1, Y1) to (X2, Y2) with the mouse, and from the release
 //       watches the pixel at (WX, WY), which the swap does not move, until it
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,7 @@ int Usage() {
   std::fprintf(stderr,
                "Usage: window_probe first-frame PROGRAM [ARGS...]\n"
                "       window_probe shot FILE.png\n"
+               "       window_probe changes SECONDS\n"
                "       window_probe release-to-clear X1 Y1 X2 Y2 WX WY\n");
   return 2;
 }
@@ -73,6 +79,33 @@ int FirstFrame(Display* display, Window root, int w, int h, char** argv) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d %.1f\n", static_cast<int>(pid), ms);
   return 0;
+}
+
+// A cheap fingerprint of the screen: every pixel, mixed.
+uint64_t Fingerprint(Display* display, Window root, int w, int h) {
+  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image->data);
+  const size_t size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
+  for (size_t i = 0; i < size; i += 4) hash = (hash ^ *reinterpret_cast<const uint32_t*>(bytes + i)) * 1099511628211ull;
+  XDestroyImage(image);
+  return hash;
+}
+
+int Changes(Display* display, Window root, int w, int h, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t last = Fingerprint(display, root, w, h);
+  for (;;) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > seconds * 1000) return 0;
+    const uint64_t now = Fingerprint(display, root, w, h);
+    if (now != last) {
+      std::printf("%.1f\n", ms);
+      std::fflush(stdout);
+      last = now;
+    }
+  }
 }
 
 int Shot(Display* display, Window root, int w, int h, const char* file) {
@@ -178,6 +211,8 @@ int main(int argc, char** argv) {
     status = FirstFrame(display, root, attributes.width, attributes.height, argv + 2);
   else if (std::strcmp(argv[1], "shot") == 0 && argc == 3)
     status = Shot(display, root, attributes.width, attributes.height, argv[2]);
+  else if (std::strcmp(argv[1], "changes") == 0 && argc == 3)
+    status = Changes(display, root, attributes.width, attributes.height, std::atof(argv[2]));
   else if (std::strcmp(argv[1], "release-to-clear") == 0 && argc == 8)
     status = ReleaseToClear(display, root, argv + 2);
   else

@@ -12,6 +12,7 @@
 
 #include "board/BoardDeadlock.h"
 #include "board/BoardShuffler.h"
+#include "board/ScreenFit.h"
 #include "fx/ParticleManager.h"
 
 namespace m3 {
@@ -98,6 +99,10 @@ void Board::PlaceGamePiece(GamePiece* gamePiece, int x, int y) {
 }
 
 void Board::SetupCamera() {
+  if (auto* fit = GetComponent<ScreenFit>(); fit && fit->enabled) {
+    fit->Fit();
+    return;
+  }
   Camera* camera = Camera::Main();
   if (!camera) return;
   camera->gameObject().SetPosition(

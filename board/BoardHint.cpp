@@ -22,11 +22,20 @@ bool BoardHint::TakesSwap() const {
 }
 
 // Game time: the idle clock stands still while paused, like everything else.
+// The routine looks every frame that runs, but asks for none of its own
+// until the hint is due, and then only as often as the pulse steps: a
+// player thinking costs the window and the page next to nothing. Every frame
+// runs in a fixed-step run, so the hint shows in the same frame either way.
 Routine BoardHint::HintRoutine() {
   uint64_t presses = engine().input().presses();
   double idle = 0, shown = 0;
-  for (;;) {
-    co_await NextFrame();
+  for (bool waiting = false;; waiting = presses == engine().input().presses() && TakesSwap()) {
+    if (!waiting)
+      co_await RecheckNextFrame();
+    else if (!isShowing())
+      co_await RecheckNextFrame(hintDelay - idle);
+    else
+      co_await RecheckNextFrame(pulseFrameRate > 0 ? 1.0 / pulseFrameRate : 0.0);
     const uint64_t now = engine().input().presses();
     if (now != presses || !TakesSwap()) {
       presses = now;

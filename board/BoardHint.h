@@ -17,6 +17,9 @@ class BoardHint : public Component {
   float hintDelay = 0;  // Seconds without a touch; 0 turns the hint off.
   float pulseTime = 1;  // Seconds of one pulse.
   float pulseStrength = 0.3f;  // How far the pieces brighten towards white, 0 to 1.
+  // Times a second the pulse steps (0: every frame). Waiting for the hint
+  // keeps no frame going; a pulse of a few steps a second keeps few.
+  float pulseFrameRate = 0;
   // An effect placed behind each of the two pieces (a soft glow), moving with
   // it and removed with the hint. May be absent.
   Prefab hintPrefab;

@@ -2,6 +2,7 @@
 #include "board/BoardDeadlock.h"
 #include "board/BoardHint.h"
 #include "board/BoardShuffler.h"
+#include "board/ScreenFit.h"
 #include "board/BoardTray.h"
 #include "shared/TypeRegistration.h"
 #include "platform/core/ReflectCodecs.h"
@@ -259,6 +260,10 @@ void RegisterBoardTypes(TypeRegistry& types) {
                          t.Field("pulseTime", &BoardHint::pulseTime, "Seconds of one pulse.", {.min = 0.05});
                          t.Field("pulseStrength", &BoardHint::pulseStrength,
                                  "How far the two pieces brighten towards white, 0 to 1.", {.min = 0, .max = 1});
+                         t.Field("pulseFrameRate", &BoardHint::pulseFrameRate,
+                                 "Times a second the pulse steps (0: every frame); a few keep a still screen asleep "
+                                 "between them.",
+                                 {.min = 0});
                          t.Field("hintPrefab", &BoardHint::hintPrefab,
                                  "Effect placed behind each of the two pieces while the hint shows; may be absent.");
                          t.Field("arrowPrefab", &BoardHint::arrowPrefab,
@@ -274,6 +279,15 @@ void RegisterBoardTypes(TypeRegistry& types) {
                                  "World object whose sprites are stretched over the board; slice their frames.");
                          t.Field("margin", &BoardTray::margin, "World units the tray reaches past the cells.",
                                  {.min = 0, .max = 5});
+                       });
+  types.Add<ScreenFit>("ScreenFit",
+                       "Fits the board into the screen the HUD leaves free, and again whenever the screen changes; "
+                       "without it the board frames itself once as it is set up.",
+                       [](TypeBuilder<ScreenFit>& t) {
+                         t.Field("keepClearOf", &ScreenFit::keepClearOf,
+                                 "Widgets the board keeps clear of while they are active: in portrait each takes the "
+                                 "screen from its nearer end to its far edge, in landscape from its nearer side.");
+                         t.Field("margin", &ScreenFit::margin, "Cells left free around the board.", {.min = 0});
                        });
   types.Add<BoardShuffler>("BoardShuffler", "Shuffles the board's ordinary pieces when no swap is left.");
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "fx/SoundManager.h"
 #include "platform/core/AssetCache.h"
@@ -211,14 +212,17 @@ void Campaign::UseStore(SaveStore* store) {
   });
   const std::string name = store->Name();
   std::string error;
+  bool isRead = false;  // Something is there, and it could be read.
   // Takes in what the store keeps; true when that is damaged or unreadable.
   const auto damaged = [&](const SaveStore::Kept& kept) {
     error.clear();
+    isRead = false;
     if (!kept) {
       error = kept.error();
       return true;
     }
     if (!*kept) return false;  // Nothing saved yet.
+    isRead = true;
     Progress read;
     const Progress::ReadResult result = read.FromText(**kept, error);
     if (result == Progress::ReadResult::Ok) {
@@ -229,6 +233,7 @@ void Campaign::UseStore(SaveStore* store) {
       isStoreWritable_ = false;
       engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
                                     ". It is kept as it is, and this game's progress will not be saved."));
+      CannotKeep("Progress is not saved:\na newer version of the game saved here");
       return false;
     }
     return true;
@@ -248,12 +253,40 @@ void Campaign::UseStore(SaveStore* store) {
   if (*keptAs) {
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error + ". It was kept as " +
                                   **keptAs + ", and the game starts from the beginning."));
+  } else if (isRead) {
+    // A damaged save that cannot be copied (too large for a full storage):
+    // left in place it would keep every later save out, for good, and what
+    // it held is lost either way, so the fresh progress takes its place.
+    engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
+                                  ", and it cannot be moved aside (" + keptAs->error() +
+                                  "). The game starts from the beginning, and its first save replaces it."));
   } else {
+    // Not even readable (a folder or a device at the save's place): it is
+    // left alone, whatever it is.
     isStoreWritable_ = false;
     engine_.log().Warning(OneLine("The saved progress in " + name + " cannot be used: " + error +
                                   ", and it cannot be moved aside (" + keptAs->error() +
                                   "). The game starts from the beginning and will not save."));
+    CannotKeep("Progress is not saved:\nthe save cannot be read");
   }
+}
+
+void Campaign::KeepNothing(const std::string& why) {
+  store_ = nullptr;
+  isStoreWritable_ = false;
+  engine_.log().Warning(OneLine("Nothing can be kept here (" + why + "); progress will not be saved."));
+  CannotKeep("Progress is not saved:\nstorage is turned off here");
+}
+
+void Campaign::CannotKeep(const std::string& line) {
+  if (isNoticeGiven_ || !notice_.empty()) return;
+  notice_ = line;
+}
+
+std::string Campaign::TakeNotice() {
+  if (notice_.empty()) return {};
+  isNoticeGiven_ = true;
+  return std::exchange(notice_, std::string());
 }
 
 int Campaign::IndexOfScene(const std::string& scene) const {
@@ -383,12 +416,14 @@ bool Campaign::SaveNow(bool onlyIfItAdds) {
   const Result<Progress::SaveResult> saved = progress_.SaveTo(*store_, problem, onlyIfItAdds);
   if (!saved) {
     engine_.log().Warning(OneLine("The progress cannot be saved in " + store_->Name() + ": " + saved.error()));
+    CannotKeep("Progress could not be saved:\nthe storage is full or turned off");
     return false;
   }
   if (*saved == Progress::SaveResult::KeptNewer) {
     isStoreWritable_ = false;
     engine_.log().Warning(OneLine("The saved progress in " + store_->Name() + " was replaced by a newer game's (" +
                                   problem + "). It is kept as it is, and this game's progress will not be saved."));
+    CannotKeep("Progress is not saved:\na newer version of the game saved here");
     return false;
   }
   return *saved == Progress::SaveResult::Saved;

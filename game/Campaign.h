@@ -78,8 +78,12 @@ class Campaign : public SettingsStore {
   // Keeps the progress in this store from now on, reading what it holds. A
   // damaged save is set aside and a save from a newer game is left alone
   // (and never written); either way one warning says so and play starts
-  // from the beginning.
+  // from the beginning. A damaged save that cannot be set aside (too large
+  // to copy in a full storage) is replaced by the next save instead of
+  // keeping every later one out. No store at all keeps nothing, and says so
+  // (`why`: the reason, for the warning).
   void UseStore(SaveStore* store);
+  void KeepNothing(const std::string& why);
   // Makes this the engine's settings store, applying the saved settings now,
   // until the campaign goes.
   void KeepSettings();
@@ -132,6 +136,10 @@ class Campaign : public SettingsStore {
   // there meanwhile. A failed write is a warning; play goes on.
   bool Save();
   uint64_t lastSeed() const { return lastSeed_; }
+  // A short line for the player when progress cannot be kept (no storage, a
+  // full one, a newer game's save): the map shows it, once a launch, and
+  // takes it so that it does not show again.
+  std::string TakeNotice();
 
   // SettingsStore: what the save holds (nothing kept: the defaults), and a
   // change saved at once with the progress.
@@ -143,6 +151,8 @@ class Campaign : public SettingsStore {
   // Save, or with `onlyIfItAdds` only when the store lacks a record of
   // this copy's at its best.
   bool SaveNow(bool onlyIfItAdds);
+  // Progress will not be kept: the player is told once.
+  void CannotKeep(const std::string& line);
 
   Engine& engine_;
   CampaignList list_;
@@ -175,6 +185,8 @@ class Campaign : public SettingsStore {
   int StarsOf(int first, int count) const;
   bool keepsSettings_ = false;
   std::shared_ptr<Campaign*> self_ = std::make_shared<Campaign*>(this);  // Gone with the campaign.
+  std::string notice_;
+  bool isNoticeGiven_ = false;
 };
 
 // The seed of game `game` (0 the first) of a session started with `seed`,

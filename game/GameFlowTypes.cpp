@@ -56,6 +56,9 @@ void RegisterGameFlowTypes(TypeRegistry& types) {
   types.Add<LevelMap>("LevelMap", "The campaign's map: a button per level along a path that scrolls with a drag.",
                       [](TypeBuilder<LevelMap>& t) {
                         t.Field("titleText", &LevelMap::titleText, "Label that shows the campaign's title.");
+                        t.Field("noticeText", &LevelMap::noticeText,
+                                "Label that says, on the first map after it happens, that progress cannot be kept "
+                                "(its object is hidden otherwise); may be absent.");
                         t.Field("content", &LevelMap::content,
                                 "Rectangle anchored at the top of its parent that holds the buttons and scrolls.");
                         t.Field("levelButton", &LevelMap::levelButton, "Template of a level's button (LevelButton).");

@@ -194,6 +194,12 @@ Routine GameManager::StartGameRoutine() {
       window.ShowCollectionGoal(true);
       if (window.collectionGoalLayout)
         ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals, window.collectionGoalLayout.get(), 80);
+      // What must be collected is the goal a player has to read first; the
+      // score that must also be reached is the first score goal.
+      if (window.opensWithCollection) {
+        const bool isTimed = levelGoal->levelCounter == LevelCounter::Timer;
+        window.ShowCollectionOpening(goals.empty() ? 0 : goals.front(), isTimed ? window.timerIcon : window.movesIcon);
+      }
     }
   }
   while (!isReadyToBegin) co_await RecheckNextFrame();

@@ -58,6 +58,11 @@ void LevelMap::OnActivate() {
   }
   Campaign* campaign = Campaign::Of(engine());
   if (titleText && campaign && !campaign->list().title.empty()) titleText->SetText(campaign->list().title);
+  if (noticeText) {
+    const std::string notice = campaign ? campaign->TakeNotice() : std::string();
+    noticeText->SetText(notice);
+    noticeText->gameObject().SetActive(!notice.empty());
+  }
   if (!content || !levelButton || !campaign) return;
   const int n = campaign->size();
   const bool winding = wave > 0;
@@ -180,6 +185,8 @@ Routine LevelMap::FollowDrag() {
         ApplyScroll();
       }
     }
+    // A turned screen may leave less path to scroll through than before.
+    if (!input.isDown() && scroll_ > MaxScroll()) ApplyScroll();
     wasDown = input.isDown();
     // Only the finger moves the path, and a frame with input is never left
     // out: the window and the page may sleep while the map stands still.

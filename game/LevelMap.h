@@ -43,6 +43,9 @@ class LevelButton : public Component, public PointerHandler {
 class LevelMap : public Component {
  public:
   Ref<Text> titleText;
+  // Shows, once a launch, that progress cannot be kept; hidden otherwise.
+  // Its parent may be a bar that shows with it.
+  Ref<Text> noticeText;
   Ref<RectTransform> content;  // Holds the buttons; scrolls inside its parent.
   Prefab levelButton;
   Prefab pathPiece;  // A bar (with a RectTransform) laid from each level to the next.

@@ -1,5 +1,6 @@
 #include "game/LevelTip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/Board.h"
@@ -62,6 +63,8 @@ std::string LevelTip::CheckSwap(const Board& board, const LevelTip& tip) {
 }
 
 void LevelTip::OnActivate() {
+  if (card)
+    if (const auto* rt = card->GetComponent<RectTransform>()) cardHome_ = rt->anchoredPosition;
   if (card) card->SetActive(false);
   if (hand) hand->SetActive(false);
   if (tip.empty()) return;
@@ -87,6 +90,8 @@ Routine LevelTip::TipRoutine() {
     co_await NextFrame();
     shown += static_cast<float>(engine().clock().deltaTime);
     PlaceHand(shown);
+    // A turned screen has moved the board under the card.
+    if (engine().screenWidth() != placedForWidth_ || engine().screenHeight() != placedForHeight_) PlaceCard();
   }
   Hide();
 }
@@ -97,6 +102,7 @@ void LevelTip::Show() {
   if (cardText) cardText->SetText(text);
   if (hand) hand->SetActive(true);
   PlaceHand(0);
+  PlaceCard();
   engine().events().Publish(TipShown{tip, fromX, fromY, toX, toY});
   if (Campaign* campaign = Campaign::Of(engine())) campaign->MarkTipSeen(tip);
 }
@@ -106,6 +112,42 @@ void LevelTip::Hide() {
   if (card) card->SetActive(false);
   if (hand) hand->SetActive(false);
   engine().events().Publish(TipHidden{});
+}
+
+// The card stands over the board's middle, on screen, and never over the two
+// cells it is about: a swap the card would cover (the bottom row, on a board
+// that fills the screen down to the card) takes the card to just above it,
+// or below it when there is no room above.
+void LevelTip::PlaceCard() {
+  placedForWidth_ = engine().screenWidth();
+  placedForHeight_ = engine().screenHeight();
+  auto* rt = card ? card->GetComponent<RectTransform>() : nullptr;
+  const Camera* camera = Camera::Main(engine());
+  if (!rt || !camera) return;
+  rt->anchoredPosition = cardHome_;
+  const Rect r = rt->ScreenRect();
+  const float units = rt->width();
+  if (r.w <= 0 || r.h <= 0 || units <= 0) return;
+  const float pixelsPerUnit = r.w / units;
+  const Vec2 a = camera->WorldToScreen({static_cast<float>(fromX), static_cast<float>(fromY), 0});
+  const Vec2 b = camera->WorldToScreen({static_cast<float>(toX), static_cast<float>(toY), 0});
+  const float halfCell = std::abs(camera->WorldToScreen({0.5f, 0, 0}).x - camera->WorldToScreen({0, 0, 0}).x);
+  const float gap = halfCell * 0.5f;
+  const float top = std::min(a.y, b.y) - halfCell - gap, bottom = std::max(a.y, b.y) + halfCell + gap;
+  float dx = 0, dy = 0;  // Pixels, y down.
+  if (const Board* board = engine().world().FindObjectOfType<Board>()) {
+    const float middle = camera->WorldToScreen({static_cast<float>(board->width - 1) * 0.5f, 0, 0}).x;
+    const SafeArea& safe = engine().safeArea();
+    const float left = safe.left, right = static_cast<float>(engine().screenWidth()) - safe.right;
+    dx = std::clamp(middle - r.w * 0.5f, left, std::max(left, right - r.w)) - r.x;
+  }
+  if (r.y < bottom && r.y + r.h > top) {
+    if (top - r.h >= engine().safeArea().top)
+      dy = top - (r.y + r.h);
+    else
+      dy = bottom - r.y;
+  }
+  rt->anchoredPosition = {cardHome_.x + dx / pixelsPerUnit, cardHome_.y - dy / pixelsPerUnit};
 }
 
 // A press on the first piece, a drag onto the second, a rest there, again.

@@ -41,8 +41,11 @@ class LevelTip : public Component {
   void Show();
   void Hide();
   void PlaceHand(float t);
+  void PlaceCard();
 
   bool showing_ = false;
+  Vec2 cardHome_;  // The card's place as the layout gives it.
+  int placedForWidth_ = 0, placedForHeight_ = 0;
 };
 
 }  // namespace m3

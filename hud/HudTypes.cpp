@@ -101,6 +101,16 @@ void RegisterHudTypes(TypeRegistry& types) {
                                      "close and outside a campaign.");
                              t.Field("goalLineCharacters", &MessageWindow::goalLineCharacters,
                                      "A goal line longer than this breaks in two at a space.", {.min = 1});
+                             t.Field("opensWithCollection", &MessageWindow::opensWithCollection,
+                                     "The opening of a collection level leads with what must be collected (\"collect\" "
+                                     "with the goal row under it) and names the score that must also be reached "
+                                     "after it, in scoreToWinText; off, it leads with the score goal.");
+                             t.Field("openingGoalRowPosition", &MessageWindow::openingGoalRowPosition,
+                                     "Where the goal row goes on such an opening (anchored position); the close puts "
+                                     "it back.");
+                             t.Field("scoreToWinText", &MessageWindow::scoreToWinText,
+                                     "Names the score a collection level must also reach, on such an opening; may be "
+                                     "absent.");
                              t.Field("winMessage", &MessageWindow::winMessage,
                                      "The closing message's words after a win (\\n breaks the line).");
                              t.Field("loseMessage", &MessageWindow::loseMessage, "The same after a loss.");

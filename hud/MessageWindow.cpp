@@ -52,6 +52,20 @@ void MessageWindow::ShowCollectionGoal(bool state) {
   if (state) ShowGoal("", collectIcon);
 }
 
+void MessageWindow::ShowCollectionOpening(int scoreToWin, const SpriteRef& limitIcon) {
+  ShowMessage(collectIcon, "collect", "start");
+  ShowGoalImage(limitIcon);
+  if (auto* row = collectionGoalLayout ? collectionGoalLayout->GetComponent<RectTransform>() : nullptr) {
+    if (!isRowMoved_) rowHome_ = row->anchoredPosition;
+    isRowMoved_ = true;
+    row->anchoredPosition = openingGoalRowPosition;
+  }
+  if (scoreToWinText) {
+    scoreToWinText->gameObject().SetActive(scoreToWin > 0);
+    scoreToWinText->SetText(scoreToWin > 0 ? "and score " + std::to_string(scoreToWin) : "");
+  }
+}
+
 namespace {
 
 // Two lines as even as the spaces allow, when one would be too long.
@@ -93,6 +107,9 @@ void MessageWindow::ShowResult(int stars, int score, const std::string& detail, 
   if (goalText) goalText->SetText("");
   ShowGoalImage(nullptr);
   if (collectionGoalLayout) collectionGoalLayout->SetActive(showGoalRow);
+  if (auto* row = collectionGoalLayout ? collectionGoalLayout->GetComponent<RectTransform>() : nullptr; row && isRowMoved_)
+    row->anchoredPosition = rowHome_;
+  if (scoreToWinText) scoreToWinText->gameObject().SetActive(false);
 }
 
 bool MessageWindow::ShowFlowControls(bool isWinner, bool hasMap) {

@@ -48,6 +48,14 @@ class MessageWindow : public Component {
   // bottom row in 25 moves"), shown on the opening only.
   Ref<Text> goalLineText;
   int goalLineCharacters = 28;  // Longer lines break in two at a space.
+  // A campaign's opening of a collection level leads with what must be
+  // collected: the headline says "collect" over the collect icon, with the
+  // window's goal row moved under it (to openingGoalRowPosition), and the
+  // score that must also be reached follows in scoreToWinText. Off, the
+  // opening leads with the score goal, as the game's rules have it.
+  bool opensWithCollection = false;
+  Vec2 openingGoalRowPosition;
+  Ref<Text> scoreToWinText;
   // The words of the closing message ("\n" breaks the line).
   std::string winMessage = "level\ncomplete";
   std::string loseMessage = "level\nfailed";
@@ -70,6 +78,9 @@ class MessageWindow : public Component {
   void ShowTimedGoal(int time);
   void ShowMovesGoal(int moves);
   void ShowCollectionGoal(bool state = true);
+  // The opening of a collection level as opensWithCollection has it; the
+  // limit's icon goes back beside the moves or the time.
+  void ShowCollectionOpening(int scoreToWin, const SpriteRef& limitIcon);
   // Shows the goal line, or hides it when empty.
   void ShowGoalLine(const std::string& line);
   // The closing message's controls: "next" after a win, "retry" after a
@@ -83,6 +94,8 @@ class MessageWindow : public Component {
   void ShowResult(int stars, int score, const std::string& detail, bool showGoalRow);
 
  private:
+  bool isRowMoved_ = false;
+  Vec2 rowHome_;  // Where the scene has the goal row.
   Routine CelebrateRoutine(int stars, int score);
   // Where the closing controls stand when more than one shows; a lone one
   // moves to the middle.

@@ -61,7 +61,12 @@ void PauseMenu::OnPauseChanged(bool paused) {
 void PauseMenu::OnBack(const BackPressed& pressed) {
   if (pressed.taken) return;
   pressed.taken = true;
-  engine().SetPaused(!engine().paused());
+  if (!engine().paused())
+    engine().SetPaused(true);
+  else if (engine().events().Heard<MapAsked>())
+    OpenMap();
+  else
+    engine().SetPaused(false);
 }
 
 void PauseMenu::ShowSettings() {

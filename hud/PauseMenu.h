@@ -35,7 +35,9 @@ class PauseMenu : public Component {
   Ref<Text> tipsText;            // "show tips again", then "tips will show"; may be absent.
 
   void OnPauseChanged(bool paused);
-  // The back key opens the menu; a second press closes it again.
+  // The back key (Escape, a phone's or the browser's back) opens the menu;
+  // from the menu it goes on to the map, or closes the menu again where there
+  // is no map (a level played alone).
   void OnBack(const BackPressed& pressed);
 
  private:

@@ -29,11 +29,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         zipped = path + ".gz"
         if "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(zipped) and os.path.isfile(path):
             ext = os.path.splitext(path)[1]
+            # A browser that has the file already asks whether it is still
+            # the same; the answer is a few bytes instead of the file again.
+            st = os.stat(zipped)
+            tag = f'"{st.st_mtime_ns:x}-{st.st_size:x}-gz"'
+            if self.headers.get("If-None-Match") == tag:
+                self.send_response(304)
+                self.send_header("ETag", tag)
+                self.end_headers()
+                return None
             f = open(zipped, "rb")
             self.send_response(200)
             self.send_header("Content-Type", TYPES.get(ext, self.guess_type(path)))
             self.send_header("Content-Encoding", "gzip")
             self.send_header("Vary", "Accept-Encoding")
+            self.send_header("ETag", tag)
             self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
             self.end_headers()
             return f

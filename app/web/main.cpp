@@ -6,6 +6,7 @@
 // browser's storage.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/cli/CommandLine.h"
 #include "play/ScriptPlayer.h"
 #include "board/Board.h"
+#include "board/ScreenFit.h"
 #include "game/Campaign.h"
 #include "game/Types.h"
 #include "game/LevelMap.h"
@@ -35,7 +37,7 @@ using namespace m3;
 
 // The page's own script (index.html) shows what these report.
 EM_JS(void, PageFailed, (const char* message), {
-  if (window.match3Page) window.match3Page.fail(UTF8ToString(message));
+  if (window.match3Page) window.match3Page.fail(UTF8ToString(message), true);
 });
 // The browser's (and so the phone's) wish for less motion, the default of the
 // game's own setting until the player chooses.
@@ -46,6 +48,10 @@ EM_JS(int, PrefersReducedMotion, (), {
 EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
+});
+// A level or the map is on: the page's back goes to the game during a level.
+EM_JS(void, PageScene, (int isLevel), {
+  if (window.match3Page) window.match3Page.scene(isLevel);
 });
 
 namespace {
@@ -128,7 +134,11 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
       options.level = value;
     } else if (key == "seed") {
       if (!cli::ParseSeed(value, options.seed)) {
-        error = "seed=\"" + value + "\" is not a whole number";
+        // Each in its own words: a number the game cannot take is not "not a number".
+        const bool digits = !value.empty() && value.find_first_not_of("0123456789", value[0] == '-' ? 1 : 0) ==
+                                                  std::string::npos && value != "-";
+        const char* why = !digits ? "is not a whole number" : value[0] == '-' ? "is below 0" : "is too large";
+        error = "seed=\"" + value + "\" " + why + ": a seed is a whole number from 0 to 18446744073709551615";
         return false;
       }
       options.hasSeed = true;
@@ -143,6 +153,20 @@ bool ParseQuery(const std::string& query, PageOptions& options, std::string& err
   return true;
 }
 
+// The page's parameters as the game will read them, and the level they name
+// (when one): a message for the player, or none.
+std::string CheckQuery(const std::string& query) {
+  PageOptions page;
+  std::string error;
+  if (!ParseQuery(query, page, error)) return error;
+  if (page.level.empty()) return {};
+  const auto files = FolderSource::Open(kPackageRoot);
+  const Result<std::string> normal = files->Resolve(page.level + ".json");
+  const Result<std::string> read = normal ? files->Read(*normal, FileKind::Level, 1) : Error{normal.error()};
+  if (!read) return "level=\"" + page.level + "\" names no level of the game (" + read.error() + ")";
+  return {};
+}
+
 // Everything lives as long as the page: the browser calls back into it.
 struct Game {
   std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
@@ -153,6 +177,7 @@ struct Game {
   Subscription editorLink;  // The map's control for the level editor.
   SdlApp* app = nullptr;  // The game app's back end.
   Engine* engine = nullptr;
+  Subscription sceneLoaded;
   std::string answer;  // The last answer of a test hook, kept for the caller to read.
 };
 Game* g_game = nullptr;
@@ -247,7 +272,11 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
     }
     return true;
   });
-  g_game->answer = nlohmann::json({{"scene", g_game->engine->scenes().active()}, {"levels", levels}}).dump();
+  std::string notice;
+  if (const LevelMap* map = g_game->engine->world().FindObjectOfType<LevelMap>())
+    if (map->noticeText && map->noticeText->gameObject().activeInHierarchy()) notice = map->noticeText->text;
+  g_game->answer =
+      nlohmann::json({{"scene", g_game->engine->scenes().active()}, {"levels", levels}, {"notice", notice}}).dump();
   return g_game->answer.c_str();
 }
 
@@ -268,6 +297,77 @@ EMSCRIPTEN_KEEPALIVE const char* match3_board() {
   }
   return text.c_str();
 }
+
+// Where things are on the screen, in screen pixels: the board's cells (once
+// the board is set up), every control a finger can press with the first
+// action it runs, and what the board keeps clear of. A test checks with it
+// that everything fits and nothing overlaps, at every size.
+EMSCRIPTEN_KEEPALIVE const char* match3_layout() {
+  if (!g_game) return "{}";
+  Engine& engine = *g_game->engine;
+  auto box = [](const Rect& r) { return nlohmann::json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; };
+  const float w = static_cast<float>(engine.screenWidth()), h = static_cast<float>(engine.screenHeight());
+  nlohmann::json out{{"width", engine.screenWidth()}, {"height", engine.screenHeight()}, {"paused", engine.paused()}};
+  nlohmann::json controls = nlohmann::json::array(), clear = nlohmann::json::array();
+  engine.world().VisitScene([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    const auto* button = o.GetComponent<Button>();
+    const auto* rect = o.GetComponent<RectTransform>();
+    if (button && rect && button->interactable && !button->onClick.empty()) {
+      const Rect r = rect->ScreenRect();
+      // A window waiting off the screen, or sliding away, is not there to press.
+      if (r.x + r.w > 0 && r.y + r.h > 0 && r.x < w && r.y < h && !play::IsSliding(*button))
+        controls.push_back({{"action", button->onClick.front().action}, {"name", o.name},
+                            {"inPauseLayer", engine.InPauseLayer(&o)}, {"rect", box(r)}});
+    }
+    return true;
+  });
+  out["controls"] = controls;
+  if (Board* board = engine.world().FindObjectOfType<Board>()) {
+    if (const Camera* camera = Camera::Main(engine); camera && !board->allTiles.empty() && board->allTiles.at(0, 0)) {
+      const Vec2 a = camera->WorldToScreen({-0.5f, static_cast<float>(board->height) - 0.5f, 0});
+      const Vec2 b = camera->WorldToScreen({static_cast<float>(board->width) - 0.5f, -0.5f, 0});
+      out["board"] = box({a.x, a.y, b.x - a.x, b.y - a.y});
+      out["cell"] = (b.x - a.x) / static_cast<float>(board->width);
+    }
+    if (const auto* fit = board->GetComponent<ScreenFit>())
+      for (const Ref<RectTransform>& r : fit->keepClearOf)
+        if (r && r->gameObject().activeInHierarchy()) clear.push_back({{"name", r->gameObject().name}, {"rect", box(r->ScreenRect())}});
+  }
+  out["clear"] = clear;
+  g_game->answer = out.dump();
+  return g_game->answer.c_str();
+}
+
+// The safe area's insets in CSS pixels (the page reads env(safe-area-inset-*)
+// on every resize); the game lays its controls out clear of them.
+EMSCRIPTEN_KEEPALIVE void match3_set_safe_area(double left, double top, double right, double bottom) {
+  if (!g_game) return;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  g_game->engine->SetSafeArea({static_cast<float>(left * ratio), static_cast<float>(top * ratio),
+                               static_cast<float>(right * ratio), static_cast<float>(bottom * ratio)});
+  Wake();
+}
+
+// Asked by the page as soon as the game has downloaded, before the "Play"
+// tap: a bad parameter is told at once, not after the player's first touch.
+EMSCRIPTEN_KEEPALIVE const char* match3_check_query(const char* query) {
+  static std::string answer;
+  answer = CheckQuery(query ? query : "");
+  return answer.c_str();
+}
+
+// The browser's back (or a phone's) during a level: the pause menu, and from
+// there the map (the page leaves on the map by itself).
+EMSCRIPTEN_KEEPALIVE void match3_back() {
+  if (!g_game) return;
+  g_game->engine->Back();
+  Wake();
+}
+
+// Pictures drawn so far: a still screen draws none (frames may still run,
+// making up the game time slept through).
+EMSCRIPTEN_KEEPALIVE double match3_drawn() { return g_game ? static_cast<double>(g_game->app->presentCount()) : 0; }
 
 // Frames run so far: none while the page is hidden.
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
@@ -345,15 +445,19 @@ int main(int argc, char** argv) {
     if (BrowserSaveStore::IsAvailable(why)) {
       game->save = std::make_unique<BrowserSaveStore>();
     } else {
-      engine.log().Warning("This browser keeps nothing for the page (" + why + "); progress will not be kept.");
-      game->save = std::make_unique<MemorySaveStore>();
+      game->game.campaign()->KeepNothing("this browser keeps nothing for the page: " + why);
     }
   }
+  game->sceneLoaded = engine.events().Subscribe<SceneLoaded>([game](const SceneLoaded&) {
+    const Campaign* campaign = game->game.campaign();
+    PageScene(!campaign || game->engine->scenes().active() != campaign->mapScene() ? 1 : 0);
+  });
   SdlOptions options;
   options.files = setup.files;
   // A phone's GPU draws through WebGL at the screen's density; the software
   // renderer would draw at CSS pixels and copy every frame through the CPU.
   options.renderer = RendererKind::Accelerated;
+  options.backQuits = false;
   auto window = std::make_unique<SdlApp>(engine, options);
   game->app = window.get();
   if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {

@@ -62,8 +62,28 @@ try {
     cpus.push((b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp));
     await context.close();
   }
+  // A slow phone: the processor slowed four times, the campaign's map as a
+  // new player opens it, from the tap on "Play" to the first drawn frame.
+  const slow = [];
+  for (let run = 0; run < 3; ++run) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+      serviceWorkers: "block" });
+    const page = await context.newPage();
+    await page.goto(`${origin}/?trace=1`);
+    await page.waitForSelector("#play:not([disabled])", { timeout: 60000 });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    const tapAt = page.evaluate(() => new Promise((resolve) =>
+      document.getElementById("play").addEventListener("click", () => resolve(performance.now()), { once: true })));
+    await page.tap("#play");
+    await page.waitForFunction(() => window.match3 && window.match3.frame() >= 1, null, { timeout: 60000, polling: "raf" });
+    slow.push(await page.evaluate(() => performance.now()) - await tapAt);
+    await context.close();
+  }
   await browser.close();
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+  console.log(`"Play" to the map's first frame with the processor slowed 4 times: ${median(slow).toFixed(0)} ms ` +
+    `(median of 3; ${slow.map((f) => f.toFixed(0)).join(", ")}; goal 600 ms)`);
   console.log(`Navigation to the game ready to play: ${median(readies).toFixed(0)} ms (median of 3; ${readies.map((f) => f.toFixed(0)).join(", ")})`);
   console.log(`"Play" to the first drawn frame: ${median(firsts).toFixed(0)} ms (median of 3; ${firsts.map((f) => f.toFixed(0)).join(", ")})`);
   console.log(`Main-thread CPU idle on the opening screen: ${(median(cpus) * 100).toFixed(1)} % (median of 3)`);

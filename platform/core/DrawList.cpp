@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "platform/core/Engine.h"
 
@@ -235,6 +237,32 @@ void DrawList::Build(const Engine& engine) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
   for (auto& [canvas, index] : canvases) BuildCanvas(*canvas);
+  DropHidden(static_cast<float>(engine.screenWidth()));
+}
+
+// What lies under a plain opaque quad over the whole screen (a screen faded
+// to solid) cannot be seen: it is left out, so that hidden things that move
+// (pieces glowing under the fader) leave the picture the same, and nothing
+// is drawn again.
+void DrawList::DropHidden(float screenWidth) {
+  for (size_t i = commands.size(); i-- > 1;) {
+    const DrawCommand& c = commands[i];
+    if (c.kind != DrawCommand::Kind::Triangles || !c.texture.empty() || c.count != 6) continue;
+    bool covers = true;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (uint32_t v = c.first; v < c.first + c.count; ++v) {
+      const DrawVertex& p = vertices[v];
+      covers = covers && p.color.a >= 0.999f;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (!covers || x0 > 0 || y0 > 0 || x1 < screenWidth || y1 < screenHeight_) continue;
+    const uint32_t offset = c.first;
+    commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
+    vertices.erase(vertices.begin(), vertices.begin() + offset);
+    for (DrawCommand& kept : commands)
+      if (kept.kind == DrawCommand::Kind::Triangles) kept.first -= offset;
+    return;
+  }
 }
 
 void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
@@ -405,40 +433,104 @@ bool SameCommand(const DrawList& a, const DrawCommand& ca, const DrawList& b, co
 }  // namespace
 
 ScreenArea DrawList::ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const {
-  if (!(background == other.background)) return {0, 0, screenWidth, screenHeight};
-  Bounds b;
+  const std::vector<ScreenArea> areas = ChangedAreas(other, screenWidth, screenHeight, 1);
+  return areas.empty() ? ScreenArea{} : areas.front();
+}
+
+namespace {
+
+bool Touch(const Bounds& a, const Bounds& b, float gap) {
+  return a.x1 + gap > b.x0 && b.x1 + gap > a.x0 && a.y1 + gap > b.y0 && b.y1 + gap > a.y0;
+}
+
+float Size(const Bounds& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+Bounds Joined(const Bounds& a, const Bounds& b) {
+  Bounds j = a;
+  j.Add(b.x0, b.y0, b.x1, b.y1);
+  return j;
+}
+
+// Joins areas that touch (or nearly: two areas a few pixels apart cost less
+// drawn as one), then the pairs that grow least until at most `most` are left.
+void Join(std::vector<Bounds>& areas, size_t most) {
+  constexpr float kNear = 8;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size() && !joined; ++i)
+      for (size_t j = i + 1; j < areas.size() && !joined; ++j)
+        if (Touch(areas[i], areas[j], kNear)) {
+          areas[i] = Joined(areas[i], areas[j]);
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+  }
+  while (areas.size() > std::max<size_t>(1, most)) {
+    size_t bi = 0, bj = 1;
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < areas.size(); ++i)
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const float grows = Size(Joined(areas[i], areas[j])) - Size(areas[i]) - Size(areas[j]);
+        if (grows < best) best = grows, bi = i, bj = j;
+      }
+    areas[bi] = Joined(areas[bi], areas[bj]);
+    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+}  // namespace
+
+std::vector<ScreenArea> DrawList::ChangedAreas(const DrawList& other, float screenWidth, float screenHeight,
+                                               size_t most) const {
+  if (!(background == other.background)) return {{0, 0, screenWidth, screenHeight}};
+  std::vector<Bounds> areas;
   const size_t n = std::max(commands.size(), other.commands.size());
   for (size_t i = 0; i < n; ++i) {
     const DrawCommand* mine = i < commands.size() ? &commands[i] : nullptr;
     const DrawCommand* theirs = i < other.commands.size() ? &other.commands[i] : nullptr;
     if (mine && theirs && SameCommand(*this, *mine, other, *theirs)) continue;
-    if (mine) AddCommand(*this, *mine, screenWidth, b);
-    if (theirs) AddCommand(other, *theirs, screenWidth, b);
-  }
-  if (!b.any) return {};
-  // A scaled picture cut by the edge of the area would be sampled from
-  // another starting point than when drawn whole, and could differ from its
-  // other part by a shade: the area grows until it holds every picture it
-  // touches. Plain colour and text cut cleanly.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const DrawCommand& cmd : commands) {
-      if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0) continue;
-      Bounds c;
-      AddCommand(*this, cmd, screenWidth, c);
-      const bool touches = c.x1 > b.x0 && c.x0 < b.x1 && c.y1 > b.y0 && c.y0 < b.y1;
-      const bool inside = c.x0 >= b.x0 && c.x1 <= b.x1 && c.y0 >= b.y0 && c.y1 <= b.y1;
-      if (touches && !inside) {
-        b.Add(c.x0, c.y0, c.x1, c.y1);
-        grew = true;
-      }
+    for (const auto& [list, cmd] : {std::pair{this, mine}, std::pair{&other, theirs}}) {
+      if (!cmd) continue;
+      Bounds b;
+      AddCommand(*list, *cmd, screenWidth, b);
+      if (b.any) areas.push_back(b);
     }
   }
+  if (areas.empty()) return {};
+  // Past a few dozen changes (a cascade), one area for all of them.
+  if (areas.size() > 8 * std::max<size_t>(1, most)) Join(areas, 1);
+  // A scaled picture cut by the edge of an area would be sampled from
+  // another starting point than when drawn whole, and could differ from its
+  // other part by a shade: each area grows until it holds every picture it
+  // touches. Plain colour and text cut cleanly.
+  std::vector<Bounds> pictures;
+  for (const DrawCommand& cmd : commands) {
+    if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0) continue;
+    Bounds c;
+    AddCommand(*this, cmd, screenWidth, c);
+    pictures.push_back(c);
+  }
+  for (bool grew = true; grew;) {
+    Join(areas, most);
+    grew = false;
+    for (Bounds& b : areas)
+      for (const Bounds& c : pictures) {
+        const bool touches = c.x1 > b.x0 && c.x0 < b.x1 && c.y1 > b.y0 && c.y0 < b.y1;
+        const bool inside = c.x0 >= b.x0 && c.x1 <= b.x1 && c.y0 >= b.y0 && c.y1 <= b.y1;
+        if (touches && !inside) {
+          b.Add(c.x0, c.y0, c.x1, c.y1);
+          grew = true;
+        }
+      }
+  }
   // Whole pixels, one more on each side for the smoothing of scaled pictures.
-  const float x0 = std::max(0.0f, std::floor(b.x0) - 1), y0 = std::max(0.0f, std::floor(b.y0) - 1);
-  const float x1 = std::min(screenWidth, std::ceil(b.x1) + 1), y1 = std::min(screenHeight, std::ceil(b.y1) + 1);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
+  std::vector<ScreenArea> out;
+  for (const Bounds& b : areas) {
+    const float x0 = std::max(0.0f, std::floor(b.x0) - 1), y0 = std::max(0.0f, std::floor(b.y0) - 1);
+    const float x1 = std::min(screenWidth, std::ceil(b.x1) + 1), y1 = std::min(screenHeight, std::ceil(b.y1) + 1);
+    if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  return out;
 }
 
 }  // namespace m3

@@ -78,6 +78,11 @@ class DrawList {
   // reach past its box, so a changed label counts its whole row band; and
   // the area holds every picture that it touches whole.
   ScreenArea ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const;
+  // The same as up to `most` separate areas, so that changes far apart (two
+  // glowing pieces in opposite corners) redraw only their own parts; areas
+  // close together are joined. Empty for the same picture.
+  std::vector<ScreenArea> ChangedAreas(const DrawList& other, float screenWidth, float screenHeight,
+                                       size_t most = 8) const;
 
   Color background{0, 0, 0, 1};
   std::vector<DrawCommand> commands;
@@ -109,6 +114,7 @@ class DrawList {
   void CollectWorld(const GameObject& object, bool inCanvas);
   void BuildCanvas(const Canvas& canvas);
   void BuildUiObject(const GameObject& object, const Canvas& canvas, bool isRoot);
+  void DropHidden(float screenWidth);
 
   std::vector<WorldItem> world_;
   std::vector<std::pair<const RectTransform*, float>> sliderFills_;

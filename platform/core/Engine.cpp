@@ -56,8 +56,16 @@ Engine::~Engine() {
 }
 
 void Engine::SetScreenSize(int w, int h) {
+  if (w == config_.screenWidth && h == config_.screenHeight) return;
   config_.screenWidth = w;
   config_.screenHeight = h;
+  events_.Publish(ScreenChanged{});
+}
+
+void Engine::SetSafeArea(const SafeArea& area) {
+  if (area == safeArea_) return;
+  safeArea_ = area;
+  events_.Publish(ScreenChanged{});
 }
 
 bool Engine::InPauseLayer(const GameObject* object) const {
@@ -123,15 +131,21 @@ void Engine::Frame(float dt, float realDt) {
 
 double Engine::SecondsUntilDue() const {
   if (world_.HasWorkDue() || input_->pending() || scenes_.HasPending()) return 0;
+  const double scale = clock_.timeScale;
+  double until = std::numeric_limits<double>::infinity();
   // While paused nothing but the pause layer's effects moves.
   for (Animated* a : animated_) {
-    if (!paused_) return 0;
+    if (!paused_) {
+      if (scale <= 0) continue;
+      until = std::min(until, a->SecondsUntilChange() / scale);
+      if (until <= 0) return 0;
+      continue;
+    }
     const auto* c = ComponentCast<const Component>(a);
     if (c && InPauseLayer(&c->gameObject())) return 0;
   }
   if (paused_) return std::numeric_limits<double>::infinity();
-  const double scale = clock_.timeScale;
-  double until = scheduler_.SecondsUntilDue(scale);
+  until = std::min(until, scheduler_.SecondsUntilDue(scale));
   if (scale > 0) until = std::min(until, world_.SecondsUntilDelayedDestroy() / scale);
   return std::max(0.0, until);
 }

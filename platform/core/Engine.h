@@ -69,6 +69,15 @@ struct PauseChanged {
 struct BackPressed {
   mutable bool taken = false;
 };
+// The screen's size or its safe area changed: a resize, a phone turned.
+struct ScreenChanged {};
+
+// Screen pixels along each edge that a notch, rounded corners or a home bar
+// may cover; controls keep out of them, backgrounds may run under them.
+struct SafeArea {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const SafeArea&, const SafeArea&) = default;
+};
 
 // Widgets with effects that advance by themselves each frame (step 4).
 class Animated {
@@ -76,6 +85,9 @@ class Animated {
   virtual ~Animated() = default;
   // Answers false once nothing is left to animate.
   virtual bool Animate(const FrameClock& clock) = 0;
+  // Game seconds until the effect next looks different; frames before then
+  // may be left out (a slow glow steps a few times a second). 0: every frame.
+  virtual double SecondsUntilChange() const { return 0; }
 };
 
 namespace detail {
@@ -164,7 +176,13 @@ class Engine {
   EventChannel& events() { return events_; }
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
+  // Either change is published (ScreenChanged) at once, so a scene refits
+  // in place, whatever it is doing.
   void SetScreenSize(int w, int h);
+  const SafeArea& safeArea() const { return safeArea_; }
+  void SetSafeArea(const SafeArea& area);
+  // Wider than tall: the scene's landscape layout applies.
+  bool landscape() const { return config_.screenWidth > config_.screenHeight; }
   const TypeRegistry* types() const { return types_; }
   void SetTypes(const TypeRegistry* types) { types_ = types; }
   // Nothing of this engine is ever drawn (the simulator): work whose only
@@ -201,6 +219,7 @@ class Engine {
   EventChannel events_;
   const TypeRegistry* types_ = nullptr;
 
+  SafeArea safeArea_;
   bool paused_ = false;
   bool headless_ = false;
   bool quitRequested_ = false;

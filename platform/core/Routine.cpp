@@ -164,6 +164,7 @@ void Scheduler::StopAll() {
   }
   nextFrame_.clear();
   nextFrameWork_ = 0;
+  recheckDue_ = std::numeric_limits<double>::infinity();
   timedGame_.clear();
   timedReal_.clear();
 }
@@ -238,6 +239,7 @@ void Scheduler::PopDue(std::vector<Timed>& heap, double now, std::vector<Timed>&
 double Scheduler::SecondsUntilDue(double timeScale) const {
   if (nextFrameWork_ > 0) return 0;
   double until = std::numeric_limits<double>::infinity();
+  if (recheckDue_ < until && timeScale > 0) until = (recheckDue_ - gameTime_) / timeScale;
   if (!timedReal_.empty()) until = std::min(until, timedReal_.front().due - realTime_);
   if (!timedGame_.empty() && timeScale > 0) until = std::min(until, (timedGame_.front().due - gameTime_) / timeScale);
   return std::max(0.0, until);
@@ -251,6 +253,7 @@ void Scheduler::Resume(double gameTime, double realTime, uint64_t frame) {
   resuming_.swap(nextFrame_);
   nextFrame_.clear();
   nextFrameWork_ = 0;
+  recheckDue_ = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < resuming_.size(); ++i) {
     const Waiting w = resuming_[i];
     Slot& s = slots_[w.slot];

@@ -17,7 +17,9 @@
 // a child routine on the same owner and resumes the parent in the same frame
 // in which the child finishes. Routine parameters are taken by value; never
 // write a coroutine as a capturing lambda.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/core/Coro.h"
@@ -95,7 +97,13 @@ struct NextFrame {
 // RecheckNextFrame();`). Its place in the frame is NextFrame's; but a frame
 // in which nothing else would run cannot change the answer, so a back end
 // may leave such frames out and sleep (see Engine::SecondsUntilDue).
+// Given seconds of game time, the routine also has something of its own due
+// then (a hint to show, a pulse's next step): frames may be left out until
+// that moment, but not past it. Every frame that does run resumes it.
 struct RecheckNextFrame {
+  RecheckNextFrame() = default;
+  explicit RecheckNextFrame(double dueIn) : seconds(dueIn) {}
+  double seconds = std::numeric_limits<double>::infinity();
   bool await_ready() const noexcept { return false; }
   inline void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
@@ -189,6 +197,8 @@ class Scheduler {
   std::vector<uint32_t> free_;
   std::vector<Waiting> nextFrame_, resuming_;
   size_t nextFrameWork_ = 0;  // Of nextFrame_, those from NextFrame (not rechecks).
+  // The soonest game time a recheck waiting in nextFrame_ has something due.
+  double recheckDue_ = std::numeric_limits<double>::infinity();
   std::vector<Timed> timedGame_, timedReal_, due_;
   uint64_t seq_ = 0;
   double gameTime_ = 0, realTime_ = 0;
@@ -205,6 +215,8 @@ inline void NextFrame::await_suspend(Routine::Handle h) {
 inline void RecheckNextFrame::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.scheduler->nextFrame_.push_back({p.slot, p.scheduler->slots_[p.slot].generation});
+  if (seconds < std::numeric_limits<double>::infinity())
+    p.scheduler->recheckDue_ = std::min(p.scheduler->recheckDue_, p.scheduler->gameTime_ + std::max(0.0, seconds));
 }
 
 }  // namespace m3

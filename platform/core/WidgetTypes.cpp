@@ -61,6 +61,13 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("minWidth", &Canvas::minWidth,
             "Canvas units the screen always shows across: on a narrower screen the canvas scales to its width "
             "instead of its height (0: always by the height).");
+    t.Field("landscapeMinSize", &Canvas::landscapeMinSize,
+            "On a screen wider than tall, canvas units that always fit across and down (a side of 0 sets no "
+            "bound; 0, 0: the portrait rules above).",
+            {.min = 0});
+    t.Field("insideSafeArea", &Canvas::insideSafeArea,
+            "Lays the canvas out within the screen's safe area (clear of notches and the home bar) rather than "
+            "over the whole screen.");
   });
   types.Add<RectTransform>("RectTransform", "A user-interface rectangle.", [](auto& t) {
     t.Field("anchorMin", &RectTransform::anchorMin, "Lower left anchor, as a fraction of the parent.");
@@ -69,6 +76,18 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("anchoredPosition", &RectTransform::anchoredPosition, "From the anchors to the pivot, canvas units.");
     t.Field("sizeDelta", &RectTransform::sizeDelta, "Size beyond the anchors, canvas units.");
   });
+  types.Add<LandscapeRect>(
+      "LandscapeRect",
+      "The place of the object's RectTransform on a screen wider than tall; a field left out takes the "
+      "RectTransform's default, not its portrait value.",
+      [](auto& t) {
+        t.Field("anchorMin", &LandscapeRect::anchorMin, "Lower left anchor, as a fraction of the parent.");
+        t.Field("anchorMax", &LandscapeRect::anchorMax, "Upper right anchor, as a fraction of the parent.");
+        t.Field("pivot", &LandscapeRect::pivot,
+                "The point that the anchored position places, as a fraction of itself.");
+        t.Field("anchoredPosition", &LandscapeRect::anchoredPosition, "From the anchors to the pivot, canvas units.");
+        t.Field("sizeDelta", &LandscapeRect::sizeDelta, "Size beyond the anchors, canvas units.");
+      });
   types.Add<Graphic>("Graphic", "A plain coloured user-interface rectangle.", [](auto& t) {
     t.Field("color", &Graphic::color, "Colour.");
     t.Field("alpha", &Graphic::alpha, "Opacity factor before the first fade.");
@@ -129,6 +148,10 @@ void RegisterEngineTypes(TypeRegistry& types) {
     t.Field("size", &ParticleEmitter::size, "World units.");
     t.Field("playOnAwake", &ParticleEmitter::playOnAwake, "Bursts when activated.");
     t.Field("loop", &ParticleEmitter::loop, "Keeps bursting while playing.");
+    t.Field("frameRate", &ParticleEmitter::frameRate,
+            "Times a second a looping emitter moves its particles (0: every frame); for slow effects that stay in "
+            "place, such as glows, so that a still screen wakes only for those steps.",
+            {.min = 0});
     t.Field("gravity", &ParticleEmitter::gravity, "Pull downwards, world units per second squared.");
     t.Field("endSize", &ParticleEmitter::endSize, "Size at the end of a particle's life, as a share of size.",
             {.min = 0});

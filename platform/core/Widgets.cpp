@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace m3 {
 
@@ -80,15 +81,34 @@ bool BoxCollider2D::Contains(const Vec3& world) const {
 
 // --- User interface ----------------------------------------------------------
 
+namespace {
+// The part of the screen a canvas lays out in, in pixels.
+Rect LayoutArea(const Canvas& canvas) {
+  const Engine& e = canvas.engine();
+  const SafeArea inset = canvas.insideSafeArea ? e.safeArea() : SafeArea{};
+  const float w = std::max(1.0f, static_cast<float>(e.screenWidth()) - inset.left - inset.right);
+  const float h = std::max(1.0f, static_cast<float>(e.screenHeight()) - inset.top - inset.bottom);
+  return {inset.left, inset.bottom, w, h};
+}
+}  // namespace
+
 float Canvas::Scale() const {
-  const float byHeight = static_cast<float>(engine().screenHeight()) / std::max(1.0f, referenceResolution.y);
+  const Rect area = LayoutArea(*this);
+  if (engine().landscape() && (landscapeMinSize.x > 0 || landscapeMinSize.y > 0)) {
+    float s = std::numeric_limits<float>::infinity();
+    if (landscapeMinSize.x > 0) s = std::min(s, area.w / landscapeMinSize.x);
+    if (landscapeMinSize.y > 0) s = std::min(s, area.h / landscapeMinSize.y);
+    return s;
+  }
+  const float byHeight = area.h / std::max(1.0f, referenceResolution.y);
   if (minWidth <= 0) return byHeight;
-  return std::min(byHeight, static_cast<float>(engine().screenWidth()) / minWidth);
+  return std::min(byHeight, area.w / minWidth);
 }
 
 Rect Canvas::CanvasRect() const {
   const float s = Scale();
-  return {0, 0, static_cast<float>(engine().screenWidth()) / s, static_cast<float>(engine().screenHeight()) / s};
+  const Rect area = LayoutArea(*this);
+  return {area.x / s, area.y / s, area.w / s, area.h / s};
 }
 
 Rect RectTransform::ParentRect() const {
@@ -101,18 +121,40 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::WorldRect() const {
+  // Looked up only in landscape: portrait screens, and every headless run,
+  // pay nothing for the other layout.
+  const LandscapeRect* other = engine().landscape() ? gameObject().GetComponent<LandscapeRect>() : nullptr;
+  const Vec2& aMin = other ? other->anchorMin : anchorMin;
+  const Vec2& aMax = other ? other->anchorMax : anchorMax;
+  const Vec2& piv = other ? other->pivot : pivot;
+  const Vec2& pos = other ? other->anchoredPosition : anchoredPosition;
+  const Vec2& size = other ? other->sizeDelta : sizeDelta;
   const Rect p = ParentRect();
-  const float w = p.w * (anchorMax.x - anchorMin.x) + sizeDelta.x;
-  const float h = p.h * (anchorMax.y - anchorMin.y) + sizeDelta.y;
-  const float refX = p.x + p.w * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x);
-  const float refY = p.y + p.h * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
-  const float px = refX + anchoredPosition.x, py = refY + anchoredPosition.y;
-  return {px - pivot.x * w, py - pivot.y * h, w, h};
+  const float w = p.w * (aMax.x - aMin.x) + size.x;
+  const float h = p.h * (aMax.y - aMin.y) + size.y;
+  const float refX = p.x + p.w * (aMin.x + (aMax.x - aMin.x) * piv.x);
+  const float refY = p.y + p.h * (aMin.y + (aMax.y - aMin.y) * piv.y);
+  const float px = refX + pos.x, py = refY + pos.y;
+  return {px - piv.x * w, py - piv.y * h, w, h};
 }
 
+Rect RectTransform::ScreenRect() const {
+  const Canvas* canvas = nullptr;
+  for (const GameObject* o = &gameObject(); o && !canvas; o = o->parent()) canvas = o->GetComponent<Canvas>();
+  if (!canvas) return {};
+  const float s = canvas->Scale();
+  const Rect r = WorldRect();
+  return {r.x * s, static_cast<float>(engine().screenHeight()) - (r.y + r.h) * s, r.w * s, r.h * s};
+}
+
+// A width set while the game runs (a row as wide as its goals) holds in
+// both layouts. A landscape place that stretches takes the parent as it is
+// now, which is exact while the parent does not change size between them.
 void RectTransform::SetWidth(float w) {
   const Rect p = ParentRect();
   sizeDelta.x = w - p.w * (anchorMax.x - anchorMin.x);
+  if (auto* other = gameObject().GetComponent<LandscapeRect>())
+    other->sizeDelta.x = w - p.w * (other->anchorMax.x - other->anchorMin.x);
 }
 
 Graphic::Graphic(const Graphic& o)
@@ -356,8 +398,16 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& o)
       size(o.size),
       playOnAwake(o.playOnAwake),
       loop(o.loop),
+      frameRate(o.frameRate),
       gravity(o.gravity),
       endSize(o.endSize) {}
+
+namespace {
+// A frame due on a step may come a hair early by the sum of its float steps;
+// it still counts as the step's, rather than asking for one more frame.
+constexpr double kSlotSlack = 1e-3;
+double StepSlot(double time, float rate) { return std::floor(time * rate + kSlotSlack); }
+}  // namespace
 
 ParticleEmitter::~ParticleEmitter() {
   if (GameObject* o = owner()) o->engine().RemoveAnimated(this);
@@ -372,6 +422,8 @@ void ParticleEmitter::OnActivate() {
 void ParticleEmitter::Play() {
   if (playCount_ == 0) random_.Seed(gameObject().number());
   playing_ = true;
+  lastStep_ = engine().clock().time;
+  stepSlot_ = frameRate > 0 ? StepSlot(lastStep_, frameRate) : 0;
   ++playCount_;
   particles_.clear();
   // The particles of an engine that is never drawn are seen by no one and
@@ -402,7 +454,14 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
     Stop();
     return false;
   }
-  const float dt = clock.deltaTime;
+  float dt = clock.deltaTime;
+  if (SteppedSlowly()) {
+    const double slot = StepSlot(clock.time, frameRate);
+    if (slot <= stepSlot_) return true;
+    dt = static_cast<float>(clock.time - lastStep_);
+    stepSlot_ = slot;
+  }
+  lastStep_ = clock.time;
   for (auto& p : particles_) {
     p.age += dt;
     p.position = p.position + p.velocity * dt;
@@ -418,6 +477,11 @@ bool ParticleEmitter::Animate(const FrameClock& clock) {
     playing_ = false;
   }
   return playing_ || !particles_.empty();
+}
+
+double ParticleEmitter::SecondsUntilChange() const {
+  if (!SteppedSlowly()) return 0;
+  return std::max(0.0, (stepSlot_ + 1 - kSlotSlack) / frameRate - engine().clock().time);
 }
 
 }  // namespace m3

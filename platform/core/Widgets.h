@@ -113,6 +113,14 @@ class Canvas : public Component {
   // width sets it here: below it, the canvas scales to the width instead.
   // 0 keeps the height's scale at every aspect.
   float minWidth = 0;
+  // On a screen wider than tall the canvas scales so that at least this
+  // many canvas units fit across and down (a side of 0 sets no bound);
+  // 0, 0 keeps the rules above. A short landscape screen would otherwise
+  // shrink a canvas laid out for the height of a portrait one.
+  Vec2 landscapeMinSize;
+  // Lays the canvas out within the screen's safe area, clear of notches
+  // and the home bar; otherwise over the whole screen.
+  bool insideSafeArea = false;
   float Scale() const;  // Screen pixels per canvas unit.
   Rect CanvasRect() const;
 };
@@ -130,9 +138,26 @@ class RectTransform : public Component {
 
   Rect ParentRect() const;
   Rect WorldRect() const;
+  // The rectangle in screen pixels, origin top left and y down as the
+  // pointer's; empty outside a canvas.
+  Rect ScreenRect() const;
   float width() const { return WorldRect().w; }
   float height() const { return WorldRect().h; }
   void SetWidth(float w);
+};
+
+// The place of the RectTransform on the same object while the screen is
+// wider than tall: the whole rectangle, each field as the RectTransform's.
+// A field left out takes the RectTransform's default, not its portrait
+// value. The portrait place is what the RectTransform holds: code that
+// moves a rectangle moves it in portrait only (SetWidth sets both widths).
+class LandscapeRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
 };
 
 // Anything drawn on the user interface: a colour, plus the engine's timed
@@ -349,6 +374,11 @@ class ParticleEmitter : public Component, public Animated {
   float size = 0.15f;
   bool playOnAwake = true;
   bool loop = false;
+  // How many times a second a looping emitter moves its particles (0: every
+  // frame): a slow glow needs only a few, and a still screen then wakes only
+  // for those. Emitters of one rate step together, on the game clock's
+  // multiples of 1/frameRate, so six glows cost one frame a step, not six.
+  float frameRate = 0;
   float gravity = 0;    // World units per second squared, pulling down.
   float endSize = 1;    // Size at the end of a particle's life, as a share of size.
 
@@ -364,14 +394,18 @@ class ParticleEmitter : public Component, public Animated {
   int playCount() const { return playCount_; }
   const std::vector<Particle>& particles() const { return particles_; }
   bool Animate(const FrameClock& clock) override;
+  double SecondsUntilChange() const override;
 
  private:
   void Burst();
+  bool SteppedSlowly() const { return playing_ && loop && frameRate > 0; }
   std::vector<Particle> particles_;
   Random random_;
   bool playing_ = false;
   int playCount_ = 0;
   float emitTimer_ = 0;
+  double lastStep_ = 0;   // Game time of the last step (or of Play).
+  double stepSlot_ = 0;   // Of lastStep_: whole 1/frameRate since the clock began.
 };
 
 template <>

@@ -109,7 +109,7 @@ void SdlApp::PumpEvents() {
       case SDL_KEYDOWN:
         // The scene's pause menu takes the back key; without one it quits.
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat &&
-            !engine_.Back())
+            !engine_.Back() && options_.backQuits)
           isQuitting_ = true;
         break;
       case SDL_WINDOWEVENT:
@@ -186,14 +186,19 @@ bool SdlApp::DrawFrame() {
   // Drawing in software is the frame's whole cost, and its target keeps its
   // picture from frame to frame: only the part that changed is drawn again.
   // An accelerated renderer's target does not keep it; it draws everything.
+  // Changes far apart (glowing pieces in opposite corners) redraw only their
+  // own parts.
   const float w = static_cast<float>(engine_.screenWidth()), h = static_cast<float>(engine_.screenHeight());
-  ScreenArea area{0, 0, w, h};
+  std::vector<ScreenArea> areas;
+  float changed = w * h;
   if (isSoftware_ && !mustDraw_) {
-    area = list_.ChangedArea(shown_, w, h);
-    if (area.empty()) return false;
+    areas = list_.ChangedAreas(shown_, w, h);
+    if (areas.empty()) return false;
+    changed = 0;
+    for (const ScreenArea& a : areas) changed += a.w * a.h;
   }
-  const bool isPartial = area.w * area.h < 0.8f * w * h;
-  drawer_->Draw(list_, isPartial ? &area : nullptr);
+  const bool isPartial = changed < 0.8f * w * h;
+  drawer_->Draw(list_, isPartial ? &areas : nullptr);
   std::swap(list_, shown_);
   mustDraw_ = false;
   return true;

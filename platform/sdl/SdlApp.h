@@ -51,6 +51,10 @@ struct SdlOptions {
   // picture that is the same every run.
   bool fixedStep = false;
   RendererKind renderer = RendererKind::Software;
+  // The back key ends the program when the scene does not take it (on the
+  // map, say). A browser page leaves by its own back instead, and an
+  // ended loop would only leave a frozen page.
+  bool backQuits = true;
 };
 
 // The longest frame the game is told about, in seconds.

@@ -176,29 +176,52 @@ void SdlRenderer::EvictText() {
   }
 }
 
-void SdlRenderer::Draw(const DrawList& list, const ScreenArea* area) {
+void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenArea>* areas) {
   ++frame_;
   const Color& bg = list.background;
   SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-  SDL_Rect clip{};
-  if (area) {
-    clip = {static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(std::ceil(area->w)),
-            static_cast<int>(std::ceil(area->h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    // A clear would ignore the clip.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(renderer_, &clip);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  } else {
+  if (!areas) {
     SDL_RenderClear(renderer_);
+    DrawCommands(list, nullptr);
+  } else {
+    for (const ScreenArea& area : *areas) {
+      const SDL_Rect clip{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(std::ceil(area.w)),
+                          static_cast<int>(std::ceil(area.h))};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      // A clear would ignore the clip.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, &clip);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      DrawCommands(list, &clip);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
   }
+  if (frame_ % 60 == 0) EvictText();
+}
+
+void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect* clip) {
   batch_.clear();
   batchTexture_ = nullptr;
   for (const DrawCommand& cmd : list.commands) {
     if (cmd.kind == DrawCommand::Kind::Text) {
+      // Glyphs may reach a little past their box.
+      const float margin = cmd.fontPixels;
+      if (clip && (cmd.y + cmd.h + margin < static_cast<float>(clip->y) ||
+                   cmd.y - margin > static_cast<float>(clip->y + clip->h)))
+        continue;
       Flush();
       DrawText(cmd);
       continue;
+    }
+    if (clip && cmd.count > 0) {
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+        const DrawVertex& v = list.vertices[i];
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+      }
+      if (x1 < static_cast<float>(clip->x) || x0 > static_cast<float>(clip->x + clip->w) ||
+          y1 < static_cast<float>(clip->y) || y0 > static_cast<float>(clip->y + clip->h))
+        continue;
     }
     SDL_Texture* t = nullptr;
     if (!cmd.texture.empty()) {
@@ -217,8 +240,6 @@ void SdlRenderer::Draw(const DrawList& list, const ScreenArea* area) {
     }
   }
   Flush();
-  if (area) SDL_RenderSetClipRect(renderer_, nullptr);
-  if (frame_ % 60 == 0) EvictText();
 }
 
 }  // namespace m3

@@ -27,9 +27,9 @@ class SdlRenderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-  // Draws the whole list, or with `area` only that part of the screen (the
-  // rest keeps what the target already shows).
-  void Draw(const DrawList& list, const ScreenArea* area = nullptr);
+  // Draws the whole list, or with `areas` only those parts of the screen
+  // (the rest keeps what the target already shows).
+  void Draw(const DrawList& list, const std::vector<ScreenArea>* areas = nullptr);
   size_t textureCount() const { return textures_.size(); }
 
  private:
@@ -45,6 +45,8 @@ class SdlRenderer {
   const TextEntry* Line(const std::string& line, int pixels, int outline = 0);
   void DrawText(const DrawCommand& cmd);
   void Flush();
+  // The list's commands, those within the clip only when there is one.
+  void DrawCommands(const DrawList& list, const SDL_Rect* clip);
   void EvictText();
 
   SDL_Renderer* renderer_;

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "board/Board.h"
 #include "board/BoardHint.h"
+#include "game/Types.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/tools/sim/SimFiles.h"
+#include "tools/sim/LevelFiles.h"
+#include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
 
 using namespace m3;
@@ -104,6 +108,31 @@ TEST(BoardHint, NeverChangesTheGame) {
   script += "wait 1.5\nswap 2 3 3 3\nsettle\nwait 1.5\n";
   EXPECT_EQ(Only(Play(on, script, f), "hint").size(), 2u);
   EXPECT_TRUE(Only(Play(off, script, f), "hint").empty()) << "off when the delay is 0";
+}
+
+// While the player thinks, the hint asks for no frame until it is due, and
+// then only as often as its pulse steps: a still screen lets the window and
+// the page sleep, and a fixed-step run still shows the hint in its frame.
+TEST(BoardHint, AStillBoardAsksForNoFrameUntilTheHintIsDue) {
+  sim::LevelFiles files(GameTypes());
+  // Level 1's tip moves its hand until the first touch; level 7 has no tip.
+  auto found = files.Find(kLevels + "/campaign/level07.json", std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  sim::Session session(*found, {});
+  ASSERT_EQ(session.Start().error(), "");
+  std::string error;
+  session.Wait(1);
+  ASSERT_TRUE(session.PressControl("GameManager.BeginGame", error)) << error;
+  session.Wait(4);
+  ASSERT_TRUE(session.board()->activity().AtRest());
+  const double due = session.engine().SecondsUntilDue();
+  EXPECT_GT(due, 1) << "nothing to do for a while";
+  EXPECT_LT(due, 5);
+  session.Wait(due + 0.1);
+  const auto* hint = session.board()->GetComponent<BoardHint>();
+  ASSERT_TRUE(hint->isShowing());
+  EXPECT_GT(session.engine().SecondsUntilDue(), 0) << "the pulse steps " << hint->pulseFrameRate << " times a second";
+  EXPECT_LE(session.engine().SecondsUntilDue(), 1.0 / hint->pulseFrameRate + 1e-6);
 }
 
 // The campaign's hint tells which way to swap without touching the colours:

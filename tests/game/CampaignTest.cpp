@@ -11,6 +11,7 @@
 #include "game/Types.h"
 #include "game/LevelMap.h"
 #include "game/LevelTip.h"
+#include "hud/MessageWindow.h"
 #include "hud/PauseMenu.h"
 #include "shared/GameEvents.h"
 #include "platform/core/Input.h"
@@ -32,6 +33,20 @@ namespace {
 // The shipped campaign's list and map, with its first two levels.
 constexpr const char* kTwoLevels = R"({"title": "Test Campaign", "map": "campaign/map.json", "levels": [
   {"file": "campaign/level01.json", "goal": "first"}, {"file": "campaign/level02.json"}]})";
+
+// A store that can be told to refuse writes (a full storage) or to refuse
+// moving a save aside (no room for the copy).
+struct FlakyStore : MemorySaveStore {
+  bool refusesWrites = false, refusesAside = false;
+  Result<> Write(const std::string& t) override {
+    if (refusesWrites) return Error{"the storage is full"};
+    return MemorySaveStore::Write(t);
+  }
+  Result<std::string> SetAside() override {
+    if (refusesAside) return Error{"no room for a copy"};
+    return MemorySaveStore::SetAside();
+  }
+};
 
 ScriptCommand Command(ScriptKind kind, int number = 0) {
   ScriptCommand c{kind, 1};
@@ -105,9 +120,16 @@ class CampaignFlow : public ::testing::Test {
     return found;
   }
 
+  // What the map says about keeping progress; empty when it says nothing.
+  std::string Notice() const {
+    const LevelMap* map = session->engine().world().FindObjectOfType<LevelMap>();
+    if (!map || !map->noticeText || !map->noticeText->gameObject().activeInHierarchy()) return "";
+    return map->noticeText->text;
+  }
+
   LevelFiles files{GameTypes()};
   LevelFile file;
-  MemorySaveStore store;
+  FlakyStore store;
   std::unique_ptr<Session> session;
 };
 
@@ -337,6 +359,28 @@ TEST_F(CampaignFlow, TheOpeningNamesTheScoreToWinAndTheGoalLine) {
   Press(ScriptKind::Begin);
   PlayToTheEnd();
   EXPECT_EQ(text("GoalLine"), nullptr);
+
+  // A collection level leads with what must be collected, the score second;
+  // its goal row goes back to its place for the close.
+  session->campaign()->progress().Record("campaign/level01.json", true, 1, 700);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  Press(ScriptKind::Level, 2);
+  auto* window = session->engine().world().FindObjectOfType<MessageWindow>();
+  ASSERT_NE(window, nullptr);
+  auto* row = window->collectionGoalLayout->GetComponent<RectTransform>();
+  ASSERT_NE(text("MessageText"), nullptr);
+  EXPECT_EQ(text("MessageText")->text, "collect");
+  EXPECT_EQ(window->messageImage->sprite, window->collectIcon);
+  EXPECT_EQ(window->goalImage->sprite, window->movesIcon);
+  EXPECT_EQ(row->anchoredPosition, window->openingGoalRowPosition);
+  EXPECT_TRUE(window->collectionGoalLayout->activeInHierarchy());
+  ASSERT_NE(text("ScoreToWin"), nullptr);
+  EXPECT_EQ(text("ScoreToWin")->text, "and score 500");
+  Press(ScriptKind::Begin);
+  PlayToTheEnd();
+  EXPECT_EQ(text("ScoreToWin"), nullptr);
+  EXPECT_NE(row->anchoredPosition, window->openingGoalRowPosition);
 }
 
 // Two copies of the game on one save (a browser tab and the home-screen
@@ -368,6 +412,68 @@ TEST_F(CampaignFlow, ASaveKeepsWhatAnotherCopyOfTheGameSavedMeanwhile) {
   int warnings = 0;
   for (const LogLine& line : session->engine().log().Lines()) warnings += line.level == LogLevel::Warning;
   EXPECT_EQ(warnings, 1);
+}
+
+// When progress cannot be kept the player hears it on the map, once: a store
+// that refuses a save, a newer game's save, no store at all. A damaged save
+// too large to move aside no longer keeps every later save out: the first
+// save replaces it.
+TEST_F(CampaignFlow, TheMapSaysOnceWhenProgressCannotBeKeptAndADamagedSaveIsReplaced) {
+  store.refusesWrites = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "") << "nothing has failed yet";
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "Progress could not be saved:\nthe storage is full or turned off");
+  session->campaign()->RecordResult("Level 1", true, 900, 2);
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "") << "said once";
+  EXPECT_TRUE(session->campaign()->IsUnlocked(1)) << "the game goes on with what it holds";
+
+  std::ifstream in(std::string(MATCH3_SOURCE_DIR) + "/tests/game/saves/newer.json", std::ios::binary);
+  store = FlakyStore();
+  store.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  store.has = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "Progress is not saved:\na newer version of the game saved here");
+
+  store = FlakyStore();
+  store.text = "a damaged save too large to copy";
+  store.has = true;
+  store.refusesAside = true;
+  Start();
+  session->Frame();
+  EXPECT_EQ(Notice(), "");
+  session->campaign()->RecordResult("Level 1", true, 700, 1);
+  Progress saved;
+  std::string problem;
+  EXPECT_EQ(saved.FromText(store.text, problem), Progress::ReadResult::Ok) << problem << " in " << store.text;
+
+  session->campaign()->KeepNothing("storage is off");
+  session->campaign()->OpenMap();
+  session->Wait(0.2);
+  EXPECT_EQ(Notice(), "Progress is not saved:\nstorage is turned off here");
+}
+
+// Back during a level opens the pause menu, and from the menu goes to the
+// map; on the map nothing takes it, so the program leaves as usual.
+TEST_F(CampaignFlow, BackOpensThePauseMenuThenTheMapAndLeavesFromTheMap) {
+  Start();
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  EXPECT_TRUE(session->engine().Back());
+  session->Frame();
+  EXPECT_TRUE(session->engine().paused());
+  EXPECT_EQ(Scene(), "Level 1");
+  EXPECT_TRUE(session->engine().Back());
+  session->Wait(0.5);
+  EXPECT_EQ(Scene(), "Map");
+  EXPECT_FALSE(session->engine().paused());
+  EXPECT_FALSE(session->engine().Back());
 }
 
 // A player who gives a level up from the pause menu lands on the map, running.
@@ -551,6 +657,40 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   session->Frame();
   begin();
   EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";
+}
+
+// The card says what the hand shows: it stays on screen and off the two cells
+// of the swap (level 1's is on the bottom row, where the card starts) on a
+// tall phone, a wide one, a tablet, and after a turn while it shows.
+TEST_F(CampaignFlow, ATipsCardStaysOnScreenAndOffItsSwap) {
+  Start(1);
+  Press(ScriptKind::Level, 1);
+  Press(ScriptKind::Begin);
+  session->Wait(3);
+  Engine& engine = session->engine();
+  const LevelTip* tip = engine.world().FindObjectOfType<LevelTip>();
+  ASSERT_TRUE(tip && tip->isShowing());
+  for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{780, 1688}, std::pair{1688, 780}, std::pair{1536, 2048},
+                             std::pair{780, 1688}}) {
+    engine.SetScreenSize(w, h);
+    session->Frames(2);
+    ASSERT_TRUE(tip->isShowing());
+    const Camera* camera = Camera::Main(engine);
+    ASSERT_NE(camera, nullptr);
+    const Rect card = tip->card->GetComponent<RectTransform>()->ScreenRect();
+    const std::string at = std::to_string(w) + " x " + std::to_string(h);
+    EXPECT_GE(card.x, 0) << at;
+    EXPECT_GE(card.y, 0) << at;
+    EXPECT_LE(card.x + card.w, static_cast<float>(w) + 0.5f) << at;
+    EXPECT_LE(card.y + card.h, static_cast<float>(h) + 0.5f) << at;
+    const float half = camera->WorldToScreen({0.5f, 0, 0}).x - camera->WorldToScreen({0, 0, 0}).x;
+    for (const auto& [x, y] : {std::pair{tip->fromX, tip->fromY}, std::pair{tip->toX, tip->toY}}) {
+      const Vec2 c = camera->WorldToScreen({static_cast<float>(x), static_cast<float>(y), 0});
+      const bool apart = c.x + half <= card.x || c.x - half >= card.x + card.w || c.y + half <= card.y ||
+                         c.y - half >= card.y + card.h;
+      EXPECT_TRUE(apart) << "the card covers cell " << x << "," << y << " at " << at;
+    }
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ bool Overlap(const Rect& a, const Rect& b) {
 void ExpectClearOfEachOther(LevelFile& level, const std::string& file, const std::string& when) {
   const Rect window = level.engine.world().FindByName("MessageWindow")->GetComponent<RectTransform>()->WorldRect();
   std::vector<std::pair<std::string, Rect>> shown;
-  for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "GoalLine", "WindowGoalRow", "Button",
+  for (const char* name : {"MessageImage", "MessageText", "GoalImage", "GoalText", "GoalLine", "WindowGoalRow", "ScoreToWin", "Button",
                            "ResultStar0", "ResultStar1", "ResultStar2", "ResultScore", "ResultDetail", "NextButton",
                            "RetryButton", "MapButton"}) {
     GameObject* o = level.engine.world().FindByName(name);

@@ -491,3 +491,43 @@ TEST(DrawListChange, AreaHoldsWhatMovedBothWaysAndThePicturesItTouches) {
   EXPECT_EQ(whole.w, 1000);
   EXPECT_EQ(whole.h, 2000);
 }
+
+// A screen faded to solid hides what moves under it: the list leaves it out,
+// so the picture stays the same and nothing is drawn again.
+TEST(DrawListChange, WhatAnOpaqueFullScreenCoverHidesIsLeftOut) {
+  Scene s;
+  SpriteRenderer* glow = s.Sprite("glow", {0, 0, 0});
+  GameObject* canvas = s.engine.world().CreateObject("overlay");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  GameObject* fader = s.Ui("fader", canvas, {0, 0}, {0, 0});
+  auto* r = fader->GetComponent<RectTransform>();
+  r->anchorMax = {1, 1};
+  auto* cover = fader->AddComponent<Graphic>();
+  s.Ui("message", canvas, {300, 800}, {400, 400})->AddComponent<Image>()->sprite = Picture("window");
+  cover->alpha = 0.5f;
+  EXPECT_EQ(Textures(s.Build()).size(), 3u) << "half faded: all of it shows";
+  cover->alpha = 1;
+  const DrawList covered = s.Build();
+  EXPECT_EQ(Textures(covered), (std::vector<std::string>{"", "window.png"})) << "the cover and what lies on it";
+  glow->color.a = 0.3f;
+  EXPECT_TRUE(s.Build().SamePicture(covered));
+}
+
+// Changes far apart redraw as separate areas, changes close together as one.
+TEST(DrawListChange, ChangesFarApartAreSeparateAreas) {
+  Scene s;
+  SpriteRenderer* a = s.Sprite("a", {-4, 8, 0});  // Pixels 50..150 x 150..250.
+  SpriteRenderer* b = s.Sprite("b", {4, -8, 0});  // 850..950 x 1750..1850.
+  s.Sprite("beside", {-3, 8, 0});                 // 150..250, touching a.
+  const DrawList before = s.Build();
+  a->color.a = 0.5f;
+  b->color.a = 0.5f;
+  const std::vector<ScreenArea> areas = s.Build().ChangedAreas(before, 1000, 2000);
+  ASSERT_EQ(areas.size(), 2u);
+  float drawn = 0;
+  for (const ScreenArea& area : areas) drawn += area.w * area.h;
+  EXPECT_LT(drawn, 0.02f * 1000 * 2000);
+  const ScreenArea all = s.Build().ChangedArea(before, 1000, 2000);
+  EXPECT_GT(all.w * all.h, 0.5f * 1000 * 2000) << "one area holds both";
+  EXPECT_EQ(s.Build().ChangedAreas(before, 1000, 2000, 1).size(), 1u);
+}

@@ -50,6 +50,15 @@ class Recorder : public Component {
   Routine Forever() {
     for (;;) co_await NextFrame();
   }
+  // Looks every frame that runs, with something of its own due every
+  // `every` game seconds.
+  int looks = 0;
+  Routine Due(double every) {
+    for (;;) {
+      co_await RecheckNextFrame(every);
+      ++looks;
+    }
+  }
   bool ready = false;
   Routine Poll() {
     while (!ready) co_await RecheckNextFrame();
@@ -203,6 +212,27 @@ TEST_F(RoutineFixture, TimeUntilDueCountsWaitsButNotRechecks) {
   EXPECT_EQ(engine.SecondsUntilDue(), infinity);
   engine.input().Push({PointerType::Down, 0, 0});
   EXPECT_EQ(engine.SecondsUntilDue(), 0) << "input waits for the next frame";
+}
+
+// A recheck with something due of its own lets frames be left out until
+// then, not past it, and still runs in every frame that does.
+TEST_F(RoutineFixture, ARecheckWithADueTimeKeepsFramesAwayOnlyUntilThen) {
+  engine.Frame(0.1f);
+  engine.StartRoutine(*recorder, recorder->Due(0.3));
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.3, 1e-9);
+  engine.Frame(0.1f);
+  EXPECT_EQ(recorder->looks, 1);
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.3, 1e-6) << "due again 0.3 s after the look";
+  engine.SetTimeScale(2);
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.15, 1e-6);
+  engine.SetTimeScale(1);
+  engine.StartRoutine(*recorder, recorder->Timed("soon", 0.1f));
+  EXPECT_NEAR(engine.SecondsUntilDue(), 0.1, 1e-6) << "the sooner of the two";
+  engine.Frame(0.1f);
+  engine.Frame(0.1f);
+  EXPECT_EQ(recorder->looks, 3) << "every frame that runs looks";
+  engine.StartRoutine(*recorder, recorder->Due(0));
+  EXPECT_EQ(engine.SecondsUntilDue(), 0) << "due at once: every frame";
 }
 
 // A routine that throws is stopped, the frame goes on, and the log says why,

@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "board/Board.h"
 #include "game/Types.h"
 #include "tools/sim/Session.h"
 #include "tools/sim/Sim.h"
+#include "play/Trace.h"
 
 using namespace m3;
 
@@ -60,4 +62,45 @@ TEST(ScriptPlayer, CommandsThatNeedTheSimulatorAreRefusedWithTheirLine) {
   EXPECT_TRUE(player.BeforeFrame());
   engine.Frame(1.0f / 60, 1.0f / 60);
   EXPECT_EQ(player.BeforeFrame().error(), "script line 2: \"settle\" is for match3-sim only");
+}
+
+// Turning the phone refits the screen in place: whether it happens during the
+// opening's slide or in the middle of a cascade, the game plays on exactly as
+// it would have, through the same pointer path a finger takes.
+TEST(ScriptPlayer, AResizeMidCascadeChangesNothingTheGameDoes) {
+  const std::string level = std::string(MATCH3_SOURCE_DIR) + "/levels/campaign/level03.json";
+  // The bottom row's two reds and the red beside the green make a line, and
+  // the pieces falling in cascade.
+  const auto script = play::ParseScript("begin\nwait 1.5\nswap 5 0 6 0\nwait 3\nswap 0 0 1 0\nwait 3\n");
+  ASSERT_TRUE(script) << script.error();
+  sim::LevelFiles levels(GameTypes());
+  auto found = levels.Find(level, std::nullopt);
+  ASSERT_TRUE(found) << found.error();
+  auto run = [&](bool turn) {
+    std::ostringstream out;
+    play::TraceWriter trace(out);
+    sim::Session session(*found, {}, &trace);
+    EXPECT_EQ(session.Start().error(), "");
+    play::ScriptPlayer player(session.engine(), *script);
+    Engine& engine = session.engine();
+    int refitsMidCascade = 0;
+    for (long frame = 0; !player.Finished(); ++frame) {
+      EXPECT_EQ(player.BeforeFrame().error(), "");
+      session.Frame();
+      if (!turn) continue;
+      const bool busy = session.board() && session.board()->activity().refilling;
+      if (frame == 10 || (busy && frame % 10 == 0)) {
+        engine.SetScreenSize(engine.landscape() ? 1080 : 1920, engine.landscape() ? 1920 : 1080);
+        engine.SetSafeArea(engine.landscape() ? SafeArea{90, 0, 90, 40} : SafeArea{});
+        refitsMidCascade += busy;
+      }
+    }
+    if (turn) {
+      EXPECT_GE(refitsMidCascade, 2);
+    }
+    return out.str();
+  };
+  const std::string still = run(false);
+  EXPECT_NE(still.find("\"event\":\"score\""), std::string::npos) << "the swap made no line";
+  EXPECT_EQ(run(true), still);
 }

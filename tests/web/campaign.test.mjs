@@ -153,3 +153,66 @@ test("a tab whose save another tab wrote over writes back the records it lacked"
     await context.close();
   }
 });
+
+test("when progress cannot be kept the map says so once, and a damaged save too large to copy is replaced", { skip: !ready && "no build/web or no chromium" }, async () => {
+  // A tap on a control of the screen as it is now.
+  const press = async (finger, action) => finger.tap(await finger.ask("whereControl", action));
+  const pausedInLevel1 = async (finger) => {
+    await finger.tap(await finger.ask("whereLevel", 1));
+    await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
+    await press(finger, "PauseMenu.Pause");
+    await finger.waitForTrace((e) => e.event === "pause" && e.paused, "the pause");
+  };
+
+  // Storage turned off: the first map says so at once.
+  let context = await phone(browser);
+  try {
+    await context.addInitScript(() => Object.defineProperty(window, "localStorage", {
+      get() { throw new DOMException("The operation is insecure.", "SecurityError"); } }));
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await openMap(finger);
+    assert.match((await finger.ask("scene")).notice, /^Progress is not saved:/);
+    await page.screenshot({ path: join(shots, "c5-map-storage-off.png") });
+  } finally {
+    await context.close();
+  }
+
+  context = await phone(browser);
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await openMap(finger);
+    // Damaged, and too large to copy beside itself in the storage's room.
+    await page.evaluate((k) => localStorage.setItem(k, "x".repeat(4 << 20)), key);
+    finger.lines.length = 0;
+    await page.reload();
+    await openMap(finger);
+    assert.equal((await finger.ask("scene")).notice, "", "nothing is lost that a later save cannot keep");
+    assert.match(problems(finger).map((l) => l.text).join("\n"), /cannot be moved aside .*its first save replaces it/);
+    await pausedInLevel1(finger);
+    await press(finger, "PauseMenu.ToggleSound");
+    await page.waitForFunction((k) => localStorage.getItem(k).startsWith("{"), key, { timeout: 5000 });
+    assert.equal(JSON.parse(await page.evaluate((k) => localStorage.getItem(k), key)).settings.sound, false);
+
+    // A full storage refuses the next save: the map says so, once.
+    await page.evaluate(() => {
+      Storage.prototype.setItem = function () { throw new DOMException("The quota has been exceeded.", "QuotaExceededError"); };
+    });
+    await press(finger, "PauseMenu.ToggleSound");
+    await press(finger, "PauseMenu.OpenMap");
+    await page.waitForFunction(() => window.match3.scene().scene === "Map", null, { timeout: 10000 });
+    await page.waitForTimeout(200);
+    assert.match((await finger.ask("scene")).notice, /^Progress could not be saved:/);
+    await page.screenshot({ path: join(shots, "c6-map-save-failed.png") });
+    await pausedInLevel1(finger);
+    await press(finger, "PauseMenu.OpenMap");
+    await page.waitForFunction(() => window.match3.scene().scene === "Map", null, { timeout: 10000 });
+    await page.waitForTimeout(200);
+    assert.equal((await finger.ask("scene")).notice, "", "said once");
+  } finally {
+    await context.close();
+  }
+});

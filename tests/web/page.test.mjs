@@ -282,19 +282,32 @@ test("the page plays a level by touch, pauses while hidden and starts offline", 
   assert.deepEqual(problems, [], "the console had errors");
 });
 
-test("a bad parameter or a missing level is a message on the page, not a blank one", { skip: !ready && "no build/web or no chromium" }, async () => {
+test("a bad parameter or a missing level is told at once, in its own words, with a way on to the campaign", { skip: !ready && "no build/web or no chromium" }, async () => {
   const fresh = await context.newPage();
   try {
-    for (const [query, words] of [["level=no/such/level", /no\/such\/level\.json/], ["seed=12ab", /seed="12ab" is not a whole number/],
-                                  ["level=../secret", /\.\./]]) {
+    for (const [query, words] of [["level=no/such/level", /level="no\/such\/level" names no level of the game .*no\/such\/level\.json/],
+                                  ["seed=12ab", /seed="12ab" is not a whole number/],
+                                  ["seed=-1", /seed="-1" is below 0: a seed is a whole number from 0 to 18446744073709551615/],
+                                  ["seed=99999999999999999999999", /seed="99999999999999999999999" is too large/],
+                                  ["level=../secret", /\.\./], ["trace=2", /trace="2" is not 0 or 1/]]) {
       await fresh.goto(`${origin}/?${query}`);
-      await play(fresh);
+      // No "Play" tap: the message comes as soon as the game has downloaded.
       await fresh.waitForFunction(() => document.getElementById("loading").classList.contains("failed"), null, { timeout: 30000 });
       const text = await fresh.evaluate(() => document.getElementById("status").textContent);
       assert.match(text, words, `?${query} showed "${text}"`);
+      assert.equal(await fresh.evaluate(() => window.match3), undefined, `?${query}: the game started anyway`);
     }
     await fresh.screenshot({ path: join(shots, "6-bad-level.png") });
+    // The way on: the campaign, by touch.
+    const link = await fresh.locator("#campaign").boundingBox();
+    assert.ok(link && link.width >= 44 && link.height >= 44, `the link to the campaign is ${JSON.stringify(link)}`);
+    await fresh.tap("#campaign");
+    await fresh.waitForURL(`${origin}/`);
+    await play(fresh);
+    await fresh.waitForFunction(() => window.Module && Module.SDL2 && document.getElementById("loading").classList.contains("hidden"),
+      null, { timeout: 30000 });
   } finally {
     await fresh.close();
   }
 });
+
