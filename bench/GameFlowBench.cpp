@@ -54,7 +54,7 @@ BENCHMARK(BM_PlayStageFrame);
 void BM_ReloadLevel(benchmark::State& state) {
   Level level;
   for (auto _ : state) {
-    (void)level.engine.LoadSceneNow("level");
+    (void)level.engine.scenes().LoadNow("level");
     level.run.Frame();
   }
 }

@@ -70,14 +70,14 @@ void BM_ReloadLevelFromCache(benchmark::State& state) {
   LevelLibrary library(FolderSource::Open(Levels()), GameTypes());
   Engine engine;
   const Result<std::string> registered = library.Register(engine, "board.json");
-  const Result<> loaded = registered ? engine.LoadSceneNow(*registered) : Error{registered.error()};
+  const Result<> loaded = registered ? engine.scenes().LoadNow(*registered) : Error{registered.error()};
   if (!loaded) {
     state.SkipWithError(loaded.error().c_str());
     return;
   }
   const std::string name = *registered;
   for (auto _ : state) {
-    (void)engine.LoadSceneNow(name);
+    (void)engine.scenes().LoadNow(name);
     benchmark::DoNotOptimize(engine.world().ObjectCount());
   }
   state.counters["objects"] = static_cast<double>(engine.world().ObjectCount());

@@ -33,7 +33,7 @@ void Board::ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPie
         particleManager->ClearPieceFXAt(piece->xIndex, piece->yIndex, 0, look);
     }
   }
-  if (cleared) engine().Vibrate(ListIntersection(bombedPieces, gamePieces).empty() ? clearVibration : bombVibration);
+  if (cleared) engine().services().Vibrate(ListIntersection(bombedPieces, gamePieces).empty() ? clearVibration : bombVibration);
 }
 
 void Board::BreakTileAt(int x, int y) {

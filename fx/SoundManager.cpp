@@ -41,7 +41,7 @@ void SoundManager::PlayRandomMusic() {
   const AudioClipRef& clip = musicClips[static_cast<size_t>(index)];
   if (!clip) return;
   engine().random().Range(lowPitch, highPitch);
-  engine().PlayMusic(clip, musicVolume, true, musicCrossFade);
+  engine().services().PlayMusic(clip, musicVolume, true, musicCrossFade);
 }
 void SoundManager::PlayWinSound() { PlayRandom(winClips, {}, fxVolume); }
 void SoundManager::PlayLoseSound() { PlayRandom(loseClips, {}, fxVolume * 0.5f); }

@@ -154,7 +154,7 @@ Campaign::Campaign(Engine& engine, CampaignList list, uint64_t seed)
 }
 
 Campaign::~Campaign() {
-  if (keepsSettings_) engine_.SetSettingsStore(nullptr);
+  if (keepsSettings_) engine_.services().SetSettingsStore(nullptr);
   std::lock_guard<std::mutex> lock(registryMutex);
   if (auto it = Registry().find(&engine_); it != Registry().end() && it->second == this) Registry().erase(it);
 }
@@ -309,8 +309,8 @@ bool Campaign::IsUnlocked(int index) const {
 
 void Campaign::OpenMap() {
   // A chapter finished by the game just played is celebrated on the way.
-  if (pendingChapter_ >= 0 && Celebrate(IndexOfScene(engine_.activeSceneName()), false)) return;
-  engine_.LoadScene(mapScene_);
+  if (pendingChapter_ >= 0 && Celebrate(IndexOfScene(engine_.scenes().active()), false)) return;
+  engine_.scenes().Load(mapScene_);
 }
 
 bool Campaign::Celebrate(int index, bool next) {
@@ -323,17 +323,17 @@ bool Campaign::Celebrate(int index, bool next) {
   }
   celebration_ = {last, pendingChapter_ >= 0 ? pendingChapter_ : list_.ChapterOf(index), index + 1};
   pendingChapter_ = -1;
-  engine_.LoadScene(celebrationScene_);
+  engine_.scenes().Load(celebrationScene_);
   return true;
 }
 
 void Campaign::Play(int index) {
   if (!IsUnlocked(index) || index >= static_cast<int>(scenes_.size())) return;
-  engine_.LoadScene(SceneOf(index));
+  engine_.scenes().Load(SceneOf(index));
 }
 
 void Campaign::Next() {
-  const int index = IndexOfScene(engine_.activeSceneName());
+  const int index = IndexOfScene(engine_.scenes().active());
   // The end of the campaign, and a chapter just finished for the first time,
   // are celebrated before the game goes on.
   if (!Celebrate(index, true)) PlayAfter(index);
@@ -350,7 +350,7 @@ void Campaign::ContinueAfterCelebration() {
   if (!celebration_.campaignComplete && celebration_.nextLevel < size())
     PlayAfter(celebration_.nextLevel - 1);
   else
-    engine_.LoadScene(mapScene_);
+    engine_.scenes().Load(mapScene_);
 }
 
 int Campaign::StarsOf(int first, int count) const {
@@ -382,7 +382,7 @@ Campaign::CelebrationText Campaign::Celebrated() const {
 }
 
 void Campaign::Retry() {
-  const int index = IndexOfScene(engine_.activeSceneName());
+  const int index = IndexOfScene(engine_.scenes().active());
   if (index < 0)
     OpenMap();
   else
@@ -462,7 +462,7 @@ void Campaign::ForgetTips() {
 
 void Campaign::KeepSettings() {
   keepsSettings_ = true;
-  engine_.SetSettingsStore(this);
+  engine_.services().SetSettingsStore(this);
 }
 
 bool Campaign::Load(Settings& out) {
@@ -482,7 +482,7 @@ void Campaign::Save(const Settings& settings) {
 }
 
 void Campaign::OnSceneLoaded() {
-  const int index = IndexOfScene(engine_.activeSceneName());
+  const int index = IndexOfScene(engine_.scenes().active());
   if (index < 0) return;
   lastSeed_ = GameSeed(seed_, games_++);
   engine_.random().Seed(lastSeed_);

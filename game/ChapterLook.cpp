@@ -7,7 +7,7 @@ namespace m3 {
 
 void ChapterLook::OnCreate() {
   const Campaign* campaign = Campaign::Of(engine());
-  const int level = campaign ? campaign->IndexOfScene(engine().activeSceneName()) : -1;
+  const int level = campaign ? campaign->IndexOfScene(engine().scenes().active()) : -1;
   if (level < 0) return;
   const int found = campaign->list().ChapterOf(level);
   if (found < 0) return;

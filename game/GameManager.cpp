@@ -71,7 +71,7 @@ void GameManager::OnActivate() {
     if (ui->scoreMeter) ui->scoreMeter->SetupStars(&levelGoal->scoreGoals);
     if (ui->scoreGoalText && !levelGoal->scoreGoals.empty())
       ui->scoreGoalText->SetText(std::to_string(levelGoal->scoreGoals.front()));
-    if (ui->levelNameText) ui->levelNameText->SetText(engine().activeSceneName());
+    if (ui->levelNameText) ui->levelNameText->SetText(engine().scenes().active());
     if (levelGoalCollected) {
       ui->EnableColletionGoalLayout(true);
       ui->SetupCollectionGoalLayout(levelGoalCollected->collectionGoals);
@@ -183,7 +183,7 @@ Routine GameManager::StartGameRoutine() {
     window.ShowScoreMessage(goals.empty() ? 0 : window.opensWithScoreToWin ? goals.front() : goals.back());
     std::string goalLine;
     if (const Campaign* campaign = Campaign::Of(engine()))
-      if (const int index = campaign->IndexOfScene(engine().activeSceneName()); index >= 0)
+      if (const int index = campaign->IndexOfScene(engine().scenes().active()); index >= 0)
         goalLine = campaign->list().levels[static_cast<size_t>(index)].goal;
     window.ShowGoalLine(goalLine);
     if (levelGoal->levelCounter == LevelCounter::Timer)
@@ -267,7 +267,7 @@ Routine GameManager::EndGameRoutine() {
         LevelResult{isWinner, finalScore, levelGoal->scoreStars, movesLeftAtWin_ >= 0 ? movesLeftAtWin_ : levelGoal->movesLeft,
                     levelGoal->timeLeft});
   Campaign* campaign = Campaign::Of(engine());
-  if (campaign) campaign->RecordResult(engine().activeSceneName(), isWinner, finalScore, levelGoal->scoreStars);
+  if (campaign) campaign->RecordResult(engine().scenes().active(), isWinner, finalScore, levelGoal->scoreStars);
   if (isWinner)
     ShowWinScreen();
   else
@@ -278,7 +278,7 @@ Routine GameManager::EndGameRoutine() {
   ReportStage(engine(), Stage::Reload);
   campaign = Campaign::Of(engine());
   if (!campaign || exit_ == Exit::Reload)
-    engine().LoadScene(engine().activeSceneName());
+    engine().scenes().Load(engine().scenes().active());
   else if (exit_ == Exit::Next)
     campaign->Next();
   else if (exit_ == Exit::Retry)

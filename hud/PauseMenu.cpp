@@ -20,7 +20,7 @@ void PauseMenu::Pause() { engine().SetPaused(true); }
 void PauseMenu::Resume() { engine().SetPaused(false); }
 
 // Starts the level afresh; the new scene begins unpaused.
-void PauseMenu::Restart() { engine().LoadScene(engine().activeSceneName()); }
+void PauseMenu::Restart() { engine().scenes().Load(engine().scenes().active()); }
 
 // Like a restart, the map begins unpaused.
 void PauseMenu::OpenMap() {
@@ -28,23 +28,23 @@ void PauseMenu::OpenMap() {
 }
 
 void PauseMenu::ToggleSound() {
-  Settings s = engine().settings();
+  Settings s = engine().services().settings();
   s.sound = !s.sound;
-  engine().SetSettings(s);
+  engine().services().SetSettings(s);
   ShowSettings();
 }
 
 void PauseMenu::ToggleMusic() {
-  Settings s = engine().settings();
+  Settings s = engine().services().settings();
   s.music = !s.music;
-  engine().SetSettings(s);
+  engine().services().SetSettings(s);
   ShowSettings();
 }
 
 void PauseMenu::ToggleHaptics() {
-  Settings s = engine().settings();
+  Settings s = engine().services().settings();
   s.haptics = !s.haptics;
-  engine().SetSettings(s);
+  engine().services().SetSettings(s);
   ShowSettings();
 }
 
@@ -70,11 +70,11 @@ void PauseMenu::OnBack(const BackPressed& pressed) {
 }
 
 void PauseMenu::ShowSettings() {
-  const Settings& s = engine().settings();
+  const Settings& s = engine().services().settings();
   if (soundText) soundText->SetText(s.sound ? "sound on" : "sound off");
   if (musicText) musicText->SetText(s.music ? "music on" : "music off");
   if (hapticsText) hapticsText->SetText(s.haptics ? "vibration on" : "vibration off");
-  if (hapticsButton) hapticsButton->SetActive(engine().hasHaptics());
+  if (hapticsButton) hapticsButton->SetActive(engine().services().hasHaptics());
   if (tipsText) tipsText->SetText("show tips again");
 }
 

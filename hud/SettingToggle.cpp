@@ -8,7 +8,7 @@ void SettingToggle::OnActivate() {
 }
 
 bool SettingToggle::IsOn() const {
-  const Settings& s = engine().settings();
+  const Settings& s = engine().services().settings();
   switch (setting) {
     case SettingKind::Sound: return s.sound;
     case SettingKind::Music: return s.music;
@@ -19,14 +19,14 @@ bool SettingToggle::IsOn() const {
 }
 
 void SettingToggle::Toggle() {
-  Settings s = engine().settings();
+  Settings s = engine().services().settings();
   switch (setting) {
     case SettingKind::Sound: s.sound = !s.sound; break;
     case SettingKind::Music: s.music = !s.music; break;
     case SettingKind::Haptics: s.haptics = !s.haptics; break;
     case SettingKind::Motion: s.reduceMotion = !s.reduceMotion; break;
   }
-  engine().SetSettings(s);
+  engine().services().SetSettings(s);
 }
 
 void SettingToggle::Show() {
@@ -34,7 +34,7 @@ void SettingToggle::Show() {
   if (icon) icon->sprite = on ? onSprite : offSprite;
   if (label) label->SetText(on ? onText : offText);
   if (setting != SettingKind::Haptics) return;
-  gameObject().SetActive(engine().hasHaptics());
+  gameObject().SetActive(engine().services().hasHaptics());
   if (GameObject* parent = gameObject().parent())
     if (auto* row = parent->GetComponent<RowLayout>()) row->Arrange();
 }

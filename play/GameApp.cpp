@@ -62,7 +62,7 @@ Result<> GameApp::Start(std::unique_ptr<Backend> backend, SaveStore* save) {
     campaign_->UseStore(save);
     campaign_->KeepSettings();
   }
-  return engine_->LoadSceneNow(scene_);
+  return engine_->scenes().LoadNow(scene_);
 }
 
 void GameApp::Cleanup() {

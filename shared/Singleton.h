@@ -1,7 +1,7 @@
 #pragma once
 // Single-instance managers, reached from anywhere by their type.
 //
-// Each engine keeps its own slot for each kind, a Ref, so it compares empty
+// Each engine's world keeps its own slot for each kind, a Ref, so it compares empty
 // once the registered manager's scene is gone: a reloaded scene registers its
 // own managers. A second copy removes its whole object in its creation step;
 // that is safe because every creation step of a scene runs before any
@@ -40,7 +40,7 @@ class Singleton : public Component {
   }
 
  private:
-  static Ref<Component>& Slot(Engine& engine) { return engine.InstanceSlot(detail::InstanceKind<T>()); }
+  static Ref<Component>& Slot(Engine& engine) { return engine.world().InstanceSlot(detail::InstanceKind<T>()); }
 };
 
 }  // namespace m3

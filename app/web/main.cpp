@@ -285,7 +285,7 @@ EMSCRIPTEN_KEEPALIVE const char* match3_scene() {
   if (const LevelMap* map = g_game->engine->world().FindObjectOfType<LevelMap>())
     if (map->noticeText && map->noticeText->gameObject().activeInHierarchy()) notice = map->noticeText->text;
   g_game->answer =
-      nlohmann::json({{"scene", g_game->engine->activeSceneName()}, {"levels", levels}, {"notice", notice}}).dump();
+      nlohmann::json({{"scene", g_game->engine->scenes().active()}, {"levels", levels}, {"notice", notice}}).dump();
   return g_game->answer.c_str();
 }
 
@@ -436,9 +436,9 @@ int main(int argc, char** argv) {
   // page offers the level editor: the map shows its control.
   setup.onEngine = [game, trace = page.trace](Engine& engine) {
     if (PrefersReducedMotion()) {
-      Settings calm = engine.settings();
+      Settings calm = engine.services().settings();
       calm.reduceMotion = true;
-      engine.SetSettings(calm);
+      engine.services().SetSettings(calm);
     }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
     game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
   }
   game->sceneLoaded = engine.events().Subscribe<SceneLoaded>([game](const SceneLoaded&) {
     const Campaign* campaign = game->game.campaign();
-    PageScene(!campaign || game->engine->activeSceneName() != campaign->mapScene() ? 1 : 0);
+    PageScene(!campaign || game->engine->scenes().active() != campaign->mapScene() ? 1 : 0);
   });
   SdlOptions options;
   options.files = setup.files;

@@ -11,21 +11,8 @@
 namespace m3 {
 
 namespace {
-// The engines of this thread, oldest first, and the one running a frame or a
-// scene load, if any.
+// The engines of this thread, oldest first.
 thread_local std::vector<Engine*> t_engines;
-using detail::t_running;
-// Makes an engine the current one while it runs.
-class Running {
- public:
-  explicit Running(Engine* engine) : previous_(std::exchange(t_running, engine)) {}
-  ~Running() { t_running = previous_; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  Engine* previous_;
-};
 }  // namespace
 
 namespace detail {
@@ -41,7 +28,13 @@ Engine& Component::engine() const { return object_->engine(); }
 
 // --- Engine ----------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
+Engine::Engine(EngineConfig config)
+    : config_(config), random_(config.seed), services_(events_, [this](AudioOutput& out) {
+        world_.VisitScene([&](GameObject& o) {
+          if (auto* source = o.GetComponent<AudioSource>(); source && source->IsSounding()) out.Play(*source);
+          return true;
+        });
+      }) {
   if (config_.listed) {
     t_engines.push_back(this);
     detail::t_newest = this;
@@ -54,7 +47,7 @@ Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) {
 Engine::~Engine() {
   {
     const Running running(this);
-    UnloadScene();
+    scenes_.Unload();
   }
   if (config_.listed) {
     t_engines.erase(std::remove(t_engines.begin(), t_engines.end(), this), t_engines.end());
@@ -73,20 +66,6 @@ void Engine::SetSafeArea(const SafeArea& area) {
   if (area == safeArea_) return;
   safeArea_ = area;
   events_.Publish(ScreenChanged{});
-}
-
-void Engine::SetAudioOutput(AudioOutput* out) {
-  audio_ = out;
-  if (!audio_) return;
-  audio_->Apply(settings_);
-  if (music_) audio_->PlayMusic(music_.get(), musicVolume_, isMusicLooped_, musicCrossFade_);
-  // They start from their beginning: a sound device opens within the first
-  // second, when what plays is the level's opening music.
-  if (!settings_.sound) return;
-  world_.VisitScene([&](GameObject& o) {
-    if (auto* source = o.GetComponent<AudioSource>(); source && source->IsSounding()) audio_->Play(*source);
-    return true;
-  });
 }
 
 bool Engine::InPauseLayer(const GameObject* object) const {
@@ -110,43 +89,6 @@ bool Engine::Back() {
   const BackPressed pressed;
   events_.Publish(pressed);
   return pressed.taken;
-}
-
-void Engine::SetSettings(const Settings& settings) {
-  if (settings == settings_) return;
-  settings_ = settings;
-  if (audio_) audio_->Apply(settings_);
-  if (settingsStore_) settingsStore_->Save(settings_);
-  events_.Publish(SettingsChanged{settings_});
-}
-
-void Engine::SetSettingsStore(SettingsStore* store) {
-  settingsStore_ = store;
-  Settings kept = settings_;
-  if (store && store->Load(kept)) {
-    settings_ = kept;
-    if (audio_) audio_->Apply(settings_);
-  }
-}
-
-void Engine::Vibrate(int milliseconds) {
-  if (!settings_.haptics || milliseconds <= 0) return;
-  if (haptics_) haptics_->Vibrate(milliseconds);
-  events_.Publish(Vibrated{milliseconds});
-}
-
-void Engine::PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade) {
-  const bool same = clip && music_ && clip->path == music_->path;
-  musicVolume_ = volume;
-  if (same) {
-    if (audio_) audio_->SetMusicVolume(volume);
-    return;
-  }
-  music_ = clip;
-  isMusicLooped_ = loop;
-  musicCrossFade_ = crossFade;
-  if (audio_) audio_->PlayMusic(clip.get(), volume, loop, crossFade);
-  events_.Publish(MusicStarted{clip.get(), volume, loop});
 }
 
 void Engine::AddAnimated(Animated* a) {
@@ -184,15 +126,11 @@ void Engine::Frame(float dt, float realDt) {
       animated_.erase(animated_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   world_.Sweep();
-  if (!pendingScene_.empty()) {
-    const std::string name = pendingScene_;
-    pendingScene_.clear();
-    (void)LoadSceneNow(name);  // A failure is in the log.
-  }
+  scenes_.LoadPending();
 }
 
 double Engine::SecondsUntilDue() const {
-  if (world_.HasWorkDue() || input_->pending() || !pendingScene_.empty()) return 0;
+  if (world_.HasWorkDue() || input_->pending() || scenes_.HasPending()) return 0;
   const double scale = clock_.timeScale;
   double until = std::numeric_limits<double>::infinity();
   // While paused nothing but the pause layer's effects moves.
@@ -217,9 +155,7 @@ RoutineHandle Engine::StartRoutine(const Component& owner, Routine routine) {
   return scheduler_.Start(std::move(routine), owner.gameObject().id());
 }
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
-
-void Engine::UnloadScene() {
+void Engine::EndScene() {
   scheduler_.StopAll();
   world_.Clear();
   animated_.clear();
@@ -227,30 +163,6 @@ void Engine::UnloadScene() {
   // A new scene starts running; its own pause menu (if any) takes over.
   pauseLayer_ = nullptr;
   SetPaused(false);
-}
-
-Result<> Engine::LoadSceneNow(const std::string& name) {
-  const Running running(this);
-  auto it = scenes_.find(name);
-  if (it == scenes_.end()) {
-    const std::string message = "No scene is registered under the name \"" + name + "\"";
-    log_.Error(message);
-    return Error{message};
-  }
-  UnloadScene();
-  activeScene_ = name;
-  world_.SetBuilding(true);
-  Result<> built = it->second(*this);
-  world_.SetBuilding(false);
-  if (!built) {
-    UnloadScene();
-    activeScene_.clear();
-    log_.Error(built.error());
-    return built;
-  }
-  world_.CreateScene();
-  events_.Publish(SceneLoaded{*this});
-  return {};
 }
 
 }  // namespace m3

@@ -1,7 +1,8 @@
 #pragma once
 // The engine conducts the frame over its parts: the object world (World.h),
-// the routines, the input, and the services that game code reaches through it
-// (clock, random, log, events, audio).
+// the scenes (Scenes.h), the routines, the input, and what game code reaches
+// through it: the clock, random numbers, the log, the event channel, and the
+// device's sound, music, vibration and settings (Services.h).
 //
 // One frame, in order:
 //   1. pending activation steps (objects loaded, cloned or added since the
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Assets.h"
@@ -31,28 +33,14 @@
 #include "platform/core/Random.h"
 #include "platform/core/Result.h"
 #include "platform/core/Routine.h"
-#include "platform/core/Settings.h"
+#include "platform/core/Scenes.h"
+#include "platform/core/Services.h"
 #include "platform/core/World.h"
 
 namespace m3 {
 
 class Input;
-class AudioSource;
 class TypeRegistry;
-
-// Back ends hear about sounds through this; the headless one records them.
-class AudioOutput {
- public:
-  virtual ~AudioOutput() = default;
-  virtual void Play(const AudioSource& source) = 0;
-  // The one music track, which outlives scenes. A new clip cross-fades from
-  // the old one over `crossFade` seconds; a looping track cross-fades into
-  // its own beginning that long before its end. Null stops the music.
-  virtual void PlayMusic(const AudioClip* /*clip*/, float /*volume*/, bool /*loop*/, float /*crossFade*/) {}
-  virtual void SetMusicVolume(float /*volume*/) {}
-  // Sound effects and music on or off, at once.
-  virtual void Apply(const Settings& /*settings*/) {}
-};
 
 class Text;
 
@@ -80,18 +68,6 @@ struct PauseChanged {
 // took is the program's (the window closes).
 struct BackPressed {
   mutable bool taken = false;
-};
-// A new music track starts (clip null: the music stops).
-struct MusicStarted {
-  const AudioClip* clip;
-  float volume;
-  bool loop;
-};
-struct Vibrated {
-  int milliseconds;
-};
-struct SettingsChanged {
-  const Settings& settings;
 };
 // The screen's size or its safe area changed: a resize, a phone turned.
 struct ScreenChanged {};
@@ -137,10 +113,6 @@ struct EngineConfig {
   bool listed = true;
 };
 
-// Builds a scene into the engine. Answers one line when the scene cannot be
-// built; it must then have built nothing.
-using SceneBuilder = std::function<Result<>(Engine&)>;
-
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -151,15 +123,16 @@ class Engine {
   // The engine that game code talks to: the one running a frame or loading a
   // scene on this thread, otherwise the newest live engine of this thread.
   static Engine* Current() { return detail::t_running ? detail::t_running : detail::t_newest; }
-  // The single-instance manager of a kind (Singleton.h), one per engine.
-  Ref<Component>& InstanceSlot(size_t kind) {
-    if (kind >= instances_.size()) instances_.resize(kind + 1);
-    return instances_[kind];
-  }
 
   // The objects of this engine: create, clone, destroy, find (World.h).
   World& world() { return world_; }
   const World& world() const { return world_; }
+  // The scenes it can load, and the loaded one (Scenes.h).
+  Scenes& scenes() { return scenes_; }
+  const Scenes& scenes() const { return scenes_; }
+  // Sound, music, vibration and the player's settings (Services.h).
+  Services& services() { return services_; }
+  const Services& services() const { return services_; }
 
   // --- Routines -------------------------------------------------------------
   RoutineHandle StartRoutine(const Component& owner, Routine routine);
@@ -195,16 +168,12 @@ class Engine {
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
-  // --- Services ---------------------------------------------------------------
+  // --- Reached through the engine -------------------------------------------
   Random& random() { return random_; }
   Logger& log() { return log_; }
   Input& input() { return *input_; }
-  AudioOutput* audio() const { return audio_; }
   // The game's events and the engine's own (above) go out here.
   EventChannel& events() { return events_; }
-  // A new output takes the settings, the music and the one-shot sounds that
-  // are still playing: the game does not wait for a device to open.
-  void SetAudioOutput(AudioOutput* out);
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
   // Either change is published (ScreenChanged) at once, so a scene refits
@@ -221,34 +190,24 @@ class Engine {
   void SetHeadless(bool headless) { headless_ = headless; }
   bool headless() const { return headless_; }
 
-  // The player's settings, applied at once and kept in the store (if any).
-  const Settings& settings() const { return settings_; }
-  void SetSettings(const Settings& settings);
-  // Loads the kept settings now; later changes are saved there.
-  void SetSettingsStore(SettingsStore* store);
-  void SetHaptics(Haptics* haptics) { haptics_ = haptics; }
-  bool hasHaptics() const { return haptics_ != nullptr; }
-  // Vibrates where the platform can and the player allows it.
-  void Vibrate(int milliseconds);
-  // Music that outlives the scene: playing the clip that already plays keeps
-  // it going (a reload neither restarts nor doubles it). Asked for while no
-  // output is connected (a sound device still opening), it starts when one is.
-  void PlayMusic(const AudioClipRef& clip, float volume, bool loop, float crossFade);
-  const AudioClip* music() const { return music_.get(); }
-
-  // --- Scenes -----------------------------------------------------------------
-  void RegisterScene(const std::string& name, SceneBuilder builder);
-  bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
-  // Unloads the current scene and builds the named one now. A scene that
-  // does not build is logged as an error too, and leaves no scene loaded.
-  Result<> LoadSceneNow(const std::string& name);
-  // Asks for a load at the end of this frame (step 5).
-  void LoadScene(const std::string& name) { pendingScene_ = name; }
-  const std::string& activeSceneName() const { return activeScene_; }
-  // Ends every routine and destroys every scene object and template now.
-  void UnloadScene();
-
  private:
+  friend class Scenes;
+  // Makes an engine the one game code talks to while it runs a frame or loads
+  // a scene (see Current()).
+  class Running {
+   public:
+    explicit Running(Engine* engine) : previous_(std::exchange(detail::t_running, engine)) {}
+    ~Running() { detail::t_running = previous_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    Engine* previous_;
+  };
+  // The end of a scene: every routine, object, effect and pointer state, and
+  // its pause.
+  void EndScene();
+
   EngineConfig config_;
   std::vector<Animated*> animated_;
 
@@ -257,16 +216,8 @@ class Engine {
   Logger log_;
   Scheduler scheduler_;
   std::unique_ptr<Input> input_;
-  AudioOutput* audio_ = nullptr;
   EventChannel events_;
   const TypeRegistry* types_ = nullptr;
-  Settings settings_;
-  SettingsStore* settingsStore_ = nullptr;
-  Haptics* haptics_ = nullptr;
-  AudioClipRef music_;
-  float musicVolume_ = 1;
-  bool isMusicLooped_ = false;
-  float musicCrossFade_ = 0;
 
   SafeArea safeArea_;
   bool paused_ = false;
@@ -275,11 +226,10 @@ class Engine {
   Ref<GameObject> pauseLayer_;
   double pausedRealTime_ = 0;  // Real seconds spent paused, kept from routines.
 
-  std::map<std::string, SceneBuilder> scenes_;
-  std::string activeScene_;
-  std::string pendingScene_;
-  std::vector<Ref<Component>> instances_;
-  // Made after the log it reports to.
+  // Made after the log and the channel they report to; the world last, so
+  // that nothing of it outlives the parts its objects reach.
+  Scenes scenes_{*this};
+  Services services_;
   World world_{*this};
 };
 

@@ -821,7 +821,7 @@ bool LevelLibrary::Impl::Build(Engine& engine, const ScenePlan& plan, std::strin
   if (!engine.world().building()) {
     // Outside a scene load, each component's creation step would run before
     // its fields were read.
-    error = Located(plan.shown, "", "scenes are built only through Engine::LoadSceneNow");
+    error = Located(plan.shown, "", "scenes are built only through Scenes::LoadNow");
     return false;
   }
   if (!copyBuilt) {
@@ -872,13 +872,13 @@ Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& fi
     impl_->plans[normal] = plan;
   }
   if (auto it = impl_->sceneFiles.find(plan->name);
-      it != impl_->sceneFiles.end() && it->second != normal && engine.HasScene(plan->name))
+      it != impl_->sceneFiles.end() && it->second != normal && engine.scenes().Has(plan->name))
     return Error{Located(shown, "", "the scene name " + Quoted(plan->name) + " is already taken by " + it->second)};
   impl_->sceneFiles[plan->name] = normal;
 
   if (!engine.types()) engine.SetTypes(&impl_->types);
   Impl* impl = impl_.get();
-  engine.RegisterScene(plan->name, [impl, plan](Engine& e) -> Result<> {
+  engine.scenes().Register(plan->name, [impl, plan](Engine& e) -> Result<> {
     if (std::string error; !impl->Build(e, *plan, error)) return Error{error};
     return {};
   });
@@ -888,7 +888,7 @@ Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& fi
 Result<> LevelLibrary::Load(Engine& engine, const std::string& file, const std::string& shownAs) {
   const Result<std::string> name = Register(engine, file, shownAs);
   if (!name) return Error{name.error()};
-  return engine.LoadSceneNow(*name);
+  return engine.scenes().LoadNow(*name);
 }
 
 }  // namespace m3

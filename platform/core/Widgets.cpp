@@ -20,7 +20,7 @@ Camera::~Camera() {
 
 void Camera::Shake(float amplitude, float duration) {
   Engine& e = engine();
-  if (e.headless() || e.settings().reduceMotion || amplitude <= 0 || duration <= 0) return;
+  if (e.headless() || e.services().settings().reduceMotion || amplitude <= 0 || duration <= 0) return;
   // A bigger blast during a shake takes over; a smaller one is lost in it.
   const float left = shakeDuration_ > 0 ? shakeAmplitude_ * (1 - Clamp01(shakeElapsed_ / shakeDuration_)) : 0;
   if (amplitude < left) return;
@@ -288,7 +288,7 @@ float Tween::Eased(Ease ease, float t) {
 
 void Tween::Play() {
   Engine& e = engine();
-  if (e.headless() || (reducible && e.settings().reduceMotion)) {
+  if (e.headless() || (reducible && e.services().settings().reduceMotion)) {
     if (destroyAtEnd) e.world().Destroy(&gameObject(), delay + duration);
     return;
   }
@@ -377,7 +377,7 @@ void AudioSource::Play() {
   Engine& e = engine();
   startedAt_ = e.clock().time;
   // Sound off silences the device, not the game: tools still hear it.
-  if (e.audio() && e.settings().sound) e.audio()->Play(*this);
+  if (e.services().audio() && e.services().settings().sound) e.services().audio()->Play(*this);
   e.events().Publish(SoundPlayed{*this});
 }
 

@@ -84,6 +84,12 @@ class World {
   // long without a target among them.
   uint64_t targetsVersion() const { return targetsVersion_; }
 
+  // The single-instance manager of a kind (Singleton.h), one per world.
+  Ref<Component>& InstanceSlot(size_t kind) {
+    if (kind >= instances_.size()) instances_.resize(kind + 1);
+    return instances_[kind];
+  }
+
  private:
   // The engine owns its world and runs its steps; a scene load runs the
   // creation steps of what it built; an object keeps its lists current.
@@ -138,6 +144,7 @@ class World {
   std::vector<DelayedDestroy> delayedDestroy_;
   double firstDelayedDue_ = std::numeric_limits<double>::infinity();  // Of delayedDestroy_.
   bool building_ = false;  // A scene builder is running: creation steps wait.
+  std::vector<Ref<Component>> instances_;
 };
 
 }  // namespace m3

@@ -10,10 +10,10 @@ void RecordingAudio::Play(const AudioSource& source) {
                     source.engine().clock().time});
 }
 
-HeadlessRunner::HeadlessRunner(Engine& engine, float dt) : engine_(engine), dt_(dt) { engine_.SetAudioOutput(&audio_); }
+HeadlessRunner::HeadlessRunner(Engine& engine, float dt) : engine_(engine), dt_(dt) { engine_.services().SetAudioOutput(&audio_); }
 
 HeadlessRunner::~HeadlessRunner() {
-  if (engine_.audio() == &audio_) engine_.SetAudioOutput(nullptr);
+  if (engine_.services().audio() == &audio_) engine_.services().SetAudioOutput(nullptr);
 }
 
 void HeadlessRunner::Seconds(double seconds) {

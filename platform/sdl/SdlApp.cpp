@@ -24,8 +24,8 @@ SdlApp::SdlApp(Engine& engine, SdlOptions options) : engine_(engine), options_(s
 
 SdlApp::~SdlApp() {
   SetWakeCallback(nullptr, nullptr);
-  if (engine_.audio() == audio_.get()) engine_.SetAudioOutput(nullptr);
-  engine_.SetHaptics(nullptr);
+  if (engine_.services().audio() == audio_.get()) engine_.services().SetAudioOutput(nullptr);
+  engine_.services().SetHaptics(nullptr);
   audio_.reset();
   drawer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -77,7 +77,7 @@ Result<> SdlApp::Init() {
   audio_->OpenInBackground();
 #ifdef __EMSCRIPTEN__
   // Only the browser has a vibration call; elsewhere the menu hides the control.
-  engine_.SetHaptics(&haptics_);
+  engine_.services().SetHaptics(&haptics_);
 #endif
   SyncScreenSize();
   return {};
@@ -236,7 +236,7 @@ void SdlApp::Step() {
   }
   if (audio_) {
     bool opened = false;
-    if (audio_->OpenFinished(opened) && opened) engine_.SetAudioOutput(audio_.get());
+    if (audio_->OpenFinished(opened) && opened) engine_.services().SetAudioOutput(audio_.get());
     audio_->Update();
   }
 }

@@ -106,10 +106,10 @@ class CampaignFlow : public ::testing::Test {
       if (session->result().winner) return;
       Press(ScriptKind::Retry);
     }
-    FAIL() << "the best-scoring swaps never won " << session->engine().activeSceneName();
+    FAIL() << "the best-scoring swaps never won " << session->engine().scenes().active();
   }
 
-  std::string Scene() const { return session->engine().activeSceneName(); }
+  std::string Scene() const { return session->engine().scenes().active(); }
 
   std::vector<LevelButton*> Buttons() const {
     std::vector<LevelButton*> found;
@@ -253,13 +253,13 @@ TEST_F(CampaignFlow, AChaptersLevelsPlayItsMusic) {
   std::vector<std::string> boards;
   for (const char* list : {kTwoLevels, kChapters}) {
     Start(5, list);
-    ASSERT_NE(session->engine().music(), nullptr);
-    EXPECT_EQ(session->engine().music()->name, "music_map");
+    ASSERT_NE(session->engine().services().music(), nullptr);
+    EXPECT_EQ(session->engine().services().music()->name, "music_map");
     Press(ScriptKind::Level, 1);
     Press(ScriptKind::Begin);
     session->Wait(2);
-    ASSERT_NE(session->engine().music(), nullptr);
-    EXPECT_EQ(session->engine().music()->name, list == kChapters ? "music_chapter3" : "music_chapter1");
+    ASSERT_NE(session->engine().services().music(), nullptr);
+    EXPECT_EQ(session->engine().services().music()->name, list == kChapters ? "music_chapter3" : "music_chapter1");
     boards.push_back(FormatBoardText(session->CurrentBoard()));
   }
   EXPECT_EQ(boards[0], boards[1]);
@@ -493,7 +493,7 @@ TEST_F(CampaignFlow, TheMapShowsTheEditorsControlOnlyToAProgramThatListens) {
   EXPECT_EQ(close->gameObject().GetComponent<RectTransform>()->anchoredPosition.x, 0);
   int asked = 0;
   Subscription heard = session->engine().events().Subscribe<EditorAsked>([&](const EditorAsked&) { ++asked; });
-  ASSERT_EQ(session->engine().LoadSceneNow("Map").error(), "");
+  ASSERT_EQ(session->engine().scenes().LoadNow("Map").error(), "");
   session->Frame();
   ASSERT_TRUE(session->PressControl("SettingsPanel.Open", error)) << error;
   session->Frame();
@@ -573,7 +573,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   ASSERT_TRUE(at) << at.error();
   input.Push({PointerType::Up, at->x, at->y});
   session.Frames(3);
-  EXPECT_EQ(session.engine().activeSceneName(), "Map") << "a drag that ends on a level plays nothing";
+  EXPECT_EQ(session.engine().scenes().active(), "Map") << "a drag that ends on a level plays nothing";
 
   input.Push({PointerType::Down, at->x, at->y + 10});
   session.Frame();
@@ -582,7 +582,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
   EXPECT_FLOAT_EQ(map2->scroll(), map2->MaxScroll()) << "and stops at the end";
   input.Push({PointerType::Up, at->x, at->y});
   session.Frame();
-  EXPECT_EQ(session.engine().activeSceneName(), "Map");
+  EXPECT_EQ(session.engine().scenes().active(), "Map");
   // Level 1 is now under the title bar, which takes the press: back to the top.
   input.Push({PointerType::Down, at->x, 600});
   session.Frame();
@@ -594,7 +594,7 @@ TEST(LevelMapScroll, ADragScrollsThePathAndIsNoTap) {
 
   ASSERT_EQ(session.Play(Command(ScriptKind::Level, 1)).error(), "");
   session.Frames(3);
-  EXPECT_EQ(session.engine().activeSceneName(), "L1");
+  EXPECT_EQ(session.engine().scenes().active(), "L1");
   fs::remove_all(dir.parent_path());
 }
 
@@ -654,7 +654,7 @@ TEST_F(CampaignFlow, ATipShowsOncePerSaveUntilThePlayerAsksForThemAgain) {
   EXPECT_EQ(shown.size(), 1u) << "not again on the same save";
 
   session->engine().world().FindObjectOfType<PauseMenu>()->ShowTipsAgain();
-  session->engine().LoadScene(Scene());
+  session->engine().scenes().Load(Scene());
   session->Frame();
   begin();
   EXPECT_EQ(shown.size(), 2u) << "shown again once asked for";

@@ -168,11 +168,11 @@ class Trace {
 // An engine with a level loaded under the name "level".
 struct Level : HeadlessGame {
   explicit Level(const LevelOptions& o = {}) {
-    engine.RegisterScene("level", [o](Engine& e) -> Result<> {
+    engine.scenes().Register("level", [o](Engine& e) -> Result<> {
       BuildLevel(e, o);
       return {};
     });
-    (void)engine.LoadSceneNow("level");
+    (void)engine.scenes().LoadNow("level");
   }
   GameManager* game() { return GameManager::Instance(); }
   LevelGoal* goal() { return game()->GetLevelGoal(); }

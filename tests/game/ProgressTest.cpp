@@ -115,11 +115,11 @@ TEST_F(SaveFolder, TheSettingsAreKeptInTheSaveWithTheProgress) {
   Put(Fixture("good.json"));
   ASSERT_TRUE(Open().empty());
   campaign->KeepSettings();
-  EXPECT_FALSE(engine.settings().music);
-  EXPECT_TRUE(engine.settings().sound);
-  Settings quiet = engine.settings();
+  EXPECT_FALSE(engine.services().settings().music);
+  EXPECT_TRUE(engine.services().settings().sound);
+  Settings quiet = engine.services().settings();
   quiet.sound = false;
-  engine.SetSettings(quiet);
+  engine.services().SetSettings(quiet);
   Progress reread;
   std::string problem;
   ASSERT_EQ(reread.FromText(Slurp(path), problem), Progress::ReadResult::Ok) << problem;

@@ -29,8 +29,8 @@ TEST(Singleton, SecondManagerInASceneDestroysItsWholeObject) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  engine.RegisterScene("two", BuildTwoManagers);
-  ASSERT_TRUE(engine.LoadSceneNow("two"));
+  engine.scenes().Register("two", BuildTwoManagers);
+  ASSERT_TRUE(engine.scenes().LoadNow("two"));
   ScoreManager* first = engine.world().FindByName("first")->GetComponent<ScoreManager>();
   run.Frame();
   EXPECT_EQ(engine.world().FindByName("second"), nullptr);
@@ -51,15 +51,15 @@ TEST(Singleton, ReloadedSceneRegistersItsOwnManager) {
   test::HeadlessGame game;
   Engine& engine = game.engine;
   HeadlessRunner& run = game.run;
-  engine.RegisterScene("level", [](Engine& e) -> Result<> {
+  engine.scenes().Register("level", [](Engine& e) -> Result<> {
     e.world().CreateObject("ScoreManager")->AddComponent<ScoreManager>();
     return {};
   });
-  ASSERT_TRUE(engine.LoadSceneNow("level"));
+  ASSERT_TRUE(engine.scenes().LoadNow("level"));
   run.Frame();
   ScoreManager* old = ScoreManager::Instance();
   old->AddScore(100);
-  engine.LoadScene("level");
+  engine.scenes().Load("level");
   run.Frame();
   ScoreManager* fresh = ScoreManager::Instance();
   ASSERT_NE(fresh, nullptr);

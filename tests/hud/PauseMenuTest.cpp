@@ -96,8 +96,8 @@ TEST_F(PauseMenuFixture, APauseFromOutsideOpensTheMenuToo) {
 TEST_F(PauseMenuFixture, SoundAndMusicTogglesApplyAtOnceAndAreKept) {
   Speaker speaker;
   Store store;
-  engine().SetAudioOutput(&speaker);
-  engine().SetSettingsStore(&store);
+  engine().services().SetAudioOutput(&speaker);
+  engine().services().SetSettingsStore(&store);
   engine().SetPaused(true);
   session->Frame();
   EXPECT_EQ(Label("SoundText"), "sound on");
@@ -119,11 +119,11 @@ TEST_F(PauseMenuFixture, SoundAndMusicTogglesApplyAtOnceAndAreKept) {
   // Settings outlive the level; a later launch reads them back.
   Press("PauseMenu.Restart");
   EXPECT_FALSE(engine().paused()) << "a restarted level runs";
-  EXPECT_FALSE(engine().settings().sound);
+  EXPECT_FALSE(engine().services().settings().sound);
   Engine later;
-  later.SetSettingsStore(&store);
-  EXPECT_FALSE(later.settings().music);
-  engine().SetAudioOutput(nullptr);
+  later.services().SetSettingsStore(&store);
+  EXPECT_FALSE(later.services().settings().music);
+  engine().services().SetAudioOutput(nullptr);
 }
 
 TEST_F(PauseMenuFixture, TheVibrationControlShowsOnlyWhereTheDeviceVibrates) {
@@ -133,10 +133,10 @@ TEST_F(PauseMenuFixture, TheVibrationControlShowsOnlyWhereTheDeviceVibrates) {
   struct Buzzer : Haptics {
     void Vibrate(int) override {}
   } buzzer;
-  engine().SetHaptics(&buzzer);
+  engine().services().SetHaptics(&buzzer);
   engine().SetPaused(false);
   engine().SetPaused(true);
   session->Frame();
   EXPECT_TRUE(engine().world().FindByName("HapticsButton")->activeSelf());
-  engine().SetHaptics(nullptr);
+  engine().services().SetHaptics(nullptr);
 }

@@ -23,7 +23,7 @@ TEST(SettingToggle, ShowsItsStateFollowsChangesAndTheRowClosesUpWithoutVibration
   for (bool vibrates : {true, false}) {
     test::HeadlessGame game;
     Buzzer buzzer;
-    if (vibrates) game.engine.SetHaptics(&buzzer);
+    if (vibrates) game.engine.services().SetHaptics(&buzzer);
     GameObject* row = game.engine.world().CreateObject("Row");
     row->AddComponent<RectTransform>();
     row->AddComponent<RowLayout>()->spacing = 100;
@@ -51,12 +51,12 @@ TEST(SettingToggle, ShowsItsStateFollowsChangesAndTheRowClosesUpWithoutVibration
     }
 
     toggles[2]->Toggle();
-    EXPECT_TRUE(game.engine.settings().reduceMotion) << "motion off is reduced motion on";
+    EXPECT_TRUE(game.engine.services().settings().reduceMotion) << "motion off is reduced motion on";
     EXPECT_EQ(toggles[2]->icon->sprite->name, "off");
     EXPECT_EQ(toggles[2]->label->text, "off");
-    Settings quiet = game.engine.settings();
+    Settings quiet = game.engine.services().settings();
     quiet.sound = false;
-    game.engine.SetSettings(quiet);  // As the pause menu's own control does.
+    game.engine.services().SetSettings(quiet);  // As the pause menu's own control does.
     EXPECT_EQ(toggles[0]->icon->sprite->name, "off");
     EXPECT_EQ(toggles[0]->label->text, "off");
   }

@@ -166,7 +166,7 @@ TEST_F(LayoutFixture, PanelMayShowCollectedOfTotalAndMarkAMetGoal) {
 TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
   Engine engine;
   engine.SetTypes(&GameTypes());
-  engine.RegisterScene("hud", [](Engine& e) -> Result<> {
+  engine.scenes().Register("hud", [](Engine& e) -> Result<> {
     GameObject* window = e.world().CreateObject("MessageWindow");
     auto* messages = window->AddComponent<MessageWindow>();
     window->SetActive(false);
@@ -178,7 +178,7 @@ TEST(UIManager, CreationSwitchesOnTheMessageWindowAndTheFader) {
     ui->screenFader = fader;
     return {};
   });
-  ASSERT_TRUE(engine.LoadSceneNow("hud"));
+  ASSERT_TRUE(engine.scenes().LoadNow("hud"));
   EXPECT_TRUE(engine.world().FindByName("MessageWindow")->activeSelf());
   EXPECT_TRUE(engine.world().FindByName("Fader")->activeSelf());
 }

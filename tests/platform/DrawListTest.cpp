@@ -182,7 +182,7 @@ TEST(DrawListWorld, BackgroundCoversTheScreenKeepingItsShapeAndStaysStillInAShak
 
   Settings calm;
   calm.reduceMotion = true;
-  s.engine.SetSettings(calm);
+  s.engine.services().SetSettings(calm);
   camera->Shake(0.5f, 1);
   s.engine.Frame(0.1f);
   EXPECT_EQ(camera->shakeOffset(), Vec2{}) << "nothing shakes for a player who asked for less motion";

@@ -188,16 +188,16 @@ TEST(Mixer, TheSameMusicAgainGoesOnAcrossReloads) {
     void PlayMusic(const AudioClip*, float, bool, float) override { ++started; }
   } output;
   Engine engine;
-  engine.SetAudioOutput(&output);
+  engine.services().SetAudioOutput(&output);
   auto clip = std::make_shared<AudioClip>();
   clip->path = "assets/sounds/music.wav";
   auto same = std::make_shared<AudioClip>(*clip);
-  engine.PlayMusic(clip, 0.5f, true, 1);
-  engine.RegisterScene("level", [](Engine&) -> Result<> { return {}; });
-  ASSERT_TRUE(engine.LoadSceneNow("level"));
-  engine.PlayMusic(same, 0.5f, true, 1);  // The reloaded level's sound manager.
+  engine.services().PlayMusic(clip, 0.5f, true, 1);
+  engine.scenes().Register("level", [](Engine&) -> Result<> { return {}; });
+  ASSERT_TRUE(engine.scenes().LoadNow("level"));
+  engine.services().PlayMusic(same, 0.5f, true, 1);  // The reloaded level's sound manager.
   EXPECT_EQ(output.started, 1);
-  engine.SetAudioOutput(nullptr);
+  engine.services().SetAudioOutput(nullptr);
 }
 
 // A sound device opens on a thread of its own, after the level's first frame
@@ -222,8 +222,8 @@ TEST(Mixer, WhatPlaysBeforeTheOutputConnectsStartsWhenItDoes) {
     c->length = length;
     return c;
   };
-  engine.PlayMusic(clip("theme", 20), 0.5f, true, 1);
-  engine.PlayMusic(clip("theme", 20), 0.4f, true, 1);  // The same track again, quieter.
+  engine.services().PlayMusic(clip("theme", 20), 0.5f, true, 1);
+  engine.services().PlayMusic(clip("theme", 20), 0.4f, true, 1);  // The same track again, quieter.
   auto* early = Source(engine, 1, 1);
   early->clip = clip("chime", 0.5f);
   early->Play();
@@ -234,10 +234,10 @@ TEST(Mixer, WhatPlaysBeforeTheOutputConnectsStartsWhenItDoes) {
   Source(engine, 1, 1)->clip = clip("never played", 1);
   engine.Frame(1.0f / 60);
 
-  engine.SetAudioOutput(&output);
+  engine.services().SetAudioOutput(&output);
   EXPECT_EQ(output.music, (std::vector<std::string>{"theme"}));
   EXPECT_TRUE(output.loop);
   EXPECT_FLOAT_EQ(output.volume, 0.4f);
   EXPECT_EQ(output.played, (std::vector<std::string>{"tune"})) << "the chime has ended by now";
-  engine.SetAudioOutput(nullptr);
+  engine.services().SetAudioOutput(nullptr);
 }

@@ -59,7 +59,7 @@ struct ObjectFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
-  engine.RegisterScene("two", [](Engine& e) -> Result<> {
+  engine.scenes().Register("two", [](Engine& e) -> Result<> {
     for (const char* name : {"a", "b"}) {
       auto p = std::make_unique<Probe>();
       p->label = name;
@@ -70,7 +70,7 @@ TEST_F(ObjectFixture, SceneCreationStepsAllRunBeforeAnyActivationStep) {
     e.world().CreateObject("c")->AddComponent(std::move(early));
     return {};
   });
-  ASSERT_TRUE(engine.LoadSceneNow("two"));
+  ASSERT_TRUE(engine.scenes().LoadNow("two"));
   EXPECT_EQ(g_steps, (std::vector<std::string>{"create a", "create b", "create early"}));
   engine.Frame(0.1f);
   EXPECT_EQ(g_steps, (std::vector<std::string>{"create a", "create b", "create early", "activate early", "activate a",
@@ -175,17 +175,17 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
       for (;;) co_await NextFrame();
     }
   };
-  engine.RegisterScene("level", [](Engine& e) -> Result<> {
+  engine.scenes().Register("level", [](Engine& e) -> Result<> {
     e.world().CreateObject("looper")->AddComponent<Looper>();
     return {};
   });
-  ASSERT_TRUE(engine.LoadSceneNow("level"));
+  ASSERT_TRUE(engine.scenes().LoadNow("level"));
   engine.Frame(0.1f);
   auto* looper = engine.world().FindObjectOfType<Looper>();
   Ref<Looper> old(looper);
   StartRoutine(*looper, looper->Loop());
   EXPECT_EQ(engine.scheduler().LiveCount(), 1u);
-  engine.LoadScene(engine.activeSceneName());
+  engine.scenes().Load(engine.scenes().active());
   engine.Frame(0.1f);
   EXPECT_FALSE(old);
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);
@@ -193,11 +193,11 @@ TEST_F(ObjectFixture, ReloadEndsEveryRoutineAndObjectOfTheOldScene) {
 }
 
 TEST_F(ObjectFixture, FailedSceneBuildLeavesNothingBehind) {
-  engine.RegisterScene("broken", [](Engine& e) -> Result<> {
+  engine.scenes().Register("broken", [](Engine& e) -> Result<> {
     e.world().CreateObject("half");
     return Error{"broken.json: objects[1]: missing"};
   });
-  EXPECT_EQ(engine.LoadSceneNow("broken").error(), "broken.json: objects[1]: missing");
+  EXPECT_EQ(engine.scenes().LoadNow("broken").error(), "broken.json: objects[1]: missing");
   EXPECT_EQ(engine.world().ObjectCount(), 0u);
 }
 

@@ -155,8 +155,8 @@ TEST_F(PauseFixture, ListenersHearEachChangeOnceAndAReloadResumes) {
   engine.SetPaused(false);
   engine.SetPaused(true);
   listening.End();
-  engine.RegisterScene("empty", [](Engine&) -> Result<> { return {}; });
-  ASSERT_TRUE(engine.LoadSceneNow("empty"));
+  engine.scenes().Register("empty", [](Engine&) -> Result<> { return {}; });
+  ASSERT_TRUE(engine.scenes().LoadNow("empty"));
   EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
   EXPECT_FALSE(engine.paused()) << "a new scene starts running";
 }

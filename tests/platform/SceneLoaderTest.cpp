@@ -359,7 +359,7 @@ TEST_F(LoadFixture, BuildsObjectsWithTheirFieldsAndKeepsDefaultsOfFieldsLeftOut)
   const Result<std::string> name = library.Register(engine, "good.json");
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "proving ground");
-  ASSERT_EQ(engine.LoadSceneNow(*name).error(), "");
+  ASSERT_EQ(engine.scenes().LoadNow(*name).error(), "");
 
   GameObject* root = engine.world().FindByName("root");
   ASSERT_NE(root, nullptr);
@@ -403,7 +403,7 @@ TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
   const Result<std::string> name = library.Register(engine, "test/plain.json");
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "plain");
-  EXPECT_TRUE(engine.HasScene("plain"));
+  EXPECT_TRUE(engine.scenes().Has("plain"));
 }
 
 TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {
@@ -515,7 +515,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   const Result<std::string> registered = library.Register(engine, "good.json");
   ASSERT_TRUE(registered) << registered.error();
   const std::string name = *registered;
-  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
+  ASSERT_EQ(engine.scenes().LoadNow(name).error(), "");
   auto probes = [&] {
     std::vector<Probe*> out;
     for (GameObject* o : engine.world().roots()) out.push_back(o->GetComponent<Probe>());
@@ -532,7 +532,7 @@ TEST_F(LoadFixture, ReferencesToOneFileShareOneAssetAcrossReloads) {
   EXPECT_EQ(first[0]->sound->name, "beep");
   EXPECT_EQ(first[0]->material->path, "assets/a.png");
 
-  ASSERT_EQ(engine.LoadSceneNow(name).error(), "");
+  ASSERT_EQ(engine.scenes().LoadNow(name).error(), "");
   EXPECT_EQ(probes()[0]->sprite, sprite);
   EXPECT_EQ(library.assets().loadedCount(), 3u);  // One sprite, one material, one sound.
 }
@@ -545,7 +545,7 @@ TEST_F(LoadFixture, ReloadingComesFromTheCacheEvenWhenTheFilesAreGone) {
   ASSERT_EQ(library.Load(engine, "good.json").error(), "");
   std::filesystem::remove_all(levels.root);
   for (int i = 0; i < 3; ++i) {
-      ASSERT_EQ(engine.LoadSceneNow("good").error(), "");
+      ASSERT_EQ(engine.scenes().LoadNow("good").error(), "");
     ASSERT_NE(engine.world().FindByName("x"), nullptr);
     EXPECT_TRUE(engine.world().FindByName("x")->GetComponent<Probe>()->prefab);
   }
@@ -574,7 +574,7 @@ TEST_F(LoadFixture, ReloadByNameEndsEveryRoutineOfTheOldScene) {
   const int ticksOfAFreshSceneAfterThreeFrames = old->ticks;
   EXPECT_EQ(engine.scheduler().LiveCount(), 2u);
 
-  engine.LoadScene("ticking");
+  engine.scenes().Load("ticking");
   run.Frame();  // The load takes effect at the end of this frame.
   EXPECT_FALSE(old);
   EXPECT_EQ(engine.scheduler().LiveCount(), 0u);

@@ -71,7 +71,7 @@ TEST(Tween, ReducedMotionAndHeadlessEnginesSkipItButStillTidyUp) {
     if (!headless) {
       Settings calm;
       calm.reduceMotion = true;
-      engine.SetSettings(calm);
+      engine.services().SetSettings(calm);
     }
     GameObject* o = engine.world().CreateObject("squash");
     auto* sprite = o->AddComponent<SpriteRenderer>();

@@ -199,7 +199,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     Session probe(file, SessionOptions{});
     if (auto started = probe.Start(); !started) return Fail(where + started.error());
     LevelInfo info;
-    info.name = probe.engine().activeSceneName();
+    info.name = probe.engine().scenes().active();
     if (LevelGoal* goal = probe.engine().world().FindObjectOfType<LevelGoal>()) {
       info.kind = dynamic_cast<LevelGoalCollected*>(goal) ? "collected"
                   : dynamic_cast<LevelGoalTimed*>(goal)   ? "timed"

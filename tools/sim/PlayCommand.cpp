@@ -152,11 +152,11 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     Engine& engine;
     MixingAudio* mixer;
     ~Speaker() {
-      if (mixer && engine.audio() == mixer) engine.SetAudioOutput(nullptr);
+      if (mixer && engine.services().audio() == mixer) engine.services().SetAudioOutput(nullptr);
     }
   } speaker{session.engine(), sound ? &*sound : nullptr};
   if (sound) {
-    session.engine().SetAudioOutput(&*sound);
+    session.engine().services().SetAudioOutput(&*sound);
     session.OnEachFrame([&] { sound->MixUntil(session.engine().clock().time); });
   }
 
