@@ -26,6 +26,7 @@ Board::~Board() = default;
 void Board::OnActivate() {
   heard_.Add(engine().events().Subscribe<PauseChanged>([this](const PauseChanged& e) { OnPauseChanged(e.paused); }));
   allTiles = Grid<Ref<Tile>>(std::max(width, 0), std::max(height, 0));
+  setUp_ = false;
   allGamePieces = Grid<Ref<GamePiece>>(std::max(width, 0), std::max(height, 0));
   allCages = Grid<Ref<Cage>>(std::max(width, 0), std::max(height, 0));
   particleManager = nullptr;
@@ -289,12 +290,15 @@ bool Board::TakesSwap() const {
   return !AnyPieceMoving();
 }
 
+// The bot and the hint ask every frame, and a cell's tile is only ever
+// replaced, never taken away: the cells are walked only until the first yes.
 bool Board::IsSetUp() const {
+  if (setUp_) return true;
   if (allTiles.empty()) return false;
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y)
       if (!allTiles.at(x, y)) return false;
-  return true;
+  return setUp_ = true;
 }
 
 bool Board::AnyMoving(const PieceList& gamePieces) const {

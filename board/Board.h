@@ -306,6 +306,7 @@ class Board : public PieceHost, public BombTemplates {
   friend struct BoardProbe;
 
   bool gameOver_ = false;
+  mutable bool setUp_ = false;  // What IsSetUp found, once it is true.
   Subscriptions heard_;
   // Cells without a tile (before setup) count as open.
   bool IsObstacleAt(int x, int y) const;

@@ -25,6 +25,7 @@
 #include "game/LevelMap.h"
 #include "pieces/GamePiece.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Widgets.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/files/FolderSource.h"
 #include "platform/sdl/SdlApp.h"
@@ -236,9 +237,17 @@ EMSCRIPTEN_KEEPALIVE const char* match3_where(int x, int y) {
   return PagePoint(play::CellPoint(*g_game->engine, x, y));
 }
 
+// A control answers only once its window has stopped sliding, as the script
+// player presses it: a sliding window refuses the press, and on a slow
+// machine a tap timed by the clock landed while it still moved.
 EMSCRIPTEN_KEEPALIVE const char* match3_where_control(const char* action) {
   if (!g_game) return "{\"error\":\"the game has not started\"}";
-  const Result<Vec2> at = play::ControlPoint(*g_game->engine, play::FindControl(*g_game->engine, action), action);
+  const Button* control = play::FindControl(*g_game->engine, action);
+  if (control && play::IsSliding(*control)) {
+    g_game->answer = nlohmann::json({{"error", std::string("the control bound to ") + action + " is still sliding"}}).dump();
+    return g_game->answer.c_str();
+  }
+  const Result<Vec2> at = play::ControlPoint(*g_game->engine, control, action);
   if (!at) {
     g_game->answer = nlohmann::json({{"error", at.error()}}).dump();
     return g_game->answer.c_str();

@@ -108,6 +108,53 @@ test("colours, time bonus and the goal's kind change only their fields", async (
   assert.deepEqual(goalOf(doc), { type: "LevelGoalScored", scoreGoals: [600, 5480, 6740], movesLeft: 20 });
 });
 
+test("cages, goals of what the board starts with and the tip write the fields the game reads", async () => {
+  const doc = campaign(17);
+  const level = await open(doc);
+  const cages = () => boardOf(doc).startingCages.map((c) => [c.x, c.y]);
+  const before = cages();
+  assert.deepEqual(level.cell(4, 4).cage.path, "objects[0].overrides.board.components[0].startingCages[2]");
+  const strokes = [
+    ["a new cage goes last", () => level.paint("startingCages", 3, 3, "Cage"), [...before, [3, 3]]],
+    ["a cage on a caged cell changes nothing", () => level.paint("startingCages", 3, 3, "Cage"), null],
+    ["no cage takes its entry away", () => level.paint("startingCages", 2, 4, null), [...before.slice(1), [3, 3]]],
+  ];
+  for (const [what, stroke, want] of strokes) {
+    assert.equal(stroke(), want !== null, what);
+    if (want) assert.deepEqual(cages(), want, what);
+  }
+  assert.deepEqual(boardOf(doc).startingCages[0], { x: 4, y: 2 }, "an entry is only its cell");
+  level.resize(5, 5);
+  assert.deepEqual(cages(), [[4, 2], [4, 4], [3, 3]], "a smaller board drops its cages too");
+
+  // The goal of every cage, then of a number of them, of pieces, of tiles.
+  const goal = () => doc.objects[0].overrides.gm.children[0].components[0];
+  assert.deepEqual(level.collectionGoals().map((g) => [g.collects, g.everyOne]), [["Cages", true]]);
+  const steps = [
+    ["a number of them", (l) => l.setEveryOne(0, false), { type: "CollectionGoal", collects: "Cages" }],
+    ["how many", (l) => l.setCollectionGoal(0, null, 3), { type: "CollectionGoal", collects: "Cages", numberToCollect: 3 }],
+    ["pieces", (l) => l.setCollectionGoal(0, "PieceRed"), { type: "CollectionGoal", numberToCollect: 3, prefabToCollect: "@PieceRed" }],
+    ["every one of pieces is no goal", (l) => l.setEveryOne(0, true), { type: "CollectionGoal", numberToCollect: 3, prefabToCollect: "@PieceRed" }],
+    ["tiles", (l) => l.setCollectionGoal(0, "BreakableTiles"), { type: "CollectionGoal", numberToCollect: 3, collects: "BreakableTiles" }],
+    ["every tile", (l) => l.setEveryOne(0, true), { type: "CollectionGoal", collects: "BreakableTiles", everyOne: true }],
+  ];
+  for (const [what, step, want] of steps) {
+    step(level);
+    assert.deepEqual(goal(), want, what);
+  }
+
+  // A tip goes where the campaign's levels hold theirs: an override of the layout's tip object.
+  const blank = blankLevel();
+  const fresh = await open(blank);
+  assert.equal(fresh.tipValue("tip"), "", "the layout's tip is off");
+  fresh.setTip("tip", "swap");
+  fresh.setTip("toY", 1);
+  assert.deepEqual(blank.objects[0].overrides.tip, { components: [{ type: "LevelTip", tip: "swap", toY: 1 }] });
+  fresh.refresh();
+  assert.equal(fresh.fieldPath(fresh.tip, "toY"), "objects[0].overrides.tip.components[0].toY");
+  assert.deepEqual(["fromX", "fromY", "toX", "toY"].map((f) => (fresh.tipValue(f))), [0, 0, 0, 1]);
+});
+
 test("a level that leaves the board and the goal to its template gets overrides on its first edit", async () => {
   const doc = { name: "bare", include: ["campaign/layout.json"], objects: [{ id: "level", template: "@CampaignLevel" }] };
   const level = await open(doc);

@@ -31,18 +31,32 @@ function sim(args) {
   return execFileSync(s.command, [...s.prefix, ...args], { cwd: root, stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 }).toString();
 }
 
-function tablet(browser) {
-  return browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    acceptDownloads: true });
+// Every wait is for a state of the page, never for a time; a loaded two-core
+// machine (the workers' start, the first checks before the browser has
+// optimised the game's code, the game's opening) can take many times what an
+// idle one does, so a wait gives up only long after a fault is plain.
+const patience = 180000;
+
+async function patient(made) {
+  const context = await made;
+  context.setDefaultTimeout(patience);
+  return context;
 }
+const tablet = (browser) => patient(browser.newContext({ viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, hasTouch: true,
+  isMobile: true, acceptDownloads: true }));
 
 // The editor's state, as its test hooks report it.
 const level = (page) => page.evaluate(() => JSON.parse(window.match3Editor.text()));
 async function checked(page, ok) {
-  await page.waitForFunction((want) => {
-    const c = window.match3Editor.check();
-    return c && c.current && c.ok === want;
-  }, ok, { timeout: 30000 });
+  try {
+    await page.waitForFunction((want) => {
+      const c = window.match3Editor && window.match3Editor.check();
+      return c && c.current && c.ok === want;
+    }, ok, { timeout: patience });
+  } catch (e) {
+    const status = await page.textContent("#status").catch(() => "(no page)");
+    throw new Error(`the level was never checked ${ok ? "good" : "bad"}; the editor says "${status}" (${e.message})`);
+  }
 }
 
 test("the level editor by touch", { skip: !ready && "no build/web or no chromium" }, async (t) => {
@@ -117,22 +131,75 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       assert.equal(await page.locator(".field-error:not(.hidden)").count(), 0);
     });
 
+    await t.test("cages, a goal of breakable tiles and the tip are checked as they change", async () => {
+      // A cage over a hole: the loader's line at the cell, then no cage and no hole.
+      await tap('[data-brush="tile:TileObstacle"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await tap('[data-brush="cage:Cage"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await checked(page, false);
+      assert.equal(await cell(3, 3).getAttribute("class"), "cell error");
+      assert.match(await page.textContent("#cell-error"), /startingCages\[0\]: expected a cell that is not an obstacle, found \(3, 3\)/);
+      await tap('[data-brush="both:"]');
+      await finger.tap(await centre(cell(3, 3)));
+      await checked(page, true);
+      assert.equal((await level(page)).objects[0].overrides.board.components[0].startingCages, undefined);
+
+      // Ten breakable tiles asked of a board that has none: the game's warning beside the goal.
+      await tap('[data-goal-kind="collected"]');
+      await tap('[data-action="add-goal"]');
+      await page.selectOption('[data-key="collect0-prefab"]', "BreakableTiles");
+      await checked(page, true);
+      await page.waitForSelector('[data-error-for="collect0"].warn');
+      assert.match(await page.textContent('[data-error-for="collect0"]'), /asks for 10 breakable tiles, and the board starts with 0/);
+      await tap('[data-key="collect0-all"]');
+      await page.waitForSelector('[data-key="collect0-number"]', { state: "detached" });
+      await checked(page, true);
+      assert.equal(await page.locator(".field-error.warn").count(), 0);
+      const goal = await level(page);
+      assert.deepEqual(goal.objects[0].overrides.gm.children[0].components[0],
+        { type: "CollectionGoal", collects: "BreakableTiles", everyOne: true });
+      await tap('[data-goal-kind="scored"]');
+      await checked(page, true);
+
+      // A tip whose swap the opening board cannot make, then one it can, then none.
+      await type("tipName", "swap");
+      await type("tipToX", "2");
+      await checked(page, true);
+      await page.waitForSelector('[data-error-for="tip"].warn');
+      assert.match(await page.textContent('[data-error-for="tip"]'), /^Tip "swap": swapping \(0, 0\) with \(2, 0\): cells that are not neighbours/);
+      await type("tipToX", "1");
+      await checked(page, true);
+      assert.equal(await page.locator(".field-error.warn").count(), 0);
+      assert.equal(await cell(1, 0).getAttribute("class"), "cell tip-to");
+      await page.screenshot({ scale: "css", path: join(shots, "editor-tip.png"), fullPage: true });
+      await type("tipName", "");
+      await checked(page, true);
+      assert.equal(await cell(1, 0).getAttribute("class"), "cell");
+    });
+
     await t.test("the level plays to its end in the game and the editor comes back", async () => {
       const before = await level(page);
       await tap("#play");
-      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening", 60000);
-      const game = await finger.inFrame(page.locator("#game-frame"));
-      await page.waitForTimeout(1000);
-      await game.tap(await game.ask("whereControl", "GameManager.BeginGame"));
-      await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play");
-      await game.playToTheEnd();
-      const result = await finger.waitForTrace((e) => e.event === "result", "result");
-      assert.equal(result.movesLeft, 0);
-      assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
-      await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
-      await tap("#back-to-editor");
-      assert.ok(await page.locator("#game").isHidden());
-      assert.deepEqual(await level(page), before);
+      try {
+        await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening", patience);
+        const game = await finger.inFrame(page.locator("#game-frame"));
+        // The hook answers once the opening's window has come to rest.
+        await game.tap(await game.ask("whereControl", "GameManager.BeginGame"));
+        await finger.waitForTrace((e) => e.event === "stage" && e.stage === "play", "play", patience);
+        await game.playToTheEnd(patience);
+        const result = await finger.waitForTrace((e) => e.event === "result", "result", patience);
+        assert.equal(result.movesLeft, 0);
+        assert.ok(finger.traces().some((e) => e.event === "label" && e.text === "2 moves"), "the game played another level");
+        await page.screenshot({ scale: "css", path: join(shots, "editor-2-played.png") });
+        await tap("#back-to-editor");
+        assert.ok(await page.locator("#game").isHidden());
+        assert.deepEqual(await level(page), before);
+      } finally {
+        // A game left open covers the editor and would fail every step after this one.
+        await page.evaluate(() => document.getElementById("game").classList.contains("hidden") ||
+          document.getElementById("back-to-editor").click());
+      }
     });
 
     await t.test("400 games on the workers give the figures of match3-sim bot", async () => {
@@ -141,7 +208,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       const file = join(work, "estimated.json");
       writeFileSync(file, await page.evaluate(() => window.match3Editor.text()));
       await tap("#estimate");
-      await page.waitForFunction(() => window.match3Editor.estimate(), null, { timeout: 120000 });
+      await page.waitForFunction(() => window.match3Editor.estimate());
       const got = (await page.evaluate(() => window.match3Editor.estimate())).summary;
       const want = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "400", "--seed", "1", "--policy", "greedy", "--json", "-"]));
       for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
@@ -158,7 +225,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await page.locator('[data-setting="plays"]').fill("12");
       const before = await page.evaluate(() => window.match3Editor.estimate().finished);
       await tap("#estimate");
-      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before, { timeout: 120000 });
+      await page.waitForFunction((b) => window.match3Editor.estimate().finished !== b, before);
       const searched = (await page.evaluate(() => window.match3Editor.estimate())).summary;
       const native = JSON.parse(sim(["bot", file, "--levels", "levels", "--plays", "12", "--seed", "1", "--policy", "search", "--json", "-"]));
       for (const k of ["level", "wallSeconds", "gameSecondsPerWallSecond", "games"]) {
@@ -177,7 +244,7 @@ test("the level editor by touch", { skip: !ready && "no build/web or no chromium
       await tap('[data-setting="most"]');
       await page.locator('[data-setting="most"]').fill("100");
       await tap("#tune");
-      await page.waitForFunction(() => window.match3Editor.lastTune, null, { timeout: 120000 });
+      await page.waitForFunction(() => window.match3Editor.lastTune);
       const got = (await page.evaluate(() => window.match3Editor.lastTune)).outcome;
       const out = sim(["tune", file, "--levels", "levels", "--target", "50%", "--plays", "100", "--seed", "1", "--policy", "greedy",
         "--think", "1", "--json", "-"]).trim().split("\n");

@@ -106,9 +106,11 @@ export class Finger {
     await this.touch("touchEnd", []);
   }
 
-  // A page hook that may not answer yet (a control still sliding on).
+  // A page hook that may not answer yet: the game still starting, a control
+  // still sliding on (the game refuses a press until it rests). A loaded
+  // machine may take its time: the wait ends as soon as the hook answers.
   async ask(hook, ...args) {
-    const end = Date.now() + 10000;
+    const end = Date.now() + 60000;
     for (;;) {
       try {
         const answer = await this.scope.evaluate(([h, a]) => window.match3[h](...a), [hook, args]);

@@ -1,6 +1,6 @@
 // What a level can name: the templates of its includes (and its own), each
 // told as the editor offers it (a tile, a piece of a colour, a bomb, a
-// collectible), and the default of every component field, from the game's
+// collectible, a cage), and the default of every component field, from the game's
 // own schema (`match3-sim schema`). The loader stays the judge of what a level
 // may hold; this only tells the editor what to offer and how to draw it.
 
@@ -93,6 +93,7 @@ export class Catalogue {
       const tileType = field("Tile", "tileType");
       return { id: t.id, kind: "tile", tileType, hits: tileType === "Breakable" ? field("Tile", "breakableValue") : 0, ...look };
     }
+    if (comps.has("Cage")) return { id: t.id, kind: "cage", ...look };
     if (comps.has("Collectible")) return { id: t.id, kind: "collectible", ...look };
     if (comps.has("Bomb")) {
       const bomb = field("Bomb", "bombType");

@@ -26,6 +26,9 @@ export function blankLevel() {
   };
 }
 
+// The board's lists of entries that each name a cell.
+export const CELL_LISTS = ["startingTiles", "startingGamePieces", "startingCages"];
+
 export const member = (path, key) => (path ? `${path}.${key}` : key);
 export const item = (path, i) => `${path}[${i}]`;
 const clone = (v) => (v === undefined ? undefined : JSON.parse(JSON.stringify(v)));
@@ -149,6 +152,9 @@ export class Level {
     const goal = findComponent(this.doc, Object.values(GOAL_TYPES), templates);
     const manager = goal ? null : findComponent(this.doc, ["GameManager"], templates);
     this.goal = goal ? new Part(goal) : manager ? new Part({ owner: manager.owner }, GOAL_TYPES.scored) : null;
+    // The campaign's layout holds the tip's card and hand; a level gives its words and its swap.
+    const tip = findComponent(this.doc, ["LevelTip"], templates);
+    this.tip = tip ? new Part(tip) : null;
   }
 
   // Why the editor cannot work on this document, or null.
@@ -191,7 +197,7 @@ export class Level {
   resize(width, height) {
     this.set(this.board, "width", width);
     this.set(this.board, "height", height);
-    for (const field of ["startingTiles", "startingGamePieces"]) {
+    for (const field of CELL_LISTS) {
       const list = this.value(this.board, field);
       if (!Array.isArray(list)) continue;
       const kept = list.filter((e) => !e || typeof e.x !== "number" || typeof e.y !== "number" ||
@@ -207,8 +213,8 @@ export class Level {
     return (Array.isArray(list) ? list : []).map((e, i) => ({ entry: e, index: i, path: item(this.fieldPath(this.board, field), i) }));
   }
 
-  // What lies on cell (x, y): its starting tile and piece (null for the
-  // board's normal tile, and for a piece the fill deals).
+  // What lies on cell (x, y): its starting tile, piece and cage (null for
+  // the board's normal tile, for a piece the fill deals, for no cage).
   cell(x, y) {
     const at = (field) => {
       let found = null;
@@ -216,24 +222,26 @@ export class Level {
         if (e.entry && e.entry.x === x && e.entry.y === y) found = e;
       return found;
     };
-    return { tile: at("startingTiles"), piece: at("startingGamePieces") };
+    return { tile: at("startingTiles"), piece: at("startingGamePieces"), cage: at("startingCages") };
   }
 
   // Puts template `id` on the cell (null: none), in place of what the
-  // list held there; the first entry of the cell keeps its place.
+  // list held there; the first entry of the cell keeps its place. A cage's
+  // entry is only its cell: any `id` puts one there.
   paint(field, x, y, id) {
     const here = [];
     const current = this.value(this.board, field);
     (Array.isArray(current) ? current : []).forEach((e, i) => { if (e && e.x === x && e.y === y) here.push(i); });
+    const cage = field === "startingCages";
     const prefab = id ? "@" + id : null;
     // Nothing to change: the document stays as it is, not even made its own list.
-    if (here.length === 1 && prefab && current[here[0]].prefab === prefab) return false;
+    if (here.length === 1 && prefab && (cage || current[here[0]].prefab === prefab)) return false;
     if (!here.length && !prefab) return false;
     const list = this.ownList(this.board, field);
     for (let k = here.length - 1; k >= (prefab ? 1 : 0); --k) list.splice(here[k], 1);
     if (prefab) {
-      if (here.length) list[here[0]].prefab = prefab;
-      else list.push({ prefab, x, y });
+      if (here.length && !cage) list[here[0]].prefab = prefab;
+      else if (!here.length) list.push(cage ? { x, y } : { prefab, x, y });
     }
     // An emptied list that the template does not fill goes, as if never set.
     if (!list.length && !(this.board.base && Array.isArray(this.board.base[field]) && this.board.base[field].length))
@@ -340,6 +348,8 @@ export class Level {
     if (this.goalKind !== "collected") return [];
     const refs = this.value(this.goal, "collectionGoals");
     const index = objectsById(this.doc);
+    const own = (component, field) => (component[field] !== undefined ? component[field]
+      : this.catalogue.fieldDefault("CollectionGoal", field));
     return (Array.isArray(refs) ? refs : []).map((ref, i) => {
       const found = index.get(refId(ref));
       const component = found && Array.isArray(found.object.components)
@@ -349,8 +359,9 @@ export class Level {
         refPath: item(this.fieldPath(this.goal, "collectionGoals"), i),
         path: found ? (j >= 0 ? item(member(found.path, "components"), j) : found.path) : null,
         prefab: component ? refId(component.prefabToCollect) : null,
-        number: component ? (component.numberToCollect !== undefined ? component.numberToCollect
-          : this.catalogue.fieldDefault("CollectionGoal", "numberToCollect")) : null };
+        collects: component ? own(component, "collects") : null,
+        everyOne: component ? own(component, "everyOne") === true : false,
+        number: component ? own(component, "numberToCollect") : null };
     });
   }
 
@@ -365,12 +376,41 @@ export class Level {
     this.ownList(this.goal, "collectionGoals").push("#" + id);
   }
 
-  setCollectionGoal(i, prefabId, number) {
+  // `what`: a template's id (pieces like it), or what the board starts
+  // with: "BreakableTiles" or "Cages". A goal of what the board starts with
+  // names no piece, and a goal of pieces none of "every one".
+  setCollectionGoal(i, what, number) {
     const goal = this.collectionGoals()[i];
     if (!goal || !goal.component) return;
-    if (prefabId) goal.component.prefabToCollect = "@" + prefabId;
-    if (number !== undefined) goal.component.numberToCollect = number;
+    const c = goal.component;
+    if (what === "BreakableTiles" || what === "Cages") {
+      c.collects = what;
+      delete c.prefabToCollect;
+    } else if (what) {
+      c.prefabToCollect = "@" + what;
+      if (c.collects !== undefined) delete c.collects;
+      delete c.everyOne;
+    }
+    if (number !== undefined) c.numberToCollect = number;
   }
+
+  // Every breakable tile (or cage) the board starts with, or a number of
+  // them (the field's own, else its default, which the check then holds to
+  // what the board has).
+  setEveryOne(i, on) {
+    const goal = this.collectionGoals()[i];
+    if (!goal || !goal.component || goal.collects === "Pieces") return;
+    if (on) {
+      goal.component.everyOne = true;
+      delete goal.component.numberToCollect;
+    } else {
+      delete goal.component.everyOne;
+    }
+  }
+
+  // --- The tip ------------------------------------------------------------------------
+  tipValue(field) { return this.value(this.tip, field); }
+  setTip(field, value) { this.set(this.tip, field, value); }
 
   removeCollectionGoal(i) {
     const goal = this.collectionGoals()[i];

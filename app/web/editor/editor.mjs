@@ -4,7 +4,7 @@
 // the cell that its JSON path names. Changes go on an undo list, the level
 // is kept in the page's storage, and the game itself plays it in a frame.
 import { Catalogue, readTemplates } from "./editor-catalogue.mjs";
-import { EDITED_FILE, Level, MAX_SIDE, blankLevel, readCheck, targetOf } from "./editor-level.mjs";
+import { CELL_LISTS, EDITED_FILE, Level, MAX_SIDE, blankLevel, readCheck, targetOf } from "./editor-level.mjs";
 import { Checker, SimWorker, coreCount, estimate, tune, wilson } from "./editor-sim.mjs";
 import { decodeLevel, readFragment, shareLinks } from "./editor-share.mjs";
 
@@ -261,13 +261,14 @@ function renderBoard() {
 
 function cellElement(x, y) {
   const level = state.level;
-  const { tile, piece } = level.cell(x, y);
+  const { tile, piece, cage } = level.cell(x, y);
   const tileKind = tile ? level.catalogue.kindOf(refId(tile.entry.prefab))
     : level.catalogue.kindOf(refId(level.value(level.board, "tileNormalPrefab")));
   const pieceKind = piece ? level.catalogue.kindOf(refId(piece.entry.prefab)) : null;
   const label = [`cell ${x}, ${y}`, tileKind && tileKind.tileType !== "Normal" ? describeKind(tileKind) : null,
-    pieceKind ? describeKind(pieceKind) : piece ? refId(piece.entry.prefab) : null].filter(Boolean).join(": ");
-  const cell = el("div", { class: "cell", role: "gridcell", "aria-label": label, dataset: { x, y } });
+    pieceKind ? describeKind(pieceKind) : piece ? refId(piece.entry.prefab) : null, cage ? "caged" : null].filter(Boolean).join(": ");
+  const tipMark = tipCells().find(([tx, ty]) => tx === x && ty === y);
+  const cell = el("div", { class: tipMark ? "cell " + tipMark[2] : "cell", role: "gridcell", "aria-label": label, dataset: { x, y } });
   if (tileKind) picture(tileKind, cell, true);
   if (tileKind && tileKind.tileType === "Breakable") cell.append(el("span", { class: "hits", text: String(tileKind.hits) }));
   if (piece) {
@@ -275,7 +276,18 @@ function cellElement(x, y) {
     if (pieceKind) picture(pieceKind, img);
     cell.append(img);
   }
+  if (cage) {
+    const img = el("img", { alt: "", class: "cage" });
+    picture(cageKind(), img);
+    cell.append(img);
+  }
   return cell;
+}
+
+// The cage as the board draws it: its own cagePrefab, else the first cage the includes hold.
+function cageKind() {
+  const level = state.level;
+  return level.catalogue.kindOf(refId(level.value(level.board, "cagePrefab"))) || level.catalogue.all("cage")[0] || null;
 }
 
 function renderCell(x, y) {
@@ -287,6 +299,7 @@ function describeKind(k) {
   if (!k) return "";
   if (k.kind === "tile") return k.tileType === "Obstacle" ? "hole" : k.tileType === "Breakable" ? `breakable, ${k.hits} hit${k.hits === 1 ? "" : "s"}` : "normal tile";
   if (k.kind === "collectible") return "collectible " + k.id;
+  if (k.kind === "cage") return "cage";
   if (k.kind === "bomb") return k.bomb === "Color" ? "colour bomb" : `${k.colour.toLowerCase()} ${k.bomb.toLowerCase()} bomb`;
   return `${k.colour.toLowerCase()} piece${k.timed ? " with time bonus" : ""}`;
 }
@@ -315,6 +328,7 @@ function paintCell(at) {
   let any = false;
   if (layer === "tile" || layer === "both") any = level.paint("startingTiles", at.x, at.y, layer === "both" ? null : id) || any;
   if (layer === "piece" || layer === "both") any = level.paint("startingGamePieces", at.x, at.y, layer === "both" ? null : id) || any;
+  if (layer === "cage" || layer === "both") any = level.paint("startingCages", at.x, at.y, layer === "both" ? null : id) || any;
   if (any) {
     level.refresh();
     changed({ cells: [[at.x, at.y]] });
@@ -400,18 +414,25 @@ function renderPalette() {
     pieceButtons,
     colourBomb ? button("Colour bomb", "piece", colourBomb.id, colourBomb, { short: "Colour bomb" }) : null,
     cat.all("collectible").map((k) => button(describeKind(k), "piece", k.id, k, { short: k.id.replace(/^Collectible/, "Item ") })),
-    button("Clear the cell (normal tile, any piece)", "both", null, null, { short: "Clear", swatch: "background:#1b1530;border:2px dashed #8f86b0" }));
-  fill($("palette"), [tiles, pieces]);
+    button("Clear the cell (normal tile, any piece, no cage)", "both", null, null, { short: "Clear", swatch: "background:#1b1530;border:2px dashed #8f86b0" }));
+  // A cage locks whatever piece the cell starts with, dealt or painted.
+  const cage = cageKind();
+  const cages = cage ? el("div", { class: "brush-row" }, el("span", { class: "label", text: "Cages" }),
+    button("Cage over the cell's piece", "cage", cage.id, cage, { short: "Cage" }),
+    button("No cage", "cage", null, null, { short: "No cage",
+      swatch: "background:linear-gradient(45deg,transparent 44%,#ff6b7d 44% 56%,transparent 56%),#2d2650;border:2px solid #8f86b0" })) : null;
+  fill($("palette"), [tiles, pieces, cages]);
 }
 
 // --- Panels -------------------------------------------------------------------------------
 
 // A labelled box bound to the level: `read` gives what it shows, `write`
 // takes what the designer typed; `path` is the JSON path its errors name.
-function field({ key, label, path, read, write, narrow = true, inputmode = "numeric", type = "text" }) {
+function field({ key, label, path, read, write, narrow = true, inputmode = "numeric", type = "text", multiline = false }) {
   state.targets.push({ path, key });
-  const input = el("input", { type, inputmode, value: String(read() ?? ""), dataset: { key },
-    oninput: (e) => edit((level) => write(level, e.target.value), key) });
+  const input = el(multiline ? "textarea" : "input", { type: multiline ? null : type, inputmode, rows: multiline ? 3 : null,
+    value: multiline ? null : String(read() ?? ""), dataset: { key }, oninput: (e) => edit((level) => write(level, e.target.value), key) });
+  if (multiline) input.value = String(read() ?? "");
   return el("label", { class: `field ${narrow ? "narrow" : "grow"}`, dataset: { field: key } },
     el("span", { text: label }), input);
 }
@@ -482,6 +503,7 @@ function renderPanels() {
       errorSlot("maxCollectibles"), errorSlot("chance"))]);
 
   renderGoal();
+  renderTip();
   renderDifficulty();
   markCheck();
   if (focus) {
@@ -530,13 +552,20 @@ function renderGoal() {
       collection.map((c) => {
         const key = "collect" + c.index;
         state.targets.push({ path: c.refPath, key }, { path: c.path, key });
-        const select = el("select", { dataset: { key: key + "-prefab" }, "aria-label": "Piece to collect",
+        // Pieces cleared, or what the board starts with: its breakable tiles or its cages, broken.
+        const broken = c.collects === "BreakableTiles" || c.collects === "Cages";
+        const select = el("select", { dataset: { key: key + "-prefab" }, "aria-label": "What to collect",
           onchange: (e) => edit((l) => l.setCollectionGoal(c.index, e.target.value)) },
-          wanted.map((k) => el("option", { value: k.id, text: describeKind(k), selected: k.id === c.prefab })),
-          wanted.some((k) => k.id === c.prefab) ? null : el("option", { value: c.prefab || "", text: c.prefab || "(none)", selected: true }));
+          wanted.map((k) => el("option", { value: k.id, text: describeKind(k), selected: !broken && k.id === c.prefab })),
+          [["BreakableTiles", "breakable tiles, broken"], ["Cages", "cages, broken"]].map(([v, text]) =>
+            el("option", { value: v, text, selected: c.collects === v })),
+          broken || wanted.some((k) => k.id === c.prefab) ? null
+            : el("option", { value: c.prefab || "", text: c.prefab || "(none)", selected: true }));
         return el("div", { class: "goal-row", dataset: { field: key } },
           el("label", { class: "field" }, el("span", { text: "Collect" }), select),
-          field({ key: key + "-number", label: "How many", path: null, read: () => c.number,
+          broken ? el("label", { class: "row check" }, el("input", { type: "checkbox", checked: c.everyOne, dataset: { key: key + "-all" },
+            onchange: (e) => edit((l) => l.setEveryOne(c.index, e.target.checked)) }), el("span", { text: "Every one on the board" })) : null,
+          broken && c.everyOne ? null : field({ key: key + "-number", label: "How many", path: null, read: () => c.number,
             write: (l, t) => l.setCollectionGoal(c.index, null, typedNumber(t)) }),
           el("button", { type: "button", text: "Remove", "aria-label": "Remove this goal", onclick: () => edit((l) => l.removeCollectionGoal(c.index)) }),
           errorSlot(key));
@@ -544,6 +573,36 @@ function renderGoal() {
       collection.length < 3 ? el("button", { type: "button", text: "Add a piece to collect", dataset: { action: "add-goal" },
         onclick: () => edit((l) => l.addCollectionGoal((cat.kindOf(cat.pieceOf(level.colours()[0], false)) || wanted[0]).id, 10)) }) : null)
       : null]);
+}
+
+// The first-time tip: the card's words and the swap the hand shows; the
+// check warns beside it when the swap would not work on the opening board.
+function renderTip() {
+  const level = state.level, tip = level.tip;
+  const panel = $("tip-panel");
+  panel.classList.toggle("hidden", !tip);
+  if (!tip) return;
+  if (tip.path) state.targets.push({ path: tip.path, key: "tip" });
+  const text = (key, label, f, more = {}) => field({ key, label, path: level.fieldPath(tip, f), inputmode: "text", narrow: false,
+    read: () => level.tipValue(f), write: (l, t) => l.setTip(f, t), ...more });
+  const cell = (key, label, f) => field({ key, label, path: level.fieldPath(tip, f), read: () => level.tipValue(f),
+    write: (l, t) => l.setTip(f, typedNumber(t)) });
+  fill(panel, [
+    el("h2", { text: "Tip" }),
+    el("p", { class: "hint", text: "A card and a hand dragging a piece, shown on the opening board the first time a player opens the level. Both cells hold starting pieces that the swap lines up." }),
+    el("div", { class: "row" }, text("tipName", "Name, which the save remembers (empty: no tip)", "tip"), errorSlot("tipName")),
+    el("div", { class: "row" }, text("tipText", "What the card says", "text", { multiline: true }), errorSlot("tipText")),
+    el("div", { class: "row" }, cell("tipFromX", "Drag from column", "fromX"), cell("tipFromY", "row", "fromY"),
+      cell("tipToX", "onto column", "toX"), cell("tipToY", "row", "toY"),
+      ["tipFromX", "tipFromY", "tipToX", "tipToY"].map(errorSlot)),
+    errorSlot("tip")]);
+}
+
+// The cells of the tip's swap, marked on the board while the level has a tip.
+function tipCells() {
+  const level = state.level;
+  if (!level.tip || !level.tipValue("tip")) return [];
+  return [[level.tipValue("fromX"), level.tipValue("fromY"), "tip-from"], [level.tipValue("toX"), level.tipValue("toY"), "tip-to"]];
 }
 
 // --- Difficulty -----------------------------------------------------------------------------
@@ -777,11 +836,12 @@ function showCheck() {
 function markCheck() {
   document.querySelectorAll(".cell.error").forEach((c) => c.classList.remove("error"));
   document.querySelectorAll("[aria-invalid]").forEach((c) => c.removeAttribute("aria-invalid"));
-  document.querySelectorAll(".field-error").forEach((p) => { p.textContent = ""; p.classList.add("hidden"); });
+  document.querySelectorAll(".field-error").forEach((p) => { p.textContent = ""; p.classList.add("hidden"); p.classList.remove("warn"); });
   const bubble = $("cell-error");
   bubble.classList.add("hidden");
   const check = state.check;
-  if (!state.level || !check || check.ok || state.checkedText !== state.level.text()) return;
+  if (!state.level || !check || state.checkedText !== state.level.text()) return;
+  if (check.ok) return void check.warnings.forEach(markWarning);
   const target = targetOf(check.error.path, allTargets());
   if (!target) return;
   if (target.cell) {
@@ -805,6 +865,17 @@ function markCheck() {
   if (control) control.setAttribute("aria-invalid", "true");
 }
 
+// A warning of the level's start beside what it is about: a collection goal
+// (by its place in the goal's list) or the tip. Others stay in the status line.
+function markWarning(line) {
+  const goal = /^Collection goal (\d+) /.exec(line);
+  const slot = document.querySelector(`[data-error-for="${goal ? "collect" + goal[1] : /^Tip "/.test(line) ? "tip" : ""}"]`);
+  if (!slot) return;
+  slot.textContent = line;
+  slot.classList.remove("hidden");
+  slot.classList.add("warn");
+}
+
 // The controls of the panels, and each starting tile and piece, which names
 // its cell (one off the board names the board's size).
 function allTargets() {
@@ -814,7 +885,7 @@ function allTargets() {
 function cellTargets() {
   const level = state.level;
   const out = [];
-  for (const field of ["startingTiles", "startingGamePieces"])
+  for (const field of CELL_LISTS)
     for (const e of level.entries(field)) {
       const on = e.entry && Number.isInteger(e.entry.x) && Number.isInteger(e.entry.y) && e.entry.x >= 0 && e.entry.y >= 0 &&
         e.entry.x < level.width && e.entry.y < level.height;
