@@ -163,17 +163,12 @@ class Board : public PieceHost, public BombTemplates {
   // the game is not over.
   bool TakesSwap() const;
 
-  // The board's own steps follow. They are public so that tests and tools
-  // can drive one step at a time; game code outside board/ uses only the
-  // operations above.
+  // Steps and queries that code beside the board takes one at a time: the
+  // shuffler, the finale, the goals and tips, the bot and the rules-only
+  // model. Game code otherwise uses only the operations above.
 
   // --- Setup and fill (Board.cpp) -----------------------------------------
   bool IsWithinBounds(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-  void MakeTile(const Prefab& prefab, int x, int y, int z = 0);
-  // `prefab` is an already cloned piece object.
-  void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
-  void SetupTiles();
-  void SetupGamePieces();
   // Cages go on before the fill: a cage locks whatever piece its cell gets.
   void SetupCages();
   void MakeCage(int x, int y);
@@ -190,49 +185,26 @@ class Board : public PieceHost, public BombTemplates {
   SpriteRef BreakableTileSprite() const;
   SpriteRef CageSprite() const;
   void SetupCamera();
-  Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
-  Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
-  Prefab GetRandomCollectible() { return GetRandomObject(collectiblePrefabs); }
-  GamePiece* FillRandomGamePieceAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
-  GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
-  bool CanAddCollectible();
   void FillBoard(int falseYOffest = 0, float moveTime = 0.1f);
   // The refill of refillWithCollapse: the same pieces in the same order as
   // FillBoard, each starting as far above the board as its column's gap.
   void FillBoardFromAbove();
   void FillBoardFromList(const PieceList& gamePieces);
   bool HasMatchOnFill(int x, int y, int minLength = 3) const;
-  // The run of one colour from a cell in one direction, start piece first;
-  // empty where a run shorter than minLength answers none.
-  PieceList FindMatches(int startX, int startY, Vec2 searchDirection, int minLength = 3) const;
   void ClearPieceAt(int x, int y);
-  PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
   PieceList FindAllCollectibles() const;
 
   // --- Match finding (BoardMatching.cpp) ------------------------------------
-  // The line searches answer an empty list where they find no line.
-  PieceList FindVerticalMatches(int startX, int startY, int minLength = 3) const;
-  PieceList FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
   // Horizontal line first; when not empty, led by the piece at (x, y).
   PieceList FindMatchesAt(int x, int y, int minLength = 3) const;
   PieceList FindMatchesAt(const PieceList& gamePieces, int minLength = 3) const;
   PieceList FindAllMatches() const;
   PieceList FindAllMatchValue(MatchValue matchValue) const;
-  static MatchValue FindMatchValue(const PieceList& gamePieces);
-  static Prefab FindGamePieceByMatchValue(const std::vector<Prefab>& gamePiecePrefabs, MatchValue matchValue);
-  static bool IsCornerMatch(const PieceList& gamePieces);
 
   // --- Clearing, bombs and collectibles (BoardClearing.cpp) ----------------
   // The scoring clear.
   void ClearPieceAt(const PieceList& gamePieces, const PieceList& bombedPieces);
-  void BreakTileAt(int x, int y);
-  void BreakTileAt(const PieceList& gamePieces);
-  PieceList GetRowPieces(int row) const;
-  PieceList GetColumnPieces(int column) const;
-  PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
   PieceList GetBombedPieces(const PieceList& gamePieces) const;
-  // What one bomb clears when it goes off, before collectibles are spared.
-  PieceList BombArea(const Bomb& bomb) const;
   // The kind's template in that colour (colourless kinds have one); null when the level has none.
   Prefab BombTemplate(BombType type, MatchValue colour) const;
   PieceList RemoveCollectibles(const PieceList& bombedPieces) const;
@@ -266,7 +238,6 @@ class Board : public PieceHost, public BombTemplates {
   // falls collapseTime per row. Answers the pieces moved.
   PieceList CollapseColumn(int column, float collapseTime = 0.1f);
   PieceList CollapseColumn(const std::vector<int>& columnsToCollapse);
-  std::vector<int> GetColumns(const PieceList& gamePieces) const;
   // No present piece lies above or to the right of its recorded cell.
   bool IsCollapsed(const PieceList& gamePieces) const;
   // A piece of the grid is moving. Every moving piece enters the grid before
@@ -277,6 +248,49 @@ class Board : public PieceHost, public BombTemplates {
   // tiles under them and puts the swap's bombs into the grid. Answers the
   // columns to collapse.
   std::vector<int> ClearingPass(PieceList& gamePieces);
+  RoutineHandle ClearAndRefillBoard(PieceList gamePieces, bool testsDeadlock = true);
+
+ private:
+  // The board's own steps, which tests drive one at a time through their
+  // probe (tests/board/BoardProbe.h).
+  friend struct BoardProbe;
+
+  // --- Setup and fill (Board.cpp) -----------------------------------------
+  void MakeTile(const Prefab& prefab, int x, int y, int z = 0);
+  // `prefab` is an already cloned piece object.
+  void MakeGamePiece(GameObject* prefab, int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  void SetupTiles();
+  void SetupGamePieces();
+  Prefab GetRandomObject(const std::vector<Prefab>& objectArray);
+  Prefab GetRandomGamePiece() { return GetRandomObject(gamePiecePrefabs); }
+  Prefab GetRandomCollectible() { return GetRandomObject(collectiblePrefabs); }
+  GamePiece* FillRandomGamePieceAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  GamePiece* FillRandomCollectibleAt(int x, int y, int falseYOffest = 0, float moveTime = 0.1f);
+  bool CanAddCollectible();
+  // The run of one colour from a cell in one direction, start piece first;
+  // empty where a run shorter than minLength answers none.
+  PieceList FindMatches(int startX, int startY, Vec2 searchDirection, int minLength = 3) const;
+  PieceList FindCollectiblesAt(int row, bool clearedAtBottomOnly) const;
+
+  // --- Match finding (BoardMatching.cpp) ------------------------------------
+  // The line searches answer an empty list where they find no line.
+  PieceList FindVerticalMatches(int startX, int startY, int minLength = 3) const;
+  PieceList FindHorizontalMatches(int startX, int startY, int minLength = 3) const;
+  static MatchValue FindMatchValue(const PieceList& gamePieces);
+  static Prefab FindGamePieceByMatchValue(const std::vector<Prefab>& gamePiecePrefabs, MatchValue matchValue);
+  static bool IsCornerMatch(const PieceList& gamePieces);
+
+  // --- Clearing, bombs and collectibles (BoardClearing.cpp) ----------------
+  void BreakTileAt(int x, int y);
+  void BreakTileAt(const PieceList& gamePieces);
+  PieceList GetRowPieces(int row) const;
+  PieceList GetColumnPieces(int column) const;
+  PieceList GetAdjacentPieces(int x, int y, int offset = 1) const;
+  // What one bomb clears when it goes off, before collectibles are spared.
+  PieceList BombArea(const Bomb& bomb) const;
+
+  // --- Collapse and cascade (BoardCollapse.cpp) -----------------------------
+  std::vector<int> GetColumns(const PieceList& gamePieces) const;
   Routine RefillRoutine();
   Routine ClearAndCollapseRoutine(PieceList gamePieces);
   // Clears, collapses and refills at once, pass after pass (refillWithCollapse).
@@ -286,7 +300,6 @@ class Board : public PieceHost, public BombTemplates {
   // A resolution that a deadlock shuffle starts does not test for deadlock:
   // the stage that shuffled does.
   Routine ClearAndRefillBoardRoutine(PieceList gamePieces, bool testsDeadlock = true);
-  RoutineHandle ClearAndRefillBoard(PieceList gamePieces, bool testsDeadlock = true);
   // Shuffles a board just found deadlocked until it has a move; after three
   // shuffles without one it gives up, and the game is lost.
   Routine ShuffleDeadlockedBoardRoutine();
@@ -301,10 +314,8 @@ class Board : public PieceHost, public BombTemplates {
   static bool IsNextTo(const Tile* start, const Tile* end);
   void SwitchTiles(Tile* clicked, Tile* target);
   Routine SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target);
- private:
-  // Tests drive single steps through their probe (tests/board/BoardFixture.h).
-  friend struct BoardProbe;
 
+  // --- State ---------------------------------------------------------------
   bool gameOver_ = false;
   mutable bool setUp_ = false;  // What IsSetUp found, once it is true.
   Subscriptions heard_;

@@ -87,6 +87,7 @@ Routine Board::SwitchTilesRoutine(Ref<Tile> clicked, Ref<Tile> target) {
 
   // Two bombs need no line: they go off together, as one move.
   if (const ComboKind combo = ComboOf(clickedPiece.get(), targetPiece.get()); combo != ComboKind::None) {
+    engine().events().Publish(SwapMade{});
     const PieceList cleared = StartCombo(combo, tx, ty, clickedPiece.get(), targetPiece.get());
     co_await WaitSeconds(swapTime);
     co_await ClearAndRefillBoardRoutine(cleared);

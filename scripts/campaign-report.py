@@ -76,10 +76,12 @@ def table(data):
             if bot == 'search':
                 row += ' %.1f %s |' % (b['bestFivePercentLeft'], unit(l))
         rows.append(row)
+    horizon = data.get('horizon', 0)
+    ahead = ' %d swaps ahead' % horizon if horizon else ' to the end of the game'
     lines = ['%d games per level and bot (seeds %d to %d), each bot thinking %g s before each swap; the search bot '
-             'weighs the greedy bot\'s best %d swaps, playing each out %d times.' % (
+             'weighs the greedy bot\'s best %d swaps, playing each out %d times%s.' % (
                  data['plays'], data['seed'], data['seed'] + data['plays'] - 1, data['think'],
-                 data.get('candidates', 5), data.get('rollouts', 4)), '']
+                 data.get('candidates', 5), data.get('rollouts', 4), ahead), '']
     if chapters:
         first = 1
         parts = []

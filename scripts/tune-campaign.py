@@ -45,14 +45,19 @@ def goal_values(path):
     goals = re.search(r'"scoreGoals"\s*:\s*\[([^\]]*)\]', text)
     return {'kind': kind, 'moves': field('movesLeft'), 'time': field('timeLeft'), 'collect': field('numberToCollect'),
             'score': [int(v) for v in goals.group(1).split(',')] if goals else [],
-            'timer': '"levelCounter": "Timer"' in text}
+            'timer': '"levelCounter": "Timer"' in text,
+            'broken': re.search(r'"collects"\s*:\s*"(BreakableTiles|Cages)"', text) is not None}
 
 
 def knob(values):
     # A timed level keeps its clock (a level of twenty seconds is over before
-    # it has begun) and moves its goals.
+    # it has begun) and moves its goals. Goals of tiles or cages are held by
+    # the board (a count above its tiles is cut down to them), so such a level
+    # moves its limit.
     if values['kind'] == 'LevelGoalCollected':
-        return 'goals' if values['collect'] and min(values['collect']) >= 8 else 'moves'
+        if values['collect'] and min(values['collect']) >= 8 and not values['broken']:
+            return 'goals'
+        return 'time' if values['timer'] else 'moves'
     return 'goals'
 
 
@@ -62,15 +67,25 @@ def goal_line(line, values):
     if values['kind'] != 'LevelGoalCollected':
         unit = 'seconds' if values['kind'] == 'LevelGoalTimed' else 'moves'
         return 'Score %d points in %d %s' % (values['score'][0], limit, unit)
-    # The numbers before the limit are the last goals' counts ("Bring a coin
-    # down and collect 12 blue pieces": the second goal's 12).
+    # The last number is the limit, a number before " points" the first score
+    # goal, one after "the" what the board holds ("10 of the 16 tiles", "the
+    # 4 tiles": a goal of every one has no count in the file);
+    # the others are the last goals' counts ("Bring a coin down and collect 12
+    # blue pieces": the second goal's 12).
     counts = list(values['collect'])
     parts = re.split(r'(\d+)', line)
     nums = [i for i in range(1, len(parts), 2)]
-    for i, count in zip(reversed(nums[:-1]), reversed(counts)):
+    if not nums:
+        return line
+    parts[nums[-1]] = str(limit)
+    slots = []
+    for i in nums[:-1]:
+        if parts[i + 1].startswith(' points'):
+            parts[i] = str(values['score'][0]) if values['score'] else parts[i]
+        elif not parts[i - 1].endswith('the '):
+            slots.append(i)
+    for i, count in zip(reversed(slots), reversed(counts)):
         parts[i] = str(count)
-    if nums:
-        parts[nums[-1]] = str(limit)
     return ''.join(parts)
 
 

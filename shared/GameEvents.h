@@ -91,7 +91,8 @@ struct PieceCleared {
   GamePiece& piece;
   int multiplier, bonus;
 };
-// A player's swap makes a line; it counts as a move once it is resolved.
+// A player's swap makes a line (or sets two bombs off together); it counts as
+// a move once it is resolved.
 struct SwapMade {};
 // A player's swap has been resolved: the board is done with that move.
 struct MoveFinished {};

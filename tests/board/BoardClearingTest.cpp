@@ -92,11 +92,11 @@ TEST(BombAreas, AdjacentBombReachesFourSixOrNineCells) {
       "G B G B G\n"
       "B G B G B\n"
       "G B G B G\n");
-  EXPECT_EQ(scene.board->GetAdjacentPieces(0, 0, 1).size(), 4u);
-  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 0, 1).size(), 6u);
-  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 2, 1).size(), 9u);
-  EXPECT_EQ(scene.board->GetRowPieces(4).size(), 5u);
-  EXPECT_EQ(scene.board->GetColumnPieces(0).size(), 5u);
+  EXPECT_EQ(BoardProbe::GetAdjacentPieces(*scene.board, 0, 0, 1).size(), 4u);
+  EXPECT_EQ(BoardProbe::GetAdjacentPieces(*scene.board, 2, 0, 1).size(), 6u);
+  EXPECT_EQ(BoardProbe::GetAdjacentPieces(*scene.board, 2, 2, 1).size(), 9u);
+  EXPECT_EQ(BoardProbe::GetRowPieces(*scene.board, 4).size(), 5u);
+  EXPECT_EQ(BoardProbe::GetColumnPieces(*scene.board, 0).size(), 5u);
 }
 
 TEST(BombAreas, EmptyCellsInASquareCountOnceInTheBlast) {
@@ -107,12 +107,12 @@ TEST(BombAreas, EmptyCellsInASquareCountOnceInTheBlast) {
       "G B R+ B G\n"
       "B G . # B\n"
       "G B G B G\n");
-  EXPECT_EQ(scene.board->GetAdjacentPieces(2, 2, 1).size(), 9u);  // Three absent entries.
+  EXPECT_EQ(BoardProbe::GetAdjacentPieces(*scene.board, 2, 2, 1).size(), 9u);  // Three absent entries.
   const PieceList bombed = scene.board->GetBombedPieces({scene.At(2, 2)});
   EXPECT_EQ(bombed.size(), 7u);  // Six pieces and one absent entry.
   EXPECT_TRUE(ListContains(bombed, nullptr));
   // Row and column areas list only present pieces.
-  EXPECT_EQ(scene.board->GetColumnPieces(2).size(), 4u);
+  EXPECT_EQ(BoardProbe::GetColumnPieces(*scene.board, 2).size(), 4u);
 }
 
 TEST(ClearingPass, MatchedColumnBombFiresTheRowBombButNotTheBombOnlyTheRowReaches) {
@@ -278,7 +278,7 @@ TEST(ScoringClear, WorksWithoutAParticleManager) {
   EventLog log(scene.engine);
   PieceList list{scene.At(0, 0), scene.At(1, 0)};
   scene.board->ClearPieceAt(list, {});
-  scene.board->BreakTileAt(list);
+  BoardProbe::BreakTileAt(*scene.board, list);
   EXPECT_TRUE(log.effects.empty());
   EXPECT_EQ(log.cleared.size(), 2u);
   EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
@@ -288,8 +288,8 @@ TEST(BreakTile, EffectShowsTheValueBeforeTheHit) {
   BoardScene scene(4, 1);
   scene.Layout("R:2 R:1 R #\n");
   EventLog log(scene.engine);
-  scene.board->BreakTileAt({scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)});
-  scene.board->BreakTileAt(3, 0);  // An obstacle takes no hit.
+  BoardProbe::BreakTileAt(*scene.board, {scene.At(0, 0), scene.At(1, 0), scene.At(2, 0)});
+  BoardProbe::BreakTileAt(*scene.board, 3, 0);  // An obstacle takes no hit.
   EXPECT_EQ(log.effects, (std::vector<std::string>{"doubleBreak 0,0", "break 1,0"}));
   EXPECT_EQ(scene.TileAt(0, 0)->breakableValue, 1);
   EXPECT_EQ(scene.TileAt(1, 0)->breakableValue, 0);

@@ -237,8 +237,8 @@ struct BoardScene : HeadlessGame {
     for (int x = 0; x < layout.width; ++x)
       for (int y = 0; y < layout.height; ++y) {
         play::CellText cell = layout.at(x, y);
-        if (cell.breakable >= 0) board->MakeTile(templates["b" + std::to_string(cell.breakable)], x, y);
-        if (cell.kind == play::CellText::Kind::Obstacle) board->MakeTile(templates["#"], x, y);
+        if (cell.breakable >= 0) BoardProbe::MakeTile(*board, templates["b" + std::to_string(cell.breakable)], x, y);
+        if (cell.kind == play::CellText::Kind::Obstacle) BoardProbe::MakeTile(*board, templates["#"], x, y);
         if (cell.kind == play::CellText::Kind::Empty || cell.kind == play::CellText::Kind::Obstacle) continue;
         cell.breakable = -1;
         cell.caged = false;
@@ -246,7 +246,7 @@ struct BoardScene : HeadlessGame {
         ASSERT_TRUE(templates.count(key)) << "no template for " << key;
         Put(key, x, y);
       }
-    board->SetupTiles();
+    BoardProbe::SetupTiles(*board);
     board->cagePrefab = templates["cage"];
     for (int x = 0; x < layout.width; ++x)
       for (int y = 0; y < layout.height; ++y)
@@ -257,7 +257,7 @@ struct BoardScene : HeadlessGame {
 
   GamePiece* Put(const std::string& key, int x, int y) {
     GameObject* clone = engine.world().Instantiate(*templates.at(key), {0, 0, 0});
-    board->MakeGamePiece(clone, x, y, 0, 0);
+    BoardProbe::MakeGamePiece(*board, clone, x, y, 0, 0);
     return clone->GetComponent<GamePiece>();
   }
 

@@ -343,6 +343,16 @@ TEST_F(Swapping, TheLabelMayCountTheSwapAtOnceWhileTheRulesWaitForTheResolution)
   ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
   EXPECT_EQ(log.moves, (std::vector<int>{29}));
   EXPECT_EQ(label->text, "29");
+
+  // Two bombs swapped together make no line, and are a move all the same.
+  scene.Layout("G B G B G\nB G B G B\nG B G B G\nB G B G B\nG R- B| G B\n");
+  scene.board->bombCombos = true;
+  Isolate();
+  Swap(1, 0, 2, 0);
+  ASSERT_TRUE(scene.RunUntil([&] { return label->text == "28"; }, 0.6));
+  EXPECT_TRUE(scene.board->activity().swapping);
+  ASSERT_TRUE(scene.RunUntil([&] { return Idle(); }));
+  EXPECT_EQ(log.moves, (std::vector<int>{29, 28}));
 }
 
 // The board's waits are scene data: from the release to the first clear

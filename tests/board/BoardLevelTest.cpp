@@ -59,7 +59,7 @@ TEST_F(ScoredLevel, SetsUpAndFillsItsBoard) {
 
 TEST_F(ScoredLevel, HasEveryBombForEveryColour) {
   for (MatchValue colour : kColours) {
-    EXPECT_TRUE(Board::FindGamePieceByMatchValue(board->gamePiecePrefabs, colour));
+    EXPECT_TRUE(BoardProbe::FindGamePieceByMatchValue(board->gamePiecePrefabs, colour));
     for (const BombKind& kind : kBombKinds) {
       const Prefab bomb = board->BombTemplate(kind.type, colour);
       ASSERT_TRUE(bomb) << kind.what << " " << static_cast<int>(colour);

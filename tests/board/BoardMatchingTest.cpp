@@ -26,9 +26,9 @@ TEST(MatchFinding, ThreeByThreeFindsALineOnlyFromItsMiddle) {
       "G B G\n"
       "R R R\n"
       "B G B\n");
-  EXPECT_TRUE(scene.board->FindHorizontalMatches(0, 1).empty());
-  EXPECT_TRUE(scene.board->FindHorizontalMatches(2, 1).empty());
-  EXPECT_EQ(Cells(scene.board->FindHorizontalMatches(1, 1)), "1,1 2,1 0,1");
+  EXPECT_TRUE(BoardProbe::FindHorizontalMatches(*scene.board, 0, 1).empty());
+  EXPECT_TRUE(BoardProbe::FindHorizontalMatches(*scene.board, 2, 1).empty());
+  EXPECT_EQ(Cells(BoardProbe::FindHorizontalMatches(*scene.board, 1, 1)), "1,1 2,1 0,1");
   EXPECT_EQ(Cells(scene.board->FindAllMatches()), "1,1 2,1 0,1");
 }
 
@@ -42,7 +42,7 @@ TEST(MatchFinding, WholeRowFromItsEndStopsShortOnASquareBoard) {
     std::string text;
     for (int y = c.height - 1; y >= 0; --y) text += y == 0 ? "R R R R R R R R\n" : ". . . . . . . .\n";
     scene.Layout(text);
-    EXPECT_EQ(scene.board->FindHorizontalMatches(c.startX, 0).size(), c.horizontal)
+    EXPECT_EQ(BoardProbe::FindHorizontalMatches(*scene.board, c.startX, 0).size(), c.horizontal)
         << c.height << " rows from column " << c.startX;
     EXPECT_EQ(scene.board->FindAllMatches().size(), 8u);
   }
@@ -76,7 +76,7 @@ TEST(MatchFinding, CollectiblesAndWildMatchNothingElse) {
       "R W R B G\n");
   EXPECT_TRUE(scene.board->FindMatchesAt(0, 1).empty());  // R @ R is no line.
   EXPECT_TRUE(scene.board->FindMatchesAt(1, 1).empty());  // A collectible starts no match.
-  EXPECT_TRUE(scene.board->FindVerticalMatches(1, 0).empty());
+  EXPECT_TRUE(BoardProbe::FindVerticalMatches(*scene.board, 1, 0).empty());
   EXPECT_EQ(Cells(scene.board->FindAllMatches()), "0,2 1,2 2,2");
 }
 
@@ -105,13 +105,13 @@ TEST(MatchFinding, AllOfAColourInColumnOrder) {
 TEST(MatchFinding, ColourAndTemplateOfAMatch) {
   BoardScene scene(3, 1);
   scene.Layout("G R @\n");
-  EXPECT_EQ(Board::FindMatchValue({}), MatchValue::None);
-  EXPECT_EQ(Board::FindMatchValue({nullptr, scene.At(1, 0), scene.At(0, 0)}), MatchValue::Red);
-  EXPECT_EQ(Board::FindMatchValue({scene.At(2, 0)}), MatchValue::None);
+  EXPECT_EQ(BoardProbe::FindMatchValue({}), MatchValue::None);
+  EXPECT_EQ(BoardProbe::FindMatchValue({nullptr, scene.At(1, 0), scene.At(0, 0)}), MatchValue::Red);
+  EXPECT_EQ(BoardProbe::FindMatchValue({scene.At(2, 0)}), MatchValue::None);
   const auto& rows = scene.board->rowBombPrefabs;
-  EXPECT_FALSE(Board::FindGamePieceByMatchValue(rows, MatchValue::None));
-  EXPECT_FALSE(Board::FindGamePieceByMatchValue(rows, MatchValue::Teal));
-  EXPECT_EQ(Board::FindGamePieceByMatchValue(rows, MatchValue::Yellow).get(), scene.templates["Y-"]);
+  EXPECT_FALSE(BoardProbe::FindGamePieceByMatchValue(rows, MatchValue::None));
+  EXPECT_FALSE(BoardProbe::FindGamePieceByMatchValue(rows, MatchValue::Teal));
+  EXPECT_EQ(BoardProbe::FindGamePieceByMatchValue(rows, MatchValue::Yellow).get(), scene.templates["Y-"]);
 }
 
 TEST(MatchFinding, CornerDependsOnWhichPieceLeadsTheList) {
@@ -124,13 +124,13 @@ TEST(MatchFinding, CornerDependsOnWhichPieceLeadsTheList) {
   const PieceList fromCorner = scene.board->FindMatchesAt(0, 0);
   ASSERT_EQ(fromCorner.size(), 5u);
   EXPECT_EQ(fromCorner[0].get(), scene.At(0, 0));
-  EXPECT_TRUE(Board::IsCornerMatch(fromCorner));
+  EXPECT_TRUE(BoardProbe::IsCornerMatch(fromCorner));
   // Led by the far end of the horizontal arm, the other pieces share its row
   // or no line with it.
   PieceList fromEnd{scene.At(2, 0)};
   for (auto& p : fromCorner)
     if (p.get() != scene.At(2, 0)) fromEnd.push_back(p);
-  EXPECT_FALSE(Board::IsCornerMatch(fromEnd));
-  EXPECT_FALSE(Board::IsCornerMatch(scene.board->FindHorizontalMatches(1, 0)));
-  EXPECT_TRUE(Board::IsCornerMatch({nullptr, scene.At(0, 0), scene.At(0, 2), scene.At(1, 0)}));
+  EXPECT_FALSE(BoardProbe::IsCornerMatch(fromEnd));
+  EXPECT_FALSE(BoardProbe::IsCornerMatch(BoardProbe::FindHorizontalMatches(*scene.board, 1, 0)));
+  EXPECT_TRUE(BoardProbe::IsCornerMatch({nullptr, scene.At(0, 0), scene.At(0, 2), scene.At(1, 0)}));
 }

@@ -43,7 +43,7 @@ TEST(BoardRunScan, StopsOneShortOfTheLongerSide) {
   for (const Case& c : cases) {
     BoardScene scene(8, c.height);
     scene.Layout(BottomRow(8, c.height, Row(8, "R")));
-    EXPECT_EQ(scene.board->FindMatches(0, 0, {1, 0}, 3).size(), c.expected) << "height " << c.height;
+    EXPECT_EQ(BoardProbe::FindMatches(*scene.board, 0, 0, {1, 0}, 3).size(), c.expected) << "height " << c.height;
   }
 }
 
@@ -54,20 +54,20 @@ TEST(BoardRunScan, StopsAtEmptyCellOtherColourAndCollectible) {
       "R R G R R R\n"
       "R R @ R R R\n"
       "R R R R R R\n");
-  EXPECT_TRUE(scene.board->FindMatches(0, 3, {1, 0}, 3).empty());  // Empty cell after two.
-  EXPECT_TRUE(scene.board->FindMatches(0, 2, {1, 0}, 3).empty());  // Green after two.
-  EXPECT_TRUE(scene.board->FindMatches(0, 1, {1, 0}, 3).empty());  // Collectible after two.
-  EXPECT_EQ(scene.board->FindMatches(0, 0, {1, 0}, 3).size(), 5u);
+  EXPECT_TRUE(BoardProbe::FindMatches(*scene.board, 0, 3, {1, 0}, 3).empty());  // Empty cell after two.
+  EXPECT_TRUE(BoardProbe::FindMatches(*scene.board, 0, 2, {1, 0}, 3).empty());  // Green after two.
+  EXPECT_TRUE(BoardProbe::FindMatches(*scene.board, 0, 1, {1, 0}, 3).empty());  // Collectible after two.
+  EXPECT_EQ(BoardProbe::FindMatches(*scene.board, 0, 0, {1, 0}, 3).size(), 5u);
   // A collectible starts a run of itself alone.
-  EXPECT_EQ(scene.board->FindMatches(2, 1, {1, 0}, 1).size(), 1u);
+  EXPECT_EQ(BoardProbe::FindMatches(*scene.board, 2, 1, {1, 0}, 1).size(), 1u);
   // Directions are clamped to unit steps; the run keeps its order.
-  const PieceList up = scene.board->FindMatches(0, 0, {0, 5.0f}, 3);
+  const PieceList up = BoardProbe::FindMatches(*scene.board, 0, 0, {0, 5.0f}, 3);
   ASSERT_EQ(up.size(), 4u);
   EXPECT_EQ(up[0].get(), scene.At(0, 0));
   EXPECT_EQ(up[3].get(), scene.At(0, 3));
   // Outside the board or on an empty cell there is no run.
-  EXPECT_TRUE(scene.board->FindMatches(-1, 0, {1, 0}, 1).empty());
-  EXPECT_TRUE(scene.board->FindMatches(2, 3, {1, 0}, 1).empty());
+  EXPECT_TRUE(BoardProbe::FindMatches(*scene.board, -1, 0, {1, 0}, 1).empty());
+  EXPECT_TRUE(BoardProbe::FindMatches(*scene.board, 2, 3, {1, 0}, 1).empty());
 }
 
 TEST(BoardRunScan, HasMatchOnFillLooksOnlyLeftAndDown) {
@@ -111,7 +111,7 @@ TEST(BoardSetup, StartingTilesComeFirstAndEveryCellGetsATile) {
                                 {scene.templates["b1"], 1, 1, 0},
                                 {scene.templates["b2"], 1, 1, 0},  // Replaces the entry before it.
                                 {scene.templates["#"], 9, 9, 0}};   // Off the board: nothing.
-  scene.board->SetupTiles();
+  BoardProbe::SetupTiles(*scene.board);
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 6; ++y) ASSERT_NE(scene.TileAt(x, y), nullptr);
   EXPECT_EQ(scene.TileAt(2, 3)->tileType, TileType::Obstacle);
@@ -315,12 +315,12 @@ TEST(BoardCells, PlaceGamePieceWithoutAPieceWarns) {
 TEST(BoardCells, RandomObjectOnAnEmptyEntryWarnsWithItsIndex) {
   BoardScene scene(3, 3);
   scene.board->gamePiecePrefabs = {Prefab()};
-  EXPECT_FALSE(scene.board->GetRandomGamePiece());
+  EXPECT_FALSE(BoardProbe::GetRandomGamePiece(*scene.board));
   EXPECT_EQ(scene.Warnings("Board.GetRandomObject at index 0 does not contain a valid GameObject!"), 1);
   // The cell then stays empty rather than crashing the fill.
-  EXPECT_EQ(scene.board->FillRandomGamePieceAt(1, 1), nullptr);
+  EXPECT_EQ(BoardProbe::FillRandomGamePieceAt(*scene.board, 1, 1), nullptr);
   EXPECT_EQ(scene.At(1, 1), nullptr);
-  EXPECT_EQ(scene.board->FillRandomGamePieceAt(3, 0), nullptr);
+  EXPECT_EQ(BoardProbe::FillRandomGamePieceAt(*scene.board, 3, 0), nullptr);
 }
 
 TEST(BoardCells, FindsCollectiblesByRowAndFlag) {
@@ -334,7 +334,7 @@ TEST(BoardCells, FindsCollectiblesByRowAndFlag) {
     for (auto& p : list) s += KeyOf(p.get()) + std::to_string(p->xIndex) + std::to_string(p->yIndex) + " ";
     return s;
   };
-  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, true)), "@20 @130 ");
-  EXPECT_EQ(keys(scene.board->FindCollectiblesAt(0, false)), "@200 @20 @130 ");
+  EXPECT_EQ(keys(BoardProbe::FindCollectiblesAt(*scene.board, 0, true)), "@20 @130 ");
+  EXPECT_EQ(keys(BoardProbe::FindCollectiblesAt(*scene.board, 0, false)), "@200 @20 @130 ");
   EXPECT_EQ(keys(scene.board->FindAllCollectibles()), "@200 @20 @130 @11 @102 ");
 }

@@ -23,7 +23,7 @@ std::string Cells(const PieceList& list) {
 
 // The cell's search as the walk over the piece grid has it.
 PieceList WalkAt(const Board& board, int x, int y, int minLength) {
-  return ListUnion(board.FindHorizontalMatches(x, y, minLength), board.FindVerticalMatches(x, y, minLength));
+  return ListUnion(BoardProbe::FindHorizontalMatches(board, x, y, minLength), BoardProbe::FindVerticalMatches(board, x, y, minLength));
 }
 
 PieceList AllByWalk(const Board& board) {

@@ -309,7 +309,8 @@ TEST_F(CampaignFlow, TheMapOpensAtTheNextLevelWithTheStarsGathered) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->NextLevel(), 12);
   EXPECT_GT(map->scroll(), 0) << "level 13 lies below the first screen";
-  EXPECT_EQ(map->starsText->text, "24/60");
+  // Three stars a level: the campaign's whole count, however many levels it holds.
+  EXPECT_EQ(map->starsText->text, "24/" + std::to_string(3 * session->campaign()->size()));
   // Level 13's button stands in the view, and the marker on it.
   Button* next = FindLevelControl(session->engine(), 13);
   ASSERT_NE(next, nullptr);

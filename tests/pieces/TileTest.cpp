@@ -23,7 +23,7 @@ struct BreakableTile : ::testing::Test {
     t->breakableValue = value;
     t->tileType = type;
     t->normalColor = normal;
-    scene.board->MakeTile(scene.templates["b0"], 1, 1);
+    BoardProbe::MakeTile(*scene.board, scene.templates["b0"], 1, 1);
     return scene.TileAt(1, 1);
   }
   const Sprite* Look(Tile* t) { return t->spriteRenderer->sprite.get(); }

@@ -44,7 +44,7 @@ test("level 1 is played from the map by touch, and a reload shows its stars and 
     const finger = await Finger.on(context, page);
     await page.goto(`${origin}/?seed=1&trace=1`);
     let levels = await openMap(finger);
-    assert.equal(levels.length, 20);
+    assert.equal(levels.length, 40);
     assert.deepEqual(levels.slice(0, 2), [{ level: 1, open: true, stars: 0 }, { level: 2, open: false, stars: 0 }]);
     await page.waitForTimeout(300);
     await page.screenshot({ path: join(shots, "c1-map-fresh.png") });

@@ -75,31 +75,7 @@ class Picture:
             self.px[j] = [colour((i + 0.5) / n, v) for i in range(self.w)]
 
     def save(self, path):
-        write_png(path, self.w, self.h, self.px)
-
-
-def write_png(path, width, height, pixels):
-    import struct
-    import zlib
-    raw = bytearray()
-    prev = bytes(width * 4)
-    for row in pixels:
-        line = bytearray()
-        for r, g, b, a in row:
-            line += bytes((ag.q(r), ag.q(g), ag.q(b), ag.q(a)))
-        raw.append(2)
-        raw += bytes((line[i] - prev[i]) & 0xFF for i in range(len(line)))
-        prev = bytes(line)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+        ag.write_png(path, self.w, self.px, self.h)
 
 
 def mix(a, b, t):

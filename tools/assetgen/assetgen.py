@@ -28,8 +28,9 @@ import music
 # PNG writing
 
 
-def write_png(path, size, pixels):
-    """pixels: list of rows, each a list of (r, g, b, a) floats in 0..1."""
+def write_png(path, size, pixels, height=None):
+    """pixels: list of rows, each a list of (r, g, b, a) floats in 0..1; size
+    is the width, and the height too unless it is given."""
     raw = bytearray()
     prev = bytes(size * 4)
     for row in pixels:
@@ -44,7 +45,7 @@ def write_png(path, size, pixels):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, height or size, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:

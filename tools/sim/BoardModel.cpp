@@ -237,10 +237,10 @@ BoardModel::List BoardModel::Union(const List& a, const List& b) const {
   return out;
 }
 
-BoardModel::List BoardModel::Intersection(const List& a, const List& b) const {
+BoardModel::List BoardModel::Filter(const List& a, const List& b, bool inB) const {
   // Entries of b carry one stamp; those already taken move on to the next.
   List out;
-  const uint32_t inB = marks.Next(pieces_.size());
+  const uint32_t ofB = marks.Next(pieces_.size());
   const uint32_t taken = marks.Next(pieces_.size());
   bool absentInB = false, absentTaken = false;
   for (int e : b) {
@@ -248,45 +248,26 @@ BoardModel::List BoardModel::Intersection(const List& a, const List& b) const {
     if (k < 0)
       absentInB = true;
     else
-      marks.stamp[static_cast<size_t>(k)] = inB;
+      marks.stamp[static_cast<size_t>(k)] = ofB;
   }
   for (int e : a) {
     const int k = Key(e);
     if (k < 0) {
-      if (absentInB && !absentTaken) out.push_back(-1);
-      absentTaken = absentTaken || absentInB;
-    } else if (marks.stamp[static_cast<size_t>(k)] == inB) {
-      marks.stamp[static_cast<size_t>(k)] = taken;
-      out.push_back(k);
+      if (absentInB == inB && !absentTaken) out.push_back(-1);
+      absentTaken = absentTaken || absentInB == inB;
+      continue;
     }
+    uint32_t& stamp = marks.stamp[static_cast<size_t>(k)];
+    if (stamp == taken || (stamp == ofB) != inB) continue;
+    stamp = taken;
+    out.push_back(k);
   }
   return out;
 }
 
-BoardModel::List BoardModel::Difference(const List& a, const List& b) const {
-  List out;
-  const uint32_t inB = marks.Next(pieces_.size());
-  const uint32_t taken = marks.Next(pieces_.size());
-  bool absentInB = false, absentTaken = false;
-  for (int e : b) {
-    const int k = Key(e);
-    if (k < 0)
-      absentInB = true;
-    else
-      marks.stamp[static_cast<size_t>(k)] = inB;
-  }
-  for (int e : a) {
-    const int k = Key(e);
-    if (k < 0) {
-      if (!absentInB && !absentTaken) out.push_back(-1);
-      absentTaken = true;
-    } else if (marks.stamp[static_cast<size_t>(k)] != inB && marks.stamp[static_cast<size_t>(k)] != taken) {
-      marks.stamp[static_cast<size_t>(k)] = taken;
-      out.push_back(k);
-    }
-  }
-  return out;
-}
+BoardModel::List BoardModel::Intersection(const List& a, const List& b) const { return Filter(a, b, true); }
+
+BoardModel::List BoardModel::Difference(const List& a, const List& b) const { return Filter(a, b, false); }
 
 // --- Lines ---------------------------------------------------------------------
 

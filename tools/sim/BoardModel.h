@@ -174,6 +174,8 @@ class BoardModel {
   List Union(const List& a, const List& b) const;
   List Intersection(const List& a, const List& b) const;
   List Difference(const List& a, const List& b) const;
+  // The entries of a (once each) that are in b, or that are not.
+  List Filter(const List& a, const List& b, bool inB) const;
 
   int Run(int x, int y, int dx, int dy) const;
   bool HasMatchOnFill(int x, int y) const;
