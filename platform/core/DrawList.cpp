@@ -445,6 +445,10 @@ bool Touch(const Bounds& a, const Bounds& b, float gap) {
 
 float Size(const Bounds& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
 
+// The share of the screen past which a picture an area touches is cut
+// rather than taken in whole.
+constexpr float kLargestWholePicture = 1.0f / 16;
+
 Bounds Joined(const Bounds& a, const Bounds& b) {
   Bounds j = a;
   j.Add(b.x0, b.y0, b.x1, b.y1);
@@ -502,13 +506,18 @@ std::vector<ScreenArea> DrawList::ChangedAreas(const DrawList& other, float scre
   // A scaled picture cut by the edge of an area would be sampled from
   // another starting point than when drawn whole, and could differ from its
   // other part by a shade: each area grows until it holds every picture it
-  // touches. Plain colour and text cut cleanly.
+  // touches. Plain colour and text cut cleanly. A picture over a large part
+  // of the screen (the tray under the board, a background, a panel) is cut
+  // all the same: taken in whole, it would turn every glow's step into a
+  // redraw of most of the screen, and what a cut shifts is a shade of its
+  // smooth inside, which the pieces over it mostly hide.
+  const float largest = kLargestWholePicture * screenWidth * screenHeight;
   std::vector<Bounds> pictures;
   for (const DrawCommand& cmd : commands) {
     if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0) continue;
     Bounds c;
     AddCommand(*this, cmd, screenWidth, c);
-    pictures.push_back(c);
+    if (Size(c) <= largest) pictures.push_back(c);
   }
   for (bool grew = true; grew;) {
     Join(areas, most);

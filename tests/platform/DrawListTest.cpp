@@ -530,4 +530,16 @@ TEST(DrawListChange, ChangesFarApartAreSeparateAreas) {
   const ScreenArea all = s.Build().ChangedArea(before, 1000, 2000);
   EXPECT_GT(all.w * all.h, 0.5f * 1000 * 2000) << "one area holds both";
   EXPECT_EQ(s.Build().ChangedAreas(before, 1000, 2000, 1).size(), 1u);
+
+  // A tray under both, most of the screen, is cut rather than taken whole.
+  SpriteRenderer* tray = s.Sprite("tray", {0, 0, 1}, -1);
+  tray->scale = {9, 18};
+  const DrawList onTray = s.Build();
+  a->color.a = 0.25f;
+  b->color.a = 0.25f;
+  const std::vector<ScreenArea> small = s.Build().ChangedAreas(onTray, 1000, 2000);
+  ASSERT_EQ(small.size(), 2u);
+  drawn = 0;
+  for (const ScreenArea& area : small) drawn += area.w * area.h;
+  EXPECT_LT(drawn, 0.02f * 1000 * 2000);
 }
