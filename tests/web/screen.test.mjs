@@ -195,7 +195,7 @@ test("a still play screen draws no frames, and a glow or the hint's pulse only a
       // A level played alone shows its first-time tip, whose hand moves until
       // a touch: a player who has read it taps it away below the board.
       await finger.waitForTrace((e) => e.event === "tip", "the first-time tip", 10000);
-      if (what === "moves") await finger.tap({ x: sizes[1].w / 2, y: sizes[1].h - 12 });
+      await finger.tap({ x: sizes[1].w / 2, y: sizes[1].h - 12 });
       // The board deals and comes to rest.
       await page.waitForTimeout(1500);
       const still = await rate(finger, 1500);
