@@ -127,8 +127,8 @@ void SdlAudio::KeepPace(int frames) {
   if (ahead > slack) std::this_thread::sleep_for(ahead - std::chrono::duration_cast<Clock::duration>(slack));
 }
 
-Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& spec, const Uint8* bytes, Uint32 length, bool loop) {
-  const auto frameBytes = static_cast<size_t>(std::max(1, SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels));
+Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& clip, const Uint8* bytes, Uint32 length, bool loop) {
+  const auto frameBytes = static_cast<size_t>(std::max(1, SDL_AUDIO_BITSIZE(clip.format) / 8 * clip.channels));
   const size_t frames = length / frameBytes;
   const size_t size = frames * frameBytes;
   // SDL's resampler keeps back the last moment of what it is given (some
@@ -136,7 +136,7 @@ Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& spec, const Ui
   // silence after it to push its tail through; a ring gets a stretch of
   // itself on either side, so that its seam is resampled like any other
   // moment, and the middle is kept.
-  const size_t pad = spec.freq != rate_ ? std::min<size_t>(4096, loop ? frames : 4096) : 0;
+  const size_t pad = clip.freq != rate_ ? std::min<size_t>(4096, loop ? frames : 4096) : 0;
   const size_t padBytes = pad * frameBytes;
   std::vector<Uint8> input;
   input.reserve(size + 2 * padBytes);
@@ -145,9 +145,9 @@ Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& spec, const Ui
   if (loop)
     input.insert(input.end(), bytes, bytes + padBytes);
   else
-    input.insert(input.end(), padBytes, spec.silence);
+    input.insert(input.end(), padBytes, clip.silence);
   std::vector<float> samples;
-  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_);
+  SDL_AudioStream* stream = SDL_NewAudioStream(clip.format, clip.channels, clip.freq, AUDIO_F32SYS, 1, rate_);
   const bool converted = stream && SDL_AudioStreamPut(stream, input.data(), static_cast<int>(input.size())) == 0 &&
                          SDL_AudioStreamFlush(stream) == 0;
   if (converted) {
@@ -158,7 +158,7 @@ Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& spec, const Ui
   const std::string error = converted ? "" : SDL_GetError();
   if (stream) SDL_FreeAudioStream(stream);
   if (!converted) return Error{error};
-  const double ratio = static_cast<double>(rate_) / spec.freq;
+  const double ratio = static_cast<double>(rate_) / clip.freq;
   const auto from = static_cast<size_t>(std::llround(static_cast<double>(loop ? pad : 0) * ratio));
   const auto count = std::min(samples.size() - std::min(samples.size(), from),
                               static_cast<size_t>(std::llround(static_cast<double>(frames) * ratio)));

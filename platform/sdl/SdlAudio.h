@@ -64,7 +64,7 @@ class SdlAudio : public AudioOutput {
   Mixer mixer_{44100};
   std::unordered_map<std::string, Samples> clips_;  // Null: failed once, not retried.
   // The samples of `bytes` (in SDL's format) as mono at the device's rate.
-  Result<std::vector<float>> Convert(const SDL_AudioSpec& spec, const Uint8* bytes, Uint32 length, bool loop);
+  Result<std::vector<float>> Convert(const SDL_AudioSpec& clip, const Uint8* bytes, Uint32 length, bool loop);
   // The browser's sound stopped while nothing plays, and since when nothing has.
   bool isBrowserSoundStopped_ = false;
   std::chrono::steady_clock::time_point silentSince_ = std::chrono::steady_clock::now();
