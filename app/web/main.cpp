@@ -15,6 +15,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "app/cli/CommandLine.h"
 #include "play/ScriptPlayer.h"
@@ -211,7 +212,14 @@ void Wake(void* = nullptr) {
   if (!g_isHidden) emscripten_resume_main_loop();
 }
 
+// The game's own work in each frame (the engine's steps, building and handing
+// over the draw), in milliseconds, kept while a bench asks for it: what the
+// browser does with the picture afterwards is not the game's.
+bool g_isTimingFrames = false;
+std::vector<double> g_frameWork;
+
 void Frame(void*) {
+  const double start = g_isTimingFrames ? emscripten_get_now() : 0.0;
   if (g_game->game.Frame()) {
     const double wait = g_game->app->PlanSleep();
     if (wait > kSleepAfter) {
@@ -219,6 +227,7 @@ void Frame(void*) {
       g_isAsleep = true;
       g_wakeTimer = emscripten_set_timeout([](void*) { g_wakeTimer = 0; Wake(); }, wait * 1000.0, nullptr);
     }
+    if (g_isTimingFrames) g_frameWork.push_back(emscripten_get_now() - start);
     return;
   }
   emscripten_cancel_main_loop();
@@ -390,6 +399,16 @@ EMSCRIPTEN_KEEPALIVE double match3_drawn() { return g_game ? static_cast<double>
 
 // Frames run so far: none while the page is hidden.
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
+
+// Starts timing each frame's work (start 1), or stops and answers the times
+// since the start as a JSON array of milliseconds (start 0).
+EMSCRIPTEN_KEEPALIVE const char* match3_time_frames(int start) {
+  static std::string answer;
+  g_isTimingFrames = start != 0;
+  answer = g_isTimingFrames ? "[]" : nlohmann::json(g_frameWork).dump();
+  g_frameWork.clear();
+  return answer.c_str();
+}
 
 // The page is hidden (another tab, the phone's home screen) or shown again:
 // no frames and no game time pass in between, and a level with a pause menu
