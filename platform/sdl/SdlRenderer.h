@@ -31,6 +31,8 @@ class SdlRenderer {
   // (the rest keeps what the target already shows).
   void Draw(const DrawList& list, const std::vector<ScreenArea>* areas = nullptr);
   size_t textureCount() const { return textures_.size(); }
+  // Loads a picture before anything draws it.
+  void Preload(const std::string& path) { Texture(path); }
 
  private:
   struct TextEntry {
