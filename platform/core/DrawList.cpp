@@ -613,6 +613,21 @@ OpaqueCovers DrawList::Covers(const RedrawRules& rules) const {
   return out;
 }
 
+bool OpaqueCovers::HideAfter(size_t command, const ScreenArea& region) const {
+  if (region.empty()) return true;
+  // Most regions meet no cover, or lie inside one: no rectangles to cut.
+  auto first = std::upper_bound(covers.begin(), covers.end(), command,
+                                [](size_t c, const std::pair<size_t, ScreenArea>& e) { return c < e.first; });
+  int meeting = 0;
+  for (auto it = first; it != covers.end(); ++it) {
+    const ScreenArea& c = it->second;
+    if (c.x <= region.x && c.y <= region.y && c.x + c.w >= region.x + region.w && c.y + c.h >= region.y + region.h)
+      return true;
+    meeting += c.x < region.x + region.w && region.x < c.x + c.w && c.y < region.y + region.h && region.y < c.y + c.h;
+  }
+  return meeting > 1 && LeftAfter(command, region).empty();
+}
+
 std::vector<ScreenArea> OpaqueCovers::LeftAfter(size_t command, const ScreenArea& region) const {
   if (region.empty()) return {};
   auto first = std::upper_bound(covers.begin(), covers.end(), command,

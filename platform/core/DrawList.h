@@ -95,7 +95,7 @@ struct OpaqueCovers {
   // What of `region` commands after the `command`th leave unpainted, as
   // rectangles; none when they paint it all.
   std::vector<ScreenArea> LeftAfter(size_t command, const ScreenArea& region) const;
-  bool HideAfter(size_t command, const ScreenArea& region) const { return LeftAfter(command, region).empty(); }
+  bool HideAfter(size_t command, const ScreenArea& region) const;
 };
 
 class DrawList {
