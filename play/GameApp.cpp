@@ -24,6 +24,7 @@ Result<> GameApp::Init(GameSetup setup) {
     ownLibrary_ = std::make_unique<LevelLibrary>(files_, GameTypes());
     library = ownLibrary_.get();
   }
+  library_ = library;
   EngineConfig config;
   config.seed = setup.seed;
   engine_ = std::make_unique<Engine>(config);
@@ -39,7 +40,7 @@ Result<> GameApp::Init(GameSetup setup) {
   Result<> registered;
   if (setup.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *std::move(setup.campaign), setup.seed);
-    registered = campaign_->Register(*library);
+    registered = campaign_->Register(*library, setup.compileLevelsWhenOpened);
     if (registered) scene_ = campaign_->mapScene();
   } else {
     const Result<std::string> level = library->Register(*engine_, setup.level, setup.levelShownAs);
@@ -71,6 +72,7 @@ void GameApp::Cleanup() {
   campaign_.reset();
   engine_.reset();
   ownLibrary_.reset();
+  library_ = nullptr;
   files_.reset();
   scene_.clear();
 }

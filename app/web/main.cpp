@@ -15,6 +15,8 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/cli/CommandLine.h"
 #include "play/ScriptPlayer.h"
@@ -47,12 +49,22 @@ EM_JS(int, PrefersReducedMotion, (), {
 });
 // The level editor is a page beside the game's.
 EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
+EM_JS(void, PagePrepared, (), {
+  if (window.match3Page) window.match3Page.prepared();
+});
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
 });
 // A level or the map is on: the page's back goes to the game during a level.
 EM_JS(void, PageScene, (int isLevel), {
   if (window.match3Page) window.match3Page.scene(isLevel);
+});
+
+// Straight to the page's console: through standard output each character
+// would pass the C library and the terminal's emulation one at a time, a
+// good part of the first frame's cost with the trace on.
+EM_JS(void, PrintTraceLine, (const char* line), {
+  out("trace " + UTF8ToString(line));
 });
 
 namespace {
@@ -74,8 +86,7 @@ class TraceLines : public std::streambuf {
   int overflow(int c) override {
     if (c == traits_type::eof()) return 0;
     if (c == '\n') {
-      std::printf("trace %s\n", line_.c_str());
-      std::fflush(stdout);
+      PrintTraceLine(line_.c_str());
       line_.clear();
     } else {
       line_.push_back(static_cast<char>(c));
@@ -170,6 +181,7 @@ std::string CheckQuery(const std::string& query) {
 
 // Everything lives as long as the page: the browser calls back into it.
 struct Game {
+  std::shared_ptr<const FileSource> files;  // The package.
   std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
   play::GameApp game;
   TraceLines traceLines;
@@ -201,7 +213,14 @@ void Wake(void* = nullptr) {
   if (!g_isHidden) emscripten_resume_main_loop();
 }
 
+// The game's own work in each frame (the engine's steps, building and handing
+// over the draw), in milliseconds, kept while a bench asks for it: what the
+// browser does with the picture afterwards is not the game's.
+bool g_isTimingFrames = false;
+std::vector<double> g_frameWork;
+
 void Frame(void*) {
+  const double start = g_isTimingFrames ? emscripten_get_now() : 0.0;
   if (g_game->game.Frame()) {
     const double wait = g_game->app->PlanSleep();
     if (wait > kSleepAfter) {
@@ -209,6 +228,7 @@ void Frame(void*) {
       g_isAsleep = true;
       g_wakeTimer = emscripten_set_timeout([](void*) { g_wakeTimer = 0; Wake(); }, wait * 1000.0, nullptr);
     }
+    if (g_isTimingFrames) g_frameWork.push_back(emscripten_get_now() - start);
     return;
   }
   emscripten_cancel_main_loop();
@@ -381,6 +401,16 @@ EMSCRIPTEN_KEEPALIVE double match3_drawn() { return g_game ? static_cast<double>
 // Frames run so far: none while the page is hidden.
 EMSCRIPTEN_KEEPALIVE double match3_frame() { return g_game ? static_cast<double>(g_game->engine->clock().frameCount) : 0; }
 
+// Starts timing each frame's work (start 1), or stops and answers the times
+// since the start as a JSON array of milliseconds (start 0).
+EMSCRIPTEN_KEEPALIVE const char* match3_time_frames(int start) {
+  static std::string answer;
+  g_isTimingFrames = start != 0;
+  answer = g_isTimingFrames ? "[]" : nlohmann::json(g_frameWork).dump();
+  g_frameWork.clear();
+  return answer.c_str();
+}
+
 // The page is hidden (another tab, the phone's home screen) or shown again:
 // no frames and no game time pass in between, and a level with a pause menu
 // comes back to it open, as after the desktop window loses its focus.
@@ -403,6 +433,57 @@ EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
 
 }  // extern "C"
 
+// The page calls main as soon as the game has downloaded, and the game is
+// made then, all but its sound and its frames: the campaign registered, the
+// window and its WebGL context opened, the first scene loaded and drawn out
+// of sight (its pictures and text made). Each of these is a step of its own,
+// so that the page paints in between. The player's tap (match3_play) then
+// only opens the sound and starts the frames.
+namespace {
+
+Game* g_prepared = nullptr;  // Made, waiting for the tap.
+bool g_withHooks = false;
+
+void DrawAhead(void* data) {
+  auto* game = static_cast<Game*>(data);
+  // The scene's pictures, its templates' too: what the first frame makes of
+  // them (the map's level buttons) is drawn with pictures already loaded.
+  game->app->DrawAhead(game->game.library().assets().PicturePaths());
+  g_prepared = game;
+  PagePrepared();
+}
+
+void OpenWindow(void* data) {
+  auto* game = static_cast<Game*>(data);
+  SdlOptions options;
+  options.files = game->files;
+  // A phone's GPU draws through WebGL at the screen's density; the software
+  // renderer would draw at CSS pixels and copy every frame through the CPU.
+  options.renderer = RendererKind::Accelerated;
+  options.backQuits = false;
+  // A browser lets a page's sound run only from the player's touch.
+  options.soundLater = true;
+  auto window = std::make_unique<SdlApp>(*game->engine, options);
+  game->app = window.get();
+  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
+    ShowError(started.error());
+    return;
+  }
+  emscripten_set_timeout(DrawAhead, 0, game);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void match3_play() {
+  if (!g_prepared || g_game) return;
+  g_game = g_prepared;
+  g_game->app->StartSound();
+  g_game->app->SetWakeCallback(Wake, nullptr);
+  PageReady(g_withHooks ? 1 : 0);
+  // The browser calls Frame once per screen refresh from now on.
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+}
+
 int main(int argc, char** argv) {
   PageOptions page;
   std::string error;
@@ -418,9 +499,14 @@ int main(int argc, char** argv) {
                                                    .count()),
                          1);
   auto* game = new Game();
+  g_withHooks = page.trace;
   play::GameSetup setup;
-  setup.files = FolderSource::Open(kPackageRoot);
+  setup.files = game->files = FolderSource::Open(kPackageRoot);
   setup.seed = page.seed;
+  // Compiling the campaign's 40 levels before the map was most of the wait
+  // for "Play"; a player opens them one at a time (the level check and the
+  // tests compile every one of them).
+  setup.compileLevelsWhenOpened = true;
   if (page.level.empty()) {
     Result<CampaignList> list = play::ReadCampaignList(*setup.files, kCampaignFile, kCampaignFile);
     if (!list) {
@@ -441,6 +527,12 @@ int main(int argc, char** argv) {
       engine.services().SetSettings(calm);
     }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
+    // A scene that cannot be built (a level compiled as it opens) leaves
+    // nothing on the screen: the page says why in the game's place, with
+    // the way back to the campaign.
+    engine.log().AddSink([](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error) PageFailed(std::string(text).c_str());
+    });
     game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
   };
   if (const Result<> made = game->game.Init(setup); !made) {
@@ -461,22 +553,6 @@ int main(int argc, char** argv) {
     const Campaign* campaign = game->game.campaign();
     PageScene(!campaign || game->engine->scenes().active() != campaign->mapScene() ? 1 : 0);
   });
-  SdlOptions options;
-  options.files = setup.files;
-  // A phone's GPU draws through WebGL at the screen's density; the software
-  // renderer would draw at CSS pixels and copy every frame through the CPU.
-  options.renderer = RendererKind::Accelerated;
-  options.backQuits = false;
-  auto window = std::make_unique<SdlApp>(engine, options);
-  game->app = window.get();
-  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
-    ShowError(started.error());
-    return game->app->isOpen() ? 2 : 1;
-  }
-  g_game = game;
-  game->app->SetWakeCallback(Wake, nullptr);
-  PageReady(page.trace ? 1 : 0);
-  // The browser calls Frame once per screen refresh; main returns at once.
-  emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+  emscripten_set_timeout(OpenWindow, 0, game);
   return 0;
 }

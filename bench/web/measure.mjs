@@ -8,7 +8,9 @@ import { createRequire } from "node:module";
 const root = join(import.meta.dirname, "..", "..");
 const require = createRequire(join(root, "tests/web/package.json"));
 const { chromium } = require("playwright-core");
-const site = join(root, "build/web");
+const { measureCascade } = await import("./cascade.mjs");
+// MATCH3_WEB_SITE: another build of the page (one linked with function names, to profile).
+const site = process.env.MATCH3_WEB_SITE || join(root, "build/web");
 const chromiumPath = process.env.MATCH3_CHROMIUM || "/usr/bin/chromium";
 
 // A first visit fetches every file the service worker lists, plus the worker.
@@ -36,6 +38,13 @@ const origin = await new Promise((resolve) => server.stdout.on("data", (d) => {
 }));
 try {
   const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
+  if (process.argv.includes("--cascade")) {
+    const at = process.argv.indexOf("--profile");
+    await measureCascade(browser, origin, { profileTo: at > 0 ? process.argv[at + 1] : null });
+    await browser.close();
+    server.kill();
+    process.exit(0);
+  }
   const readies = [], firsts = [], cpus = [];
   for (let run = 0; run < 3; ++run) {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
@@ -80,6 +89,7 @@ try {
     slow.push(await page.evaluate(() => performance.now()) - await tapAt);
     await context.close();
   }
+  await measureCascade(browser, origin);
   await browser.close();
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
   console.log(`"Play" to the map's first frame with the processor slowed 4 times: ${median(slow).toFixed(0)} ms ` +

@@ -39,6 +39,8 @@ class SdlRenderer {
   // How this renderer redraws, for the list's changed areas: with the kept
   // stretches, upright pictures cut cleanly and their opaque pixels are known.
   RedrawRules Rules();
+  // Loads a picture before anything draws it.
+  void Preload(const std::string& path) { Load(path); }
 
  private:
   struct TextEntry {

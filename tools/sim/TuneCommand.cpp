@@ -19,6 +19,7 @@
 
 #include "game/LevelGoal.h"
 #include "game/Types.h"
+#include "platform/core/Reflect.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/BotRunner.h"
 #include "tools/sim/LevelFiles.h"
@@ -67,7 +68,19 @@ struct Knob {
   int low = 1, high = 1;
   bool more = true;  // A larger value is easier.
   int unit = 1;      // What one step of the value is worth (score goals go in tens).
+  // The value's place in the file, whose range the loader holds it to, and
+  // the largest of the values that scale with it (goals move in proportion).
+  FieldRange range;
+  int largest = 0;
+  bool highIsFileLimit = false;
 };
+
+// The range the loader checks a component's field against.
+FieldRange RangeOf(const Component& owner, const char* field) {
+  const TypeInfo* type = GameTypes().Of(owner);
+  const FieldInfo* info = type ? type->FindField(field) : nullptr;
+  return info ? info->range : FieldRange{};
+}
 
 bool ParseTarget(const std::string& text, double& out) {
   std::string t = text;
@@ -165,14 +178,19 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       if (timed) return Fail(level + ": --knob moves: the level is limited by time, not moves");
       knob.field = "movesLeft";
       knob.now = goal->movesLeft;
+      knob.range = RangeOf(*goal, "movesLeft");
     } else if (knobName == "time") {
       if (!timed) return Fail(level + ": --knob time: the level is limited by moves, not time");
       knob.field = "timeLeft";
       knob.now = goal->timeLeft;
+      knob.range = RangeOf(*goal, "timeLeft");
     } else if (const auto* collected = dynamic_cast<const LevelGoalCollected*>(goal);
                collected && !collected->collectionGoals.empty() && collected->collectionGoals.front()) {
       knob.field = "numberToCollect";
       knob.now = collected->collectionGoals.front()->numberToCollect;
+      knob.range = RangeOf(*collected->collectionGoals.front(), "numberToCollect");
+      for (const auto& g : collected->collectionGoals)
+        if (g) knob.largest = std::max(knob.largest, g->numberToCollect);
       knob.more = false;
     } else {
       // A score level's goals: all of them in proportion, by the first (the
@@ -182,11 +200,22 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
       knob.field = "scoreGoals";
       knob.now = scoreGoals.front() / 10;
       knob.unit = 10;
+      knob.range = RangeOf(*goal, "scoreGoals");
+      knob.largest = scoreGoals.back() / 10;
       knob.more = false;
     }
     if (knob.now < 1) return Fail(level + ": " + knob.field + " is " + std::to_string(knob.now) + ", nothing to tune");
     knob.low = 1;
     knob.high = std::max(knob.now * 8, knob.now + 20);
+    // Never past what the loader takes: a value the bots could play but the
+    // game refuses to load is no answer. Scaled goals stop when the largest
+    // of them reaches the end.
+    const double scale = static_cast<double>(knob.now) / std::max(knob.now, knob.largest);
+    const double most = std::floor(knob.range.max / knob.unit * scale);
+    if (most < knob.high) {
+      knob.high = std::max(knob.now, static_cast<int>(most));
+      knob.highIsFileLimit = true;
+    }
   }
 
   BotOptions base = o.Bot();
@@ -295,6 +324,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     chosen = best.value;
     out << knob.name << ": " << shown(knob.now) << " -> " << shown(chosen) << " (wins " << Percent(best.win.rate) << " %, target "
         << Percent(target) << " %)\n";
+    if (best.side != 0 && (chosen == knob.low || chosen == knob.high))
+      out << knob.name << ": the search goes no further than " << shown(chosen)
+          << (chosen == knob.high && knob.highIsFileLimit ? " (the most a level file takes)" : "")
+          << ", and the level is still too " << (best.side > 0 ? "easy" : "hard") << " there\n";
   }
 
   std::optional<std::vector<int>> newGoals;

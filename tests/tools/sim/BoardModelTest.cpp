@@ -118,6 +118,10 @@ void Agree(const std::string& path, int games, Tally& tally) {
       ASSERT_TRUE(model.Swap(s.x1, s.y1, s.x2, s.y2)) << path << ": the model refused a swap the bot found";
       session.DragCells(s.x1, s.y1, s.x2, s.y2);
       for (int wait = 0; wait < 100000 && (wait < 2 || !board.activity().AtRest()); ++wait) session.Frame();
+      // The clock can run out in the frames the drag takes, and a game that
+      // is over takes no swap; the model, which has no clock, would.
+      LevelGoal* goal = session.engine().world().FindObjectOfType<LevelGoal>();
+      if (goal && goal->IsGameOver() && FormatBoardText(session.CurrentBoard()) == before) break;
       ++tally.boards;
       for (int x = 0; x < model.width(); ++x)
         for (int y = 0; y < model.height(); ++y)

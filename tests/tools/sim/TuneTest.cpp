@@ -67,3 +67,22 @@ TEST(Tune, RefusesWhatItCannotTune) {
     EXPECT_THAT(r.err, HasSubstr(c.message));
   }
 }
+
+TEST(Tune, StopsAtTheMostALevelFileTakes) {
+  // The collected fixture with moves to spare: even 50 reds (the loader's
+  // limit) stay easy, so the search would go past it, and a file with more
+  // would no longer load.
+  test::SimFiles f;
+  std::string text = ReadAll(kLevels + "/test/collected.json");
+  const std::string was = "\"movesLeft\": 30";
+  ASSERT_NE(text.find(was), std::string::npos);
+  text.replace(text.find(was), was.size(), "\"movesLeft\": 150");
+  const std::string level = f.Write("collected.json", text);
+  const SimResult r = Sim({"tune", level, "--levels", kLevels, "--knob", "goals", "--target", "1%", "--policy", "greedy",
+                           "--think", "0", "--plays", "10", "--write"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("goals: 10 -> 50"));
+  EXPECT_THAT(r.out, HasSubstr("no further than 50 (the most a level file takes), and the level is still too easy"));
+  const SimResult check = Sim({"check", level, "--levels", kLevels});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
