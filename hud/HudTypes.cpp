@@ -140,6 +140,10 @@ void RegisterHudTypes(TypeRegistry& types) {
                         [](TypeBuilder<ScoreMeter>& t) {
                           t.Field("scoreStars", &ScoreMeter::scoreStars,
                                   "Slot i is the star of score goal i; anchor them at the slider's centre.");
+                          t.Field("minStarGap", &ScoreMeter::minStarGap,
+                                  "Least distance between two stars as a share of the bar (0: each star at its "
+                                  "goal); stars of closer goals move apart and the bar reaches each at its goal.",
+                                  {.min = 0, .max = 0.5});
                         });
   types.Add<Timer>("Timer", "The countdown clock of a timed level.", [](TypeBuilder<Timer>& t) {
     t.Field("timeLeftText", &Timer::timeLeftText, "Label with the seconds left.");

@@ -24,6 +24,7 @@ Result<> GameApp::Init(GameSetup setup) {
     ownLibrary_ = std::make_unique<LevelLibrary>(files_, GameTypes());
     library = ownLibrary_.get();
   }
+  library_ = library;
   EngineConfig config;
   config.seed = setup.seed;
   engine_ = std::make_unique<Engine>(config);
@@ -71,6 +72,7 @@ void GameApp::Cleanup() {
   campaign_.reset();
   engine_.reset();
   ownLibrary_.reset();
+  library_ = nullptr;
   files_.reset();
   scene_.clear();
 }

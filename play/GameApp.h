@@ -66,11 +66,13 @@ class GameApp {
 
   Engine& engine() { return *engine_; }
   Campaign* campaign() const { return campaign_.get(); }
+  LevelLibrary& library() { return *library_; }
   const std::string& firstScene() const { return scene_; }
 
  private:
   std::shared_ptr<const FileSource> files_;
   std::unique_ptr<LevelLibrary> ownLibrary_;
+  LevelLibrary* library_ = nullptr;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Campaign> campaign_;
   std::unique_ptr<Backend> backend_;

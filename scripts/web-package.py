@@ -66,6 +66,8 @@ def stage_levels(stage):
             src = os.path.join(base, name)
             dst = os.path.join(stage, os.path.relpath(src, source))
             os.makedirs(os.path.dirname(dst), exist_ok=True)
+            # The page's sound runs at this rate too (index.html): the game
+            # then plays its clips as they are, without resampling them.
             if name.endswith(".wav"):
                 run(["sox", "-q", src, "-r", "22050", "-c", "1", "-e", "ima-adpcm", dst])
             elif name.endswith(".ttf"):

@@ -48,12 +48,22 @@ EM_JS(int, PrefersReducedMotion, (), {
 });
 // The level editor is a page beside the game's.
 EM_JS(void, OpenEditorPage, (), { window.location.href = "editor.html"; });
+EM_JS(void, PagePrepared, (), {
+  if (window.match3Page) window.match3Page.prepared();
+});
 EM_JS(void, PageReady, (int withHooks), {
   if (window.match3Page) window.match3Page.ready(withHooks);
 });
 // A level or the map is on: the page's back goes to the game during a level.
 EM_JS(void, PageScene, (int isLevel), {
   if (window.match3Page) window.match3Page.scene(isLevel);
+});
+
+// Straight to the page's console: through standard output each character
+// would pass the C library and the terminal's emulation one at a time, a
+// good part of the first frame's cost with the trace on.
+EM_JS(void, PrintTraceLine, (const char* line), {
+  out("trace " + UTF8ToString(line));
 });
 
 namespace {
@@ -75,8 +85,7 @@ class TraceLines : public std::streambuf {
   int overflow(int c) override {
     if (c == traits_type::eof()) return 0;
     if (c == '\n') {
-      std::printf("trace %s\n", line_.c_str());
-      std::fflush(stdout);
+      PrintTraceLine(line_.c_str());
       line_.clear();
     } else {
       line_.push_back(static_cast<char>(c));
@@ -171,6 +180,7 @@ std::string CheckQuery(const std::string& query) {
 
 // Everything lives as long as the page: the browser calls back into it.
 struct Game {
+  std::shared_ptr<const FileSource> files;  // The package.
   std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
   play::GameApp game;
   TraceLines traceLines;
@@ -422,6 +432,57 @@ EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
 
 }  // extern "C"
 
+// The page calls main as soon as the game has downloaded, and the game is
+// made then, all but its sound and its frames: the campaign registered, the
+// window and its WebGL context opened, the first scene loaded and drawn out
+// of sight (its pictures and text made). Each of these is a step of its own,
+// so that the page paints in between. The player's tap (match3_play) then
+// only opens the sound and starts the frames.
+namespace {
+
+Game* g_prepared = nullptr;  // Made, waiting for the tap.
+bool g_withHooks = false;
+
+void DrawAhead(void* data) {
+  auto* game = static_cast<Game*>(data);
+  // The scene's pictures, its templates' too: what the first frame makes of
+  // them (the map's level buttons) is drawn with pictures already loaded.
+  game->app->DrawAhead(game->game.library().assets().PicturePaths());
+  g_prepared = game;
+  PagePrepared();
+}
+
+void OpenWindow(void* data) {
+  auto* game = static_cast<Game*>(data);
+  SdlOptions options;
+  options.files = game->files;
+  // A phone's GPU draws through WebGL at the screen's density; the software
+  // renderer would draw at CSS pixels and copy every frame through the CPU.
+  options.renderer = RendererKind::Accelerated;
+  options.backQuits = false;
+  // A browser lets a page's sound run only from the player's touch.
+  options.soundLater = true;
+  auto window = std::make_unique<SdlApp>(*game->engine, options);
+  game->app = window.get();
+  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
+    ShowError(started.error());
+    return;
+  }
+  emscripten_set_timeout(DrawAhead, 0, game);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void match3_play() {
+  if (!g_prepared || g_game) return;
+  g_game = g_prepared;
+  g_game->app->StartSound();
+  g_game->app->SetWakeCallback(Wake, nullptr);
+  PageReady(g_withHooks ? 1 : 0);
+  // The browser calls Frame once per screen refresh from now on.
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+}
+
 int main(int argc, char** argv) {
   PageOptions page;
   std::string error;
@@ -437,8 +498,9 @@ int main(int argc, char** argv) {
                                                    .count()),
                          1);
   auto* game = new Game();
+  g_withHooks = page.trace;
   play::GameSetup setup;
-  setup.files = FolderSource::Open(kPackageRoot);
+  setup.files = game->files = FolderSource::Open(kPackageRoot);
   setup.seed = page.seed;
   if (page.level.empty()) {
     Result<CampaignList> list = play::ReadCampaignList(*setup.files, kCampaignFile, kCampaignFile);
@@ -480,22 +542,6 @@ int main(int argc, char** argv) {
     const Campaign* campaign = game->game.campaign();
     PageScene(!campaign || game->engine->scenes().active() != campaign->mapScene() ? 1 : 0);
   });
-  SdlOptions options;
-  options.files = setup.files;
-  // A phone's GPU draws through WebGL at the screen's density; the software
-  // renderer would draw at CSS pixels and copy every frame through the CPU.
-  options.renderer = RendererKind::Accelerated;
-  options.backQuits = false;
-  auto window = std::make_unique<SdlApp>(engine, options);
-  game->app = window.get();
-  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
-    ShowError(started.error());
-    return game->app->isOpen() ? 2 : 1;
-  }
-  g_game = game;
-  game->app->SetWakeCallback(Wake, nullptr);
-  PageReady(page.trace ? 1 : 0);
-  // The browser calls Frame once per screen refresh; main returns at once.
-  emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
+  emscripten_set_timeout(OpenWindow, 0, game);
   return 0;
 }

@@ -66,6 +66,15 @@ namespace {
 std::string Stem(const std::string& normal) { return PathStem(normal); }
 }  // namespace
 
+std::vector<std::string> AssetCache::PicturePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [key, sprite] : sprites_)
+    if (sprite) paths.push_back(sprite->path);
+  for (const auto& [key, material] : materials_)
+    if (material) paths.push_back(material->path);
+  return paths;
+}
+
 Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
   std::string error;
   // The signature and the header chunk, which gives the size.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Assets.h"
 #include "platform/core/FileSource.h"
@@ -29,6 +30,9 @@ class AssetCache {
   Result<MaterialRef> LoadMaterial(std::string_view path);
   // Files read and made into assets so far.
   size_t loadedCount() const { return loaded_; }
+  // The files of every picture made so far (sprites and materials), as the
+  // draw list names them: what a back end may load ahead of drawing.
+  std::vector<std::string> PicturePaths() const;
 
  private:
   template <class A, class Make>

@@ -73,14 +73,27 @@ Result<> SdlApp::Init() {
     return Error{"no files to read the pictures and sounds from"};
   drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.files, options_.fontFiles ? options_.fontFiles : options_.files,
                                           options_.fontFile, engine_.log());
-  audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
-  audio_->OpenInBackground();
+  if (!options_.soundLater) StartSound();
 #ifdef __EMSCRIPTEN__
   // Only the browser has a vibration call; elsewhere the menu hides the control.
   engine_.services().SetHaptics(&haptics_);
 #endif
   SyncScreenSize();
   return {};
+}
+
+void SdlApp::StartSound() {
+  if (audio_ || !drawer_) return;
+  audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
+  audio_->OpenInBackground();
+}
+
+void SdlApp::DrawAhead(const std::vector<std::string>& pictures) {
+  if (!drawer_) return;
+  for (const std::string& path : pictures) drawer_->Preload(path);
+  mustDraw_ = true;
+  DrawFrame();
+  mustDraw_ = true;
 }
 
 void SdlApp::SyncScreenSize() {
@@ -234,7 +247,10 @@ void SdlApp::Step() {
     const auto dt = static_cast<float>(elapsed / steps);
     for (int i = 0; i < steps; ++i) engine_.Frame(dt, dt);
   }
-  if (audio_) {
+  // The sound joins once a picture is on the screen: taking it in starts
+  // the scene's music, which is decoded and resampled whole, and that must
+  // not hold up the first picture.
+  if (audio_ && hasShown_) {
     bool opened = false;
     if (audio_->OpenFinished(opened) && opened) engine_.services().SetAudioOutput(audio_.get());
     audio_->Update();
@@ -245,6 +261,7 @@ void SdlApp::Present() {
   if (DrawFrame()) {
     SDL_RenderPresent(renderer_);
     ++presents_;
+    hasShown_ = true;
   }
 }
 
@@ -305,6 +322,7 @@ Result<> SdlApp::SaveScreenshot(const std::string& path) {
   const std::string why = ok ? "" : SDL_GetError();
   if (surface) SDL_FreeSurface(surface);
   SDL_RenderPresent(renderer_);
+  hasShown_ = true;
   if (!ok) return Error{"cannot save the screenshot " + path + ": " + why};
   return {};
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Backend.h"
 #include "platform/core/DrawList.h"
@@ -55,6 +56,9 @@ struct SdlOptions {
   // map, say). A browser page leaves by its own back instead, and an
   // ended loop would only leave a frozen page.
   bool backQuits = true;
+  // The sound opens only at StartSound(): a browser lets a page's sound run
+  // only from the player's touch, and the page opens everything else before.
+  bool soundLater = false;
 };
 
 // The longest frame the game is told about, in seconds.
@@ -67,9 +71,16 @@ class SdlApp : public Backend {
   SdlApp(const SdlApp&) = delete;
   SdlApp& operator=(const SdlApp&) = delete;
 
-  // Opens the window, the renderer and the sound, and gives the engine the
-  // window's size. One line when no window can be made.
+  // Opens the window, the renderer and (unless soundLater) the sound, and
+  // gives the engine the window's size. One line when no window can be made.
   Result<> Init() override;
+  // Opens the sound of a window made with soundLater; once only.
+  void StartSound();
+  // Loads `pictures` and draws the scene as it stands, before its first
+  // frame, without showing it: pictures and text are made then, while the
+  // page waits for the player, rather than in the first frame (which draws
+  // all the same). `pictures`: those the scene may show once it runs.
+  void DrawAhead(const std::vector<std::string>& pictures);
   // One frame: the pending events, one engine frame, the drawing. False once
   // the window has closed or the game asked to quit.
   bool Frame() override;
@@ -129,6 +140,7 @@ class SdlApp : public Backend {
   void (*wake_)(void*) = nullptr;
   void* wakeData_ = nullptr;
   uint64_t presents_ = 0;
+  bool hasShown_ = false;    // A picture has been presented.
   SdlHaptics haptics_;
   bool isQuitting_ = false;
   bool isAwake_ = false;

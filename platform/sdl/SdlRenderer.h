@@ -31,6 +31,8 @@ class SdlRenderer {
   // (the rest keeps what the target already shows).
   void Draw(const DrawList& list, const std::vector<ScreenArea>* areas = nullptr);
   size_t textureCount() const { return pictures_.size(); }
+  // Loads a picture before anything draws it.
+  void Preload(const std::string& path) { Find(path); }
 
  private:
   // A picture on the GPU: a texture of its own, or its place on a shared

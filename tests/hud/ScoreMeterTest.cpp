@@ -66,6 +66,31 @@ TEST_F(MeterFixture, SliderValueIsTheShareOfTheTopGoalUnclamped) {
   EXPECT_FLOAT_EQ(meter->slider->value, 1.5f);
 }
 
+TEST_F(MeterFixture, StarsOfCloseGoalsKeepApartAndTheBarStillReachesEachAtItsGoal) {
+  // A timed level's goals as tuned: the second and third stars 3 % of the
+  // bar apart would sit on each other. On a 300-wide bar, 0.15 is 45.
+  meter->minStarGap = 0.15f;
+  goal->scoreGoals = {800, 9780, 10120};
+  meter->SetupStars(&goal->scoreGoals);
+  EXPECT_FLOAT_EQ(StarX(2), 150);
+  EXPECT_FLOAT_EQ(StarX(1), 105);
+  EXPECT_NEAR(StarX(0), 300 * 800.0f / 10120 - 150, 1e-3) << "far enough from the next: where its goal is";
+  const struct {
+    int score;
+    float fill;
+  } cases[] = {{0, 0},          {800, 800.0f / 10120}, {(800 + 9780) / 2, (800.0f / 10120 + 0.85f) / 2},
+               {9780, 0.85f},   {9950, 0.925f},        {10120, 1},
+               {20240, 2}};
+  for (const auto& c : cases) EXPECT_NEAR(meter->FillAt(c.score), c.fill, 1e-5) << c.score;
+  // Goals that leave no room push the first star to the start, not past it.
+  goal->scoreGoals = {9000, 9900, 10000};
+  meter->minStarGap = 0.5f;
+  meter->SetupStars(&goal->scoreGoals);
+  EXPECT_FLOAT_EQ(StarX(0), -150);
+  EXPECT_FLOAT_EQ(StarX(1), 0);
+  EXPECT_NEAR(meter->FillAt(4500), 0, 1e-6) << "below a star at the start the bar stays empty";
+}
+
 TEST_F(MeterFixture, TopGoalOfZeroLeavesTheStarsAndFillsTheBar) {
   goal->scoreGoals = {0};
   meter->SetupStars(&goal->scoreGoals);

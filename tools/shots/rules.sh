@@ -16,9 +16,9 @@ shot() {  # NAME SEED SCRIPT-TEXT ARGS...
   printf '%s\n' "$script" > "$out/$name.script"
   "$build/match3" --seed "$seed" --script "$out/$name.script" --screenshot "$out/$name.png" "$@"
 }
-shot combo 4 $'begin\nwait 2\nswap 2 3 3 3\nwait 1.3' --level levels/shots/combo.json
+shot combo 4 $'begin\nwait 2\nswap 2 3 3 3\nwait 0.45' --level levels/shots/combo.json
 shot finale 3 $'begin\nwait 2\nswap 2 0 3 0\nwait 5.4' --level levels/shots/finale.json
-shot cage 4 $'begin\nwait 2\nswap 2 0 2 1\nwait 1.3' --level levels/shots/cages.json
+shot cage 4 $'begin\nwait 2\nswap 2 0 2 1\nwait 0.4' --level levels/shots/cages.json
 shot tip-swap 4 $'begin\nwait 2.3' --level levels/campaign/level01.json
 shot tip-color-bomb 4 $'begin\nwait 2.3' --level levels/campaign/level06.json
 win=$'begin\nwait 2\nswap 2 0 3 0\nwait 14\nwait 1.5\nnext\nwait 1.2'
