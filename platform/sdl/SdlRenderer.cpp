@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -17,11 +16,6 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.
 // Text that has not been drawn for this many frames gives its texture back.
 constexpr uint64_t kTextKeepFrames = 120;
 
-// A sheet's side, and the largest picture put on one (the pieces, tiles and
-// effects; a chapter's background keeps its own texture).
-constexpr int kSheetSide = 1024;
-constexpr int kSheetPicture = 256;
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<const FileSource> files,
@@ -32,84 +26,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<const FileSourc
       fontFile_(std::move(fontFile)),
       log_(log) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RendererInfo info;
-  usesSheets_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
-                info.max_texture_width >= kSheetSide && info.max_texture_height >= kSheetSide;
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [path, p] : pictures_)
-    if (p.texture && std::find(sheets_.begin(), sheets_.end(), p.texture) == sheets_.end())
-      SDL_DestroyTexture(p.texture);
-  for (SDL_Texture* sheet : sheets_) SDL_DestroyTexture(sheet);
+  for (auto& [path, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
   for (auto& [key, e] : text_) SDL_DestroyTexture(e.texture);
   for (auto& [size, f] : fonts_) TTF_CloseFont(f);
 }
 
-const SdlRenderer::Picture& SdlRenderer::Find(const std::string& path) {
-  auto it = pictures_.find(path);
-  if (it != pictures_.end()) return it->second;
-  Picture picture;
+SDL_Texture* SdlRenderer::Texture(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  SDL_Texture* t = nullptr;
   const Result<std::string> normal = files_->Resolve(path);
   const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Picture) : Error{normal.error()};
-  SDL_Surface* surface = nullptr;
   if (!bytes) {
     log_.Warning("cannot load picture: " + bytes.error());
-  } else if (!(surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1))) {
+  } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1))) {
     log_.Warning("cannot load picture " + *normal + ": " + IMG_GetError());
-  } else if (!PlaceOnSheet(surface, picture)) {
-    if (!(picture.texture = SDL_CreateTextureFromSurface(renderer_, surface))) {
-      log_.Warning("cannot load picture " + *normal + ": " + SDL_GetError());
-    } else {
-      SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
-    }
+  } else {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
-  if (surface) SDL_FreeSurface(surface);
-  return pictures_.emplace(path, picture).first->second;
-}
-
-// Each picture sits on its sheet with a rim of its own edge pixels, so that
-// the GPU's filtering at its border blends what clamping to the edge of a
-// texture of its own would: the same picture on the screen.
-bool SdlRenderer::PlaceOnSheet(SDL_Surface* surface, Picture& picture) {
-  if (!usesSheets_ || surface->w > kSheetPicture || surface->h > kSheetPicture) return false;
-  const int w = surface->w + 2, h = surface->h + 2;
-  if (shelfX_ + w > kSheetSide) {
-    shelfX_ = 0;
-    shelfY_ += shelfHeight_;
-    shelfHeight_ = 0;
-  }
-  if (sheets_.empty() || shelfY_ + h > kSheetSide) {
-    SDL_Texture* sheet =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide, kSheetSide);
-    if (!sheet) return false;
-    SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(sheet, SDL_ScaleModeLinear);
-    sheets_.push_back(sheet);
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-  if (!rgba) return false;
-  std::vector<Uint32> rimmed;
-  rimmed.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const int from = std::clamp(y - 1, 0, rgba->h - 1);
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + from * rgba->pitch);
-    for (int x = 0; x < w; ++x) rimmed.push_back(row[std::clamp(x - 1, 0, rgba->w - 1)]);
-  }
-  SDL_FreeSurface(rgba);
-  const SDL_Rect place{shelfX_, shelfY_, w, h};
-  if (SDL_UpdateTexture(sheets_.back(), &place, rimmed.data(), w * static_cast<int>(sizeof(Uint32))) != 0) return false;
-  const auto side = static_cast<float>(kSheetSide);
-  picture.texture = sheets_.back();
-  picture.u0 = static_cast<float>(shelfX_ + 1) / side;
-  picture.v0 = static_cast<float>(shelfY_ + 1) / side;
-  picture.du = static_cast<float>(surface->w) / side;
-  picture.dv = static_cast<float>(surface->h) / side;
-  shelfX_ += w;
-  shelfHeight_ = std::max(shelfHeight_, h);
-  return true;
+  textures_.emplace(path, t);
+  return t;
 }
 
 TTF_Font* SdlRenderer::Font(int pixels, int outline) {
@@ -282,22 +223,20 @@ void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect* clip) {
           y1 < static_cast<float>(clip->y) || y0 > static_cast<float>(clip->y + clip->h))
         continue;
     }
-    static const Picture kPlain;
-    const Picture& picture = cmd.texture.empty() ? kPlain : Find(cmd.texture);
-    if (!cmd.texture.empty() && !picture.texture) continue;
-    if (picture.texture != batchTexture_) {
-      Flush();
-      batchTexture_ = picture.texture;
+    SDL_Texture* t = nullptr;
+    if (!cmd.texture.empty()) {
+      t = Texture(cmd.texture);
+      if (!t) continue;
     }
-    // A texture of its own clamps what reaches past its edges; on a sheet
-    // (where a picture is a part of it) the coordinates are clamped instead.
-    const bool onSheet = picture.du != 1 || picture.dv != 1;
+    if (t != batchTexture_) {
+      Flush();
+      batchTexture_ = t;
+    }
     for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
       const DrawVertex& v = list.vertices[i];
-      const SDL_FPoint uv = onSheet ? SDL_FPoint{picture.u0 + std::clamp(v.u, 0.0f, 1.0f) * picture.du,
-                                                 picture.v0 + std::clamp(v.v, 0.0f, 1.0f) * picture.dv}
-                                    : SDL_FPoint{v.u, v.v};
-      batch_.push_back(SDL_Vertex{{v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, uv});
+      batch_.push_back(SDL_Vertex{{v.x, v.y},
+                                  {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
+                                  {v.u, v.v}});
     }
   }
   Flush();

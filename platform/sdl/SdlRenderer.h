@@ -30,25 +30,17 @@ class SdlRenderer {
   // Draws the whole list, or with `areas` only those parts of the screen
   // (the rest keeps what the target already shows).
   void Draw(const DrawList& list, const std::vector<ScreenArea>* areas = nullptr);
-  size_t textureCount() const { return pictures_.size(); }
+  size_t textureCount() const { return textures_.size(); }
   // Loads a picture before anything draws it.
-  void Preload(const std::string& path) { Find(path); }
+  void Preload(const std::string& path) { Texture(path); }
 
  private:
-  // A picture on the GPU: a texture of its own, or its place on a shared
-  // sheet (texture coordinates 0 to 1 of the picture land at u0 + u * du).
-  struct Picture {
-    SDL_Texture* texture = nullptr;  // Null: failed once, not retried.
-    float u0 = 0, v0 = 0, du = 1, dv = 1;
-  };
   struct TextEntry {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
   };
-  const Picture& Find(const std::string& path);
-  // Places a small picture on a sheet; false when it takes a texture of its own.
-  bool PlaceOnSheet(SDL_Surface* surface, Picture& picture);
+  SDL_Texture* Texture(const std::string& path);
   // The font at a size; with `outline` pixels, the font that draws the rim
   // of its letters.
   TTF_Font* Font(int pixels, int outline = 0);
@@ -65,14 +57,7 @@ class SdlRenderer {
   std::string fontFile_;
   std::string fontBytes_;
   Logger& log_;
-  std::unordered_map<std::string, Picture> pictures_;
-  // Small pictures share sheets where the GPU draws: a draw call costs far
-  // more than the triangles in it, and a board of six colours, its tiles and
-  // the effects over them would change texture at nearly every piece. The
-  // software renderer keeps a texture per picture (it draws by the pixel).
-  bool usesSheets_ = false;
-  std::vector<SDL_Texture*> sheets_;
-  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // Where the next picture goes on the last sheet.
+  std::unordered_map<std::string, SDL_Texture*> textures_;  // Null: failed once, not retried.
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   bool fontFailed_ = false;
   std::unordered_map<std::string, TextEntry> text_;
