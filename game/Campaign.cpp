@@ -165,13 +165,16 @@ Campaign* Campaign::Of(const Engine& engine) {
   return it == Registry().end() ? nullptr : it->second;
 }
 
-Result<> Campaign::Register(LevelLibrary& library) {
+Result<> Campaign::Register(LevelLibrary& library, bool whenOpened) {
+  const auto scene = [&](const std::string& file) {
+    return whenOpened ? library.RegisterLater(engine_, file) : library.Register(engine_, file);
+  };
   const Result<std::string> map = library.Register(engine_, list_.map);
   if (!map) return Error{map.error()};
   mapScene_ = *map;
   std::set<std::string> seen{mapScene_};
   if (!list_.celebration.empty()) {
-    const Result<std::string> celebration = library.Register(engine_, list_.celebration);
+    const Result<std::string> celebration = scene(list_.celebration);
     if (!celebration) return Error{celebration.error()};
     celebrationScene_ = *celebration;
     if (!seen.insert(celebrationScene_).second)
@@ -179,12 +182,12 @@ Result<> Campaign::Register(LevelLibrary& library) {
   }
   scenes_.clear();
   for (const CampaignEntry& level : list_.levels) {
-    const Result<std::string> scene = library.Register(engine_, level.file);
-    if (!scene) return Error{scene.error()};
-    if (!seen.insert(*scene).second)
-      return Error{ShownName(level.file) + ": the scene name " + QuotedName(*scene) +
+    const Result<std::string> name = scene(level.file);
+    if (!name) return Error{name.error()};
+    if (!seen.insert(*name).second)
+      return Error{ShownName(level.file) + ": the scene name " + QuotedName(*name) +
                    " is already the name of another campaign scene"};
-    scenes_.push_back(*scene);
+    scenes_.push_back(*name);
   }
   chapterMusic_.clear();
   for (const CampaignChapter& chapter : list_.chapters) {

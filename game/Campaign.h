@@ -73,8 +73,10 @@ class Campaign : public SettingsStore {
   static Campaign* Of(const Engine& engine);
 
   // Registers the map and every level with the engine; each must read, and
-  // no two levels may share a scene name.
-  Result<> Register(LevelLibrary& library);
+  // no two levels may share a scene name. `whenOpened`: the levels and the
+  // celebration are compiled as they are first opened (see
+  // LevelLibrary::RegisterLater), not all before the map.
+  Result<> Register(LevelLibrary& library, bool whenOpened = false);
   // Keeps the progress in this store from now on, reading what it holds. A
   // damaged save is set aside and a save from a newer game is left alone
   // (and never written); either way one warning says so and play starts

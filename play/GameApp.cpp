@@ -40,7 +40,7 @@ Result<> GameApp::Init(GameSetup setup) {
   Result<> registered;
   if (setup.campaign) {
     campaign_ = std::make_unique<Campaign>(*engine_, *std::move(setup.campaign), setup.seed);
-    registered = campaign_->Register(*library);
+    registered = campaign_->Register(*library, setup.compileLevelsWhenOpened);
     if (registered) scene_ = campaign_->mapScene();
   } else {
     const Result<std::string> level = library->Register(*engine_, setup.level, setup.levelShownAs);

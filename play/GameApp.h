@@ -39,6 +39,10 @@ struct GameSetup {
   bool onTerminal = true;
   bool headless = false;
   bool keepLog = true;
+  // A campaign's levels are compiled as each is first opened, not all
+  // before the map (the browser, where the start waits on them). A fault
+  // in one then fails that level's load: the log says it as an error.
+  bool compileLevelsWhenOpened = false;
   // Called once the engine is made, before anything registers: where a
   // trace or a listener starts hearing the game.
   std::function<void(Engine&)> onEngine;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli/CommandLine.h"
@@ -502,6 +503,10 @@ int main(int argc, char** argv) {
   play::GameSetup setup;
   setup.files = game->files = FolderSource::Open(kPackageRoot);
   setup.seed = page.seed;
+  // Compiling the campaign's 40 levels before the map was most of the wait
+  // for "Play"; a player opens them one at a time (the level check and the
+  // tests compile every one of them).
+  setup.compileLevelsWhenOpened = true;
   if (page.level.empty()) {
     Result<CampaignList> list = play::ReadCampaignList(*setup.files, kCampaignFile, kCampaignFile);
     if (!list) {
@@ -522,6 +527,12 @@ int main(int argc, char** argv) {
       engine.services().SetSettings(calm);
     }
     if (trace) game->trace = std::make_unique<play::TraceWriter>(engine, game->traceOut);
+    // A scene that cannot be built (a level compiled as it opens) leaves
+    // nothing on the screen: the page says why in the game's place, with
+    // the way back to the campaign.
+    engine.log().AddSink([](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error) PageFailed(std::string(text).c_str());
+    });
     game->editorLink = engine.events().Subscribe<EditorAsked>([](const EditorAsked&) { OpenEditorPage(); });
   };
   if (const Result<> made = game->game.Init(setup); !made) {

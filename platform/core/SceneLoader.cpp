@@ -857,7 +857,30 @@ const TypeRegistry& LevelLibrary::types() const { return impl_->types; }
 size_t LevelLibrary::parsedFileCount() const { return impl_->parsed; }
 void LevelLibrary::CopyBuiltScenes(bool copy) { impl_->copyBuilt = copy; }
 
+namespace {
+
+// The scene name a file gives itself, read as the compiler reads it: its
+// "name", else its stem. Empty when the name is not a name: compiling the
+// file says what is wrong with it.
+std::string NameOf(const Json& doc, const std::string& normal) {
+  if (!doc.is_object()) return {};
+  const auto it = doc.find("name");
+  if (it == doc.end()) return PathStem(normal);
+  return it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
 Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs) {
+  return Register(engine, file, shownAs, false);
+}
+
+Result<std::string> LevelLibrary::RegisterLater(Engine& engine, const std::string& file, const std::string& shownAs) {
+  return Register(engine, file, shownAs, true);
+}
+
+Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& file, const std::string& shownAs,
+                                           bool later) {
   const std::string shown = shownAs.empty() ? file : shownAs;
   const Result<std::string> resolved = impl_->files->Resolve(file);
   if (!resolved) return Within(ShownName(shown), resolved.error());
@@ -866,23 +889,37 @@ Result<std::string> LevelLibrary::Register(Engine& engine, const std::string& fi
 
   std::shared_ptr<const ScenePlan> plan;
   if (auto it = impl_->plans.find(normal); it != impl_->plans.end() && it->second->shown == shown) plan = it->second;
-  if (!plan) {
+  std::string name;
+  if (!plan && later) {
+    // Parsed once: the build's compiling takes the same document.
+    const std::shared_ptr<const Json> doc = impl_->Document(normal, shown, message);
+    if (!doc) return Error{message};
+    name = NameOf(*doc, normal);
+  }
+  if (!plan && name.empty()) {
     plan = impl_->Compile(normal, shown, message);
     if (!plan) return Error{message};
     impl_->plans[normal] = plan;
   }
-  if (auto it = impl_->sceneFiles.find(plan->name);
-      it != impl_->sceneFiles.end() && it->second != normal && engine.scenes().Has(plan->name))
-    return Error{Located(shown, "", "the scene name " + Quoted(plan->name) + " is already taken by " + it->second)};
-  impl_->sceneFiles[plan->name] = normal;
+  if (plan) name = plan->name;
+  if (auto it = impl_->sceneFiles.find(name);
+      it != impl_->sceneFiles.end() && it->second != normal && engine.scenes().Has(name))
+    return Error{Located(shown, "", "the scene name " + Quoted(name) + " is already taken by " + it->second)};
+  impl_->sceneFiles[name] = normal;
 
   if (!engine.types()) engine.SetTypes(&impl_->types);
   Impl* impl = impl_.get();
-  engine.scenes().Register(plan->name, [impl, plan](Engine& e) -> Result<> {
-    if (std::string error; !impl->Build(e, *plan, error)) return Error{error};
+  engine.scenes().Register(name, [impl, plan, normal, shown](Engine& e) mutable -> Result<> {
+    std::string error;
+    if (!plan) {
+      if (auto it = impl->plans.find(normal); it != impl->plans.end() && it->second->shown == shown) plan = it->second;
+      if (!plan && !(plan = impl->Compile(normal, shown, error))) return Error{error};
+      impl->plans[normal] = plan;
+    }
+    if (!impl->Build(e, *plan, error)) return Error{error};
     return {};
   });
-  return plan->name;
+  return name;
 }
 
 Result<> LevelLibrary::Load(Engine& engine, const std::string& file, const std::string& shownAs) {

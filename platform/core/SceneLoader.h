@@ -39,6 +39,12 @@ class LevelLibrary {
   // file (default: the path as given). Answers the scene name, or one line:
   //   <file>: <json.path>: <what was expected>, found <what was found>
   Result<std::string> Register(Engine& engine, const std::string& file, const std::string& shownAs = {});
+  // As Register, but the file's objects, templates and includes are read
+  // only when the scene is first built; now only that the file parses and
+  // the name it gives itself. For a program that registers many levels and
+  // opens few: a fault found then fails that load, with the line Register
+  // would have answered.
+  Result<std::string> RegisterLater(Engine& engine, const std::string& file, const std::string& shownAs = {});
   // Registers the file, then loads it now.
   Result<> Load(Engine& engine, const std::string& file, const std::string& shownAs = {});
 
@@ -60,6 +66,8 @@ class LevelLibrary {
   struct Impl;
 
  private:
+  Result<std::string> Register(Engine& engine, const std::string& file, const std::string& shownAs, bool later);
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -313,6 +313,26 @@ TEST_P(BadSceneTest, GivesOneLineNamingFileAndPathAndBuildsNothing) {
   EXPECT_TRUE(g_events.empty());
 }
 
+// Registered to be compiled when first loaded, a bad file gives the line it
+// gives now: at once when it does not parse or its name is not a name, else
+// from that load, which builds nothing.
+TEST_P(BadSceneTest, RegisteredLaterGivesTheSameLine) {
+  const BadScene& c = GetParam();
+  for (auto& [path, text] : c.files) levels.Write(path, text);
+  if (c.setup) c.setup(levels);
+  const std::string now = [&] {
+    LevelLibrary other(FolderSource::Open(levels.root), TestTypes());
+    Engine e;
+    e.SetTypes(&TestTypes());
+    return other.Load(e, "bad.json").error();
+  }();
+  g_events.clear();
+  const Result<std::string> name = library.RegisterLater(engine, "bad.json");
+  EXPECT_EQ(name ? engine.scenes().LoadNow(*name).error() : name.error(), now);
+  EXPECT_EQ(engine.world().ObjectCount(), 0u);
+  EXPECT_TRUE(g_events.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(SceneLoader, BadSceneTest, ::testing::ValuesIn(BadScenes()),
                          [](const ::testing::TestParamInfo<BadScene>& p) { return std::string(p.param.name); });
 
@@ -404,6 +424,26 @@ TEST_F(LoadFixture, SceneNameDefaultsToTheFileStem) {
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "plain");
   EXPECT_TRUE(engine.scenes().Has("plain"));
+}
+
+TEST_F(LoadFixture, ASceneRegisteredLaterIsReadWhenFirstLoaded) {
+  levels.Write("parts.json", R"({"templates": [{"id": "Part", "components": [{"type": "Probe", "count": 2}]}]})");
+  levels.Write("named.json", R"({"name": "Named", "include": ["parts.json"], "objects": [{"id": "a", "template": "@Part"}]})");
+  levels.Write("plain.json", R"({"objects": []})");
+  const Result<std::string> named = library.RegisterLater(engine, "named.json");
+  const Result<std::string> plain = library.RegisterLater(engine, "plain.json");
+  ASSERT_TRUE(named && plain) << named.error() << plain.error();
+  EXPECT_EQ(*named, "Named");
+  EXPECT_EQ(*plain, "plain");
+  EXPECT_EQ(library.parsedFileCount(), 2u);  // Not yet the include.
+  ASSERT_EQ(engine.scenes().LoadNow("Named").error(), "");
+  EXPECT_EQ(library.parsedFileCount(), 3u);
+  const Probe* probe = engine.world().FindObjectOfType<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 2);
+  levels.Write("twin.json", R"({"name": "Named", "objects": []})");
+  EXPECT_EQ(library.RegisterLater(engine, "twin.json").error(),
+            "twin.json: the scene name \"Named\" is already taken by named.json");
 }
 
 TEST_F(LoadFixture, TwoFilesCannotShareOneSceneName) {

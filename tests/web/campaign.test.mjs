@@ -75,6 +75,27 @@ test("level 1 is played from the map by touch, and a reload shows its stars and 
   }
 });
 
+test("a campaign level that cannot be read as it opens says so in one line, with the way back to the campaign", { skip: !ready && "no build/web or no chromium" }, async () => {
+  const context = await phone(browser);
+  try {
+    const page = await context.newPage();
+    const finger = await Finger.on(context, page);
+    await page.goto(`${origin}/?seed=1&trace=1`);
+    await openMap(finger);
+    // The levels are read as they open; the map does not include their layout.
+    await page.evaluate(() => Module.FS.writeFile("/levels/campaign/layout.json", '{"templates": [}'));
+    await finger.tap(await finger.ask("whereLevel", 1));
+    await page.waitForFunction(() => document.getElementById("loading").classList.contains("failed"), null, { timeout: 30000 });
+    const text = await page.evaluate(() => document.getElementById("status").textContent);
+    assert.match(text, /^campaign\/layout\.json: line 1, column \d+: malformed JSON/);
+    await page.screenshot({ path: join(shots, "c7-level-unreadable.png") });
+    await page.tap("#campaign");
+    await page.waitForURL(`${origin}/`);
+  } finally {
+    await context.close();
+  }
+});
+
 test("a damaged save is set aside under a free name, and a newer one is kept as it is", { skip: !ready && "no build/web or no chromium" }, async () => {
   const context = await phone(browser);
   try {
