@@ -64,6 +64,16 @@ float OriginAngle(FillOrigin origin) {
 
 }  // namespace
 
+bool AsUprightQuad(const DrawVertex* v, UprightQuad& out) {
+  const DrawVertex &tl = v[0], &tr = v[1], &br = v[2], &bl = v[5];
+  if (!(v[3] == tl) || !(v[4] == br)) return false;
+  if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x || tr.x <= tl.x || bl.y <= tl.y) return false;
+  if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v || tr.u <= tl.u || bl.v <= tl.v) return false;
+  if (tl.color != tr.color || tl.color != br.color || tl.color != bl.color) return false;
+  out = {tl.x, tl.y, br.x, br.y, tl.u, tl.v, br.u, br.v, tl.color};
+  return true;
+}
+
 void DrawList::Quad(const std::string* texture, float x, float y, float w, float h, const Color& color, float u0,
                     float v0, float u1, float v1) {
   if (w <= 0 || h <= 0 || color.a <= 0) return;
@@ -456,14 +466,25 @@ Bounds Joined(const Bounds& a, const Bounds& b) {
 }
 
 // Joins areas that touch (or nearly: two areas a few pixels apart cost less
-// drawn as one), then the pairs that grow least until at most `most` are left.
+// drawn as one) where the joined area is hardly larger than the two (two
+// glows side by side diagonally would draw twice their size joined), then
+// the pairs that grow least until at most `most` are left.
 void Join(std::vector<Bounds>& areas, size_t most) {
-  constexpr float kNear = 8;
+  constexpr float kNear = 8, kSpare = 1024;
+  // The same picture in both lists, or a second particle where the first is.
+  auto inside = [](const Bounds& a, const Bounds& b) { return a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1; };
+  for (size_t i = 0; i < areas.size(); ++i)
+    for (size_t j = 0; j < areas.size(); ++j)
+      if (i != j && inside(areas[i], areas[j])) {
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i--));
+        break;
+      }
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < areas.size() && !joined; ++i)
       for (size_t j = i + 1; j < areas.size() && !joined; ++j)
-        if (Touch(areas[i], areas[j], kNear)) {
+        if (Touch(areas[i], areas[j], kNear) &&
+            Size(Joined(areas[i], areas[j])) <= Size(areas[i]) + Size(areas[j]) + kSpare) {
           areas[i] = Joined(areas[i], areas[j]);
           areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
           joined = true;
@@ -485,21 +506,48 @@ void Join(std::vector<Bounds>& areas, size_t most) {
 }  // namespace
 
 std::vector<ScreenArea> DrawList::ChangedAreas(const DrawList& other, float screenWidth, float screenHeight,
-                                               size_t most) const {
+                                               size_t most, const RedrawRules& rules) const {
   if (!(background == other.background)) return {{0, 0, screenWidth, screenHeight}};
   std::vector<Bounds> areas;
-  const size_t n = std::max(commands.size(), other.commands.size());
-  for (size_t i = 0; i < n; ++i) {
-    const DrawCommand* mine = i < commands.size() ? &commands[i] : nullptr;
-    const DrawCommand* theirs = i < other.commands.size() ? &other.commands[i] : nullptr;
-    if (mine && theirs && SameCommand(*this, *mine, other, *theirs)) continue;
-    for (const auto& [list, cmd] : {std::pair{this, mine}, std::pair{&other, theirs}}) {
-      if (!cmd) continue;
-      Bounds b;
-      AddCommand(*list, *cmd, screenWidth, b);
-      if (b.any) areas.push_back(b);
+  const OpaqueCovers mineCovers = Covers(rules), theirCovers = other.Covers(rules);
+  auto changed = [&](const DrawList& list, size_t i) {
+    Bounds b;
+    AddCommand(list, list.commands[i], screenWidth, b);
+    if (!b.any) return;
+    // What later commands of its own list paint over is not seen there,
+    // before the change or after it.
+    const OpaqueCovers& covers = &list == this ? mineCovers : theirCovers;
+    for (const ScreenArea& a : covers.LeftAfter(i, {b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2})) {
+      Bounds left;
+      left.Add(a.x, a.y, a.x + a.w, a.y + a.h);
+      areas.push_back(left);
     }
+  };
+  // The two lists walked in step, equal commands paired in order: a pixel
+  // outside every unpaired command is drawn by the same commands in the same
+  // order in both. A command that comes or goes (a glow's second particle,
+  // a particle faded out) shifts the rest of the list, so a pair that
+  // differs looks a little ahead in either list for where they meet again.
+  constexpr size_t kLookAhead = 16;
+  const size_t n = commands.size(), m = other.commands.size();
+  size_t i = 0, j = 0;
+  auto same = [&](size_t a, size_t b) { return SameCommand(*this, commands[a], other, other.commands[b]); };
+  while (i < n && j < m) {
+    if (same(i, j)) {
+      ++i, ++j;
+      continue;
+    }
+    size_t skipMine = 0, skipTheirs = 0;
+    for (size_t k = 1; k <= kLookAhead && !skipMine && !skipTheirs; ++k) {
+      if (i + k < n && same(i + k, j)) skipMine = k;
+      else if (j + k < m && same(i, j + k)) skipTheirs = k;
+    }
+    if (!skipMine && !skipTheirs) skipMine = skipTheirs = 1;
+    for (size_t k = 0; k < skipMine; ++k) changed(*this, i++);
+    for (size_t k = 0; k < skipTheirs; ++k) changed(other, j++);
   }
+  for (; i < n; ++i) changed(*this, i);
+  for (; j < m; ++j) changed(other, j);
   if (areas.empty()) return {};
   // Past a few dozen changes (a cascade), one area for all of them.
   if (areas.size() > 8 * std::max<size_t>(1, most)) Join(areas, 1);
@@ -512,9 +560,16 @@ std::vector<ScreenArea> DrawList::ChangedAreas(const DrawList& other, float scre
   // redraw of most of the screen, and what a cut shifts is a shade of its
   // smooth inside, which the pieces over it mostly hide.
   const float largest = kLargestWholePicture * screenWidth * screenHeight;
+  auto cutsCleanly = [&](const DrawCommand& cmd) {
+    if (!rules.uprightCutsCleanly || cmd.count % 6 != 0 || cmd.first + cmd.count > vertices.size()) return false;
+    UprightQuad q;
+    for (uint32_t v = cmd.first; v < cmd.first + cmd.count; v += 6)
+      if (!AsUprightQuad(&vertices[v], q)) return false;
+    return true;
+  };
   std::vector<Bounds> pictures;
   for (const DrawCommand& cmd : commands) {
-    if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0) continue;
+    if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count == 0 || cutsCleanly(cmd)) continue;
     Bounds c;
     AddCommand(*this, cmd, screenWidth, c);
     if (Size(c) <= largest) pictures.push_back(c);
@@ -540,6 +595,75 @@ std::vector<ScreenArea> DrawList::ChangedAreas(const DrawList& other, float scre
     if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
   }
   return out;
+}
+
+OpaqueCovers DrawList::Covers(const RedrawRules& rules) const {
+  OpaqueCovers out;
+  if (!rules.opaqueCover) return out;
+  for (size_t c = 0; c < commands.size(); ++c) {
+    const DrawCommand& cmd = commands[c];
+    if (cmd.kind != DrawCommand::Kind::Triangles || cmd.texture.empty() || cmd.count % 6 != 0 ||
+        cmd.first + cmd.count > vertices.size())
+      continue;
+    UprightQuad q;
+    for (uint32_t i = cmd.first; i < cmd.first + cmd.count; i += 6)
+      if (AsUprightQuad(&vertices[i], q))
+        if (const ScreenArea a = rules.opaqueCover(cmd.texture, q); !a.empty()) out.covers.push_back({c, a});
+  }
+  return out;
+}
+
+bool OpaqueCovers::HideAfter(size_t command, const ScreenArea& region) const {
+  if (region.empty()) return true;
+  // Most regions meet no cover, or lie inside one: no rectangles to cut.
+  auto first = std::upper_bound(covers.begin(), covers.end(), command,
+                                [](size_t c, const std::pair<size_t, ScreenArea>& e) { return c < e.first; });
+  int meeting = 0;
+  for (auto it = first; it != covers.end(); ++it) {
+    const ScreenArea& c = it->second;
+    if (c.x <= region.x && c.y <= region.y && c.x + c.w >= region.x + region.w && c.y + c.h >= region.y + region.h)
+      return true;
+    meeting += c.x < region.x + region.w && region.x < c.x + c.w && c.y < region.y + region.h && region.y < c.y + c.h;
+  }
+  return meeting > 1 && LeftAfter(command, region).empty();
+}
+
+std::vector<ScreenArea> OpaqueCovers::LeftAfter(size_t command, const ScreenArea& region) const {
+  if (region.empty()) return {};
+  auto first = std::upper_bound(covers.begin(), covers.end(), command,
+                                [](size_t c, const std::pair<size_t, ScreenArea>& e) { return c < e.first; });
+  for (auto it = first; it != covers.end(); ++it) {
+    const ScreenArea& c = it->second;
+    if (c.x <= region.x && c.y <= region.y && c.x + c.w >= region.x + region.w && c.y + c.h >= region.y + region.h)
+      return {};
+  }
+  // What is still uncovered, as rectangles: each cover cuts the ones it
+  // overlaps into at most four.
+  std::vector<ScreenArea> open{region}, next;
+  for (auto it = first; it != covers.end() && !open.empty(); ++it) {
+    const ScreenArea& c = it->second;
+    next.clear();
+    for (const ScreenArea& r : open) {
+      const float cx0 = std::max(r.x, c.x), cy0 = std::max(r.y, c.y);
+      const float cx1 = std::min(r.x + r.w, c.x + c.w), cy1 = std::min(r.y + r.h, c.y + c.h);
+      if (cx1 <= cx0 || cy1 <= cy0) {
+        next.push_back(r);
+        continue;
+      }
+      if (cy0 > r.y) next.push_back({r.x, r.y, r.w, cy0 - r.y});
+      if (r.y + r.h > cy1) next.push_back({r.x, cy1, r.w, r.y + r.h - cy1});
+      if (cx0 > r.x) next.push_back({r.x, cy0, cx0 - r.x, cy1 - cy0});
+      if (r.x + r.w > cx1) next.push_back({cx1, cy0, r.x + r.w - cx1, cy1 - cy0});
+    }
+    open.swap(next);
+  }
+  return open;
+}
+
+ScreenArea DrawList::CommandBounds(size_t command, float screenWidth) const {
+  m3::Bounds b;
+  if (command < commands.size()) AddCommand(*this, commands[command], screenWidth, b);
+  return b.any ? ScreenArea{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0} : ScreenArea{};
 }
 
 }  // namespace m3

@@ -18,6 +18,7 @@
 //   are cut horizontally, vertically or as a radial sweep; a slider draws its
 //   fill rectangle as wide as its value. Particles of an emitter inside a
 //   canvas draw there, centred on its rectangle, at the world camera's scale.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,45 @@ struct DrawCommand {
   friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
+// An unturned, unflipped picture (or plain rectangle) of one colour: a quad
+// as the list lays out its six vertices (top left, top right, bottom right,
+// top left, bottom right, bottom left), corners (x0, y0) and (x1, y1), its
+// part of the picture from (u0, v0) to (u1, v1).
+struct UprightQuad {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  Color color;
+};
+// Whether the six vertices from `v` are such a quad; fills `out` when they are.
+bool AsUprightQuad(const DrawVertex* v, UprightQuad& out);
+
 // A rectangle of the screen in pixels; empty when w or h is 0.
 struct ScreenArea {
   float x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// What a back end that keeps its picture knows of how it draws, so that a
+// change redraws no more than it must (DrawList::ChangedAreas).
+struct RedrawRules {
+  // The part of an upright quad inside an area is drawn exactly as that
+  // part of it drawn whole (otherwise every picture an area touches is
+  // taken in whole).
+  bool uprightCutsCleanly = false;
+  // The screen's pixels that drawing the upright quad `q` of the picture
+  // `texture` paints opaque, so nothing drawn before shows there; empty when
+  // it cannot say.
+  std::function<ScreenArea(const std::string& texture, const UprightQuad& q)> opaqueCover;
+};
+
+// Each part of the screen a list's commands paint opaque, in the list's
+// order, with the index of the command that paints it.
+struct OpaqueCovers {
+  std::vector<std::pair<size_t, ScreenArea>> covers;
+  // What of `region` commands after the `command`th leave unpainted, as
+  // rectangles; none when they paint it all.
+  std::vector<ScreenArea> LeftAfter(size_t command, const ScreenArea& region) const;
+  bool HideAfter(size_t command, const ScreenArea& region) const;
 };
 
 class DrawList {
@@ -80,9 +116,16 @@ class DrawList {
   ScreenArea ChangedArea(const DrawList& other, float screenWidth, float screenHeight) const;
   // The same as up to `most` separate areas, so that changes far apart (two
   // glowing pieces in opposite corners) redraw only their own parts; areas
-  // close together are joined. Empty for the same picture.
+  // close together are joined. Empty for the same picture. The back end's
+  // rules may say that upright pictures need not be taken in whole, and
+  // which commands paint opaque: a change that later commands paint over
+  // in both lists is not drawn again.
   std::vector<ScreenArea> ChangedAreas(const DrawList& other, float screenWidth, float screenHeight,
-                                       size_t most = 8) const;
+                                       size_t most = 8, const RedrawRules& rules = {}) const;
+  // What the back end's rules say this list paints opaque.
+  OpaqueCovers Covers(const RedrawRules& rules) const;
+  // The screen's part a command may touch (text: the rows its letters may reach).
+  ScreenArea CommandBounds(size_t command, float screenWidth) const;
 
   Color background{0, 0, 0, 1};
   std::vector<DrawCommand> commands;

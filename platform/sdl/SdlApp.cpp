@@ -73,6 +73,7 @@ Result<> SdlApp::Init() {
     return Error{"no files to read the pictures and sounds from"};
   drawer_ = std::make_unique<SdlRenderer>(renderer_, options_.files, options_.fontFiles ? options_.fontFiles : options_.files,
                                           options_.fontFile, engine_.log());
+  drawer_->KeepScaledPictures(isSoftware_);
   if (!options_.soundLater) StartSound();
 #ifdef __EMSCRIPTEN__
   // Only the browser has a vibration call; elsewhere the menu hides the control.
@@ -205,7 +206,7 @@ bool SdlApp::DrawFrame() {
   std::vector<ScreenArea> areas;
   float changed = w * h;
   if (isSoftware_ && !mustDraw_) {
-    areas = list_.ChangedAreas(shown_, w, h);
+    areas = list_.ChangedAreas(shown_, w, h, 16, drawer_->Rules());
     if (areas.empty()) return false;
     changed = 0;
     for (const ScreenArea& a : areas) changed += a.w * a.h;

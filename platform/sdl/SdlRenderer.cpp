@@ -13,8 +13,9 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// Text that has not been drawn for this many frames gives its texture back.
-constexpr uint64_t kTextKeepFrames = 120;
+// Text and stretched pictures not drawn for this many frames give their
+// textures back (a piece's bounce stretches it to a new size every frame).
+constexpr uint64_t kKeepFrames = 120;
 
 }  // namespace
 
@@ -29,28 +30,186 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::shared_ptr<const FileSourc
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [path, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
+  DropScaled();
+  for (auto& [path, p] : textures_) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+  }
   for (auto& [key, e] : text_) SDL_DestroyTexture(e.texture);
   for (auto& [size, f] : fonts_) TTF_CloseFont(f);
 }
 
-SDL_Texture* SdlRenderer::Texture(const std::string& path) {
+void SdlRenderer::KeepScaledPictures(bool keep) {
+  keepScaled_ = keep;
+  if (!keep) DropScaled();
+}
+
+void SdlRenderer::DropScaled() {
+  for (auto& [key, e] : scaled_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  scaled_.clear();
+}
+
+size_t SdlRenderer::ScaledHash::operator()(const ScaledKey& k) const {
+  size_t h = std::hash<const void*>{}(k.from);
+  for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH}) h = h * 1000003u ^ static_cast<size_t>(v);
+  return h;
+}
+
+const SdlRenderer::Picture& SdlRenderer::Load(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  SDL_Texture* t = nullptr;
+  Picture p;
   const Result<std::string> normal = files_->Resolve(path);
   const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Picture) : Error{normal.error()};
+  SDL_Surface* surface = nullptr;
   if (!bytes) {
     log_.Warning("cannot load picture: " + bytes.error());
-  } else if (!(t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1))) {
-    log_.Warning("cannot load picture " + *normal + ": " + IMG_GetError());
+  } else if (!(surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1)) ||
+             !(p.texture = SDL_CreateTextureFromSurface(renderer_, surface))) {
+    log_.Warning("cannot load picture " + *normal + ": " + (surface ? SDL_GetError() : IMG_GetError()));
   } else {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+    // Stretched from the very pixels the renderer holds: only when it took
+    // the picture's own format, which it then copied unchanged.
+    Uint32 format = 0;
+    if (keepScaled_ && SDL_QueryTexture(p.texture, &format, nullptr, nullptr, nullptr) == 0 &&
+        format == surface->format->format && surface->format->BytesPerPixel == 4)
+      std::swap(p.pixels, surface);
   }
-  textures_.emplace(path, t);
-  return t;
+  if (surface) SDL_FreeSurface(surface);
+  return textures_.emplace(path, p).first->second;
+}
+
+namespace {
+
+bool IsOpaque(const SDL_Surface* s, int x, int y) {
+  const Uint32 mask = s->format->Amask;
+  return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x] & mask) == mask;
+}
+
+// The largest part of `r` found by trimming its edges, the one with the most
+// see-through pixels first, until every pixel left is opaque; relative to
+// r's corner, empty when nothing is left.
+SDL_Rect OpaqueCore(const SDL_Surface* s, SDL_Rect r) {
+  if (!s->format->Amask) return {0, 0, r.w, r.h};
+  const SDL_Rect whole = r;
+  auto clearIn = [&](int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += !IsOpaque(s, x, y);
+    return n;
+  };
+  int left = clearIn(r.x, r.y, r.w, r.h);
+  while (left > 0 && r.w > 0 && r.h > 0) {
+    const int top = clearIn(r.x, r.y, r.w, 1), bottom = clearIn(r.x, r.y + r.h - 1, r.w, 1);
+    const int leftEdge = clearIn(r.x, r.y, 1, r.h), rightEdge = clearIn(r.x + r.w - 1, r.y, 1, r.h);
+    const int most = std::max({top, bottom, leftEdge, rightEdge});
+    if (most == top) {
+      ++r.y, --r.h;
+    } else if (most == bottom) {
+      --r.h;
+    } else if (most == leftEdge) {
+      ++r.x, --r.w;
+    } else {
+      --r.w;
+    }
+    left -= most;
+  }
+  if (r.w <= 0 || r.h <= 0) return {0, 0, 0, 0};
+  return {r.x - whole.x, r.y - whole.y, r.w, r.h};
+}
+
+}  // namespace
+
+const SdlRenderer::Scaled* SdlRenderer::Part(const Picture& picture, const SDL_Rect& from, int w, int h) {
+  const ScaledKey key{picture.texture, from.x, from.y, from.w, from.h, w, h};
+  auto it = scaled_.find(key);
+  if (it == scaled_.end()) {
+    Scaled part;
+    if (from.w == w && from.h == h) {
+      part.core = OpaqueCore(picture.pixels, from);
+    } else {
+      const Uint32 format = picture.pixels->format->format;
+      SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+      void* pixels = nullptr;
+      int pitch = 0;
+      bool ok = t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+      if (ok) {
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
+        // The stretch SDL's software renderer makes for every scaled copy.
+        ok = to && SDL_SoftStretchLinear(picture.pixels, &from, to, nullptr) == 0;
+        if (ok) part.core = OpaqueCore(to, SDL_Rect{0, 0, w, h});
+        if (to) SDL_FreeSurface(to);
+        SDL_UnlockTexture(t);
+      }
+      if (!ok) {
+        if (t) SDL_DestroyTexture(t);
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      part.texture = t;
+    }
+    it = scaled_.emplace(key, part).first;
+  }
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+// SDL's software renderer draws an upright quad of one colour as a copy of
+// a rectangle of the picture (so its result is the reference here): the
+// picture's part from its texture coordinates, rounded down; the screen's
+// rectangle rounded down, corner and size each; scaled through a stretch of
+// the whole part to that size, which is what is kept.
+bool SdlRenderer::UprightRects(const Picture& picture, const UprightQuad& q, SDL_Rect& from, int& w, int& h) {
+  if (!picture.pixels) return false;
+  const float texW = static_cast<float>(picture.pixels->w), texH = static_cast<float>(picture.pixels->h);
+  from = {static_cast<int>(q.u0 * texW), static_cast<int>(q.v0 * texH), 0, 0};
+  from.w = static_cast<int>(q.u1 * texW - static_cast<float>(from.x));
+  from.h = static_cast<int>(q.v1 * texH - static_cast<float>(from.y));
+  w = static_cast<int>(q.x1 - q.x0), h = static_cast<int>(q.y1 - q.y0);
+  const SDL_Rect whole{0, 0, picture.pixels->w, picture.pixels->h};
+  return from.w > 0 && from.h > 0 && w > 0 && h > 0 && SDL_IntersectRect(&from, &whole, &from);
+}
+
+bool SdlRenderer::CopyUpright(const Picture& picture, const UprightQuad& q) {
+  SDL_Rect from;
+  int w = 0, h = 0;
+  if (!UprightRects(picture, q, from, w, h)) return false;
+  const Scaled* part = Part(picture, from, w, h);
+  if (!part) return false;
+  SDL_Texture* t = part->texture ? part->texture : picture.texture;
+  SDL_SetTextureColorMod(t, Byte(q.color.r), Byte(q.color.g), Byte(q.color.b));
+  SDL_SetTextureAlphaMod(t, Byte(q.color.a));
+  const SDL_FRect to{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0};
+  SDL_RenderCopyF(renderer_, t, part->texture ? nullptr : &from, &to);
+  // The picture's triangles take their colour from their corners alone.
+  if (!part->texture) {
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
+  return true;
+}
+
+ScreenArea SdlRenderer::OpaqueCover(const std::string& texture, const UprightQuad& q) {
+  if (!keepScaled_ || Byte(q.color.a) != 255) return {};
+  const Picture& picture = Load(texture);
+  SDL_Rect from;
+  int w = 0, h = 0;
+  if (!UprightRects(picture, q, from, w, h)) return {};
+  const Scaled* part = Part(picture, from, w, h);
+  if (!part || part->core.w <= 0 || part->core.h <= 0) return {};
+  return {static_cast<float>(static_cast<int>(q.x0) + part->core.x), static_cast<float>(static_cast<int>(q.y0) + part->core.y),
+          static_cast<float>(part->core.w), static_cast<float>(part->core.h)};
+}
+
+RedrawRules SdlRenderer::Rules() {
+  RedrawRules rules;
+  if (!keepScaled_) return rules;
+  rules.uprightCutsCleanly = true;
+  rules.opaqueCover = [this](const std::string& texture, const UprightQuad& q) { return OpaqueCover(texture, q); };
+  return rules;
 }
 
 TTF_Font* SdlRenderer::Font(int pixels, int outline) {
@@ -155,6 +314,11 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
   }
 }
 
+void SdlRenderer::Add(const DrawVertex& v) {
+  batch_.push_back(
+      SDL_Vertex{{v.x, v.y}, {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)}, {v.u, v.v}});
+}
+
 void SdlRenderer::Flush() {
   if (!batch_.empty() &&
       SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0) != 0 &&
@@ -165,21 +329,31 @@ void SdlRenderer::Flush() {
   batch_.clear();
 }
 
-void SdlRenderer::EvictText() {
-  for (auto it = text_.begin(); it != text_.end();) {
-    if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-      SDL_DestroyTexture(it->second.texture);
-      it = text_.erase(it);
-    } else {
-      ++it;
+void SdlRenderer::Evict() {
+  auto drop = [this](auto& kept) {
+    for (auto it = kept.begin(); it != kept.end();) {
+      if (frame_ - it->second.lastUsed > kKeepFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = kept.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
+  };
+  drop(text_);
+  drop(scaled_);
 }
 
 void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenArea>* areas) {
   ++frame_;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Another screen lays out pictures at other sizes.
+  if (w != outputW_ || h != outputH_) DropScaled();
+  outputW_ = w, outputH_ = h;
   const Color& bg = list.background;
   SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  covers_ = keepScaled_ ? list.Covers(Rules()) : OpaqueCovers{};
   if (!areas) {
     SDL_RenderClear(renderer_);
     DrawCommands(list, nullptr);
@@ -196,47 +370,58 @@ void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenArea>* area
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
   }
-  if (frame_ % 60 == 0) EvictText();
+  if (frame_ % 60 == 0) Evict();
 }
 
 void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect* clip) {
   batch_.clear();
   batchTexture_ = nullptr;
-  for (const DrawCommand& cmd : list.commands) {
+  int screenW = 0, screenH = 0;
+  SDL_GetRendererOutputSize(renderer_, &screenW, &screenH);
+  const SDL_Rect& area = clip ? *clip : SDL_Rect{0, 0, screenW, screenH};
+  const float ax0 = static_cast<float>(area.x), ay0 = static_cast<float>(area.y);
+  const float ax1 = static_cast<float>(area.x + area.w), ay1 = static_cast<float>(area.y + area.h);
+  for (size_t c = 0; c < list.commands.size(); ++c) {
+    const DrawCommand& cmd = list.commands[c];
+    // Glyphs may reach a little past their box.
+    const ScreenArea b = cmd.kind == DrawCommand::Kind::Text
+                             ? ScreenArea{0, cmd.y - cmd.fontPixels, static_cast<float>(screenW), cmd.h + 2 * cmd.fontPixels}
+                             : list.CommandBounds(c, static_cast<float>(screenW));
+    if (b.x + b.w < ax0 || b.x > ax1 || b.y + b.h < ay0 || b.y > ay1) continue;
+    // What later pictures paint over here costs a draw for nothing.
+    if (!covers_.covers.empty()) {
+      const ScreenArea all = cmd.kind == DrawCommand::Kind::Text ? list.CommandBounds(c, static_cast<float>(screenW)) : b;
+      const float x0 = std::max(all.x - 1, ax0), y0 = std::max(all.y - 1, ay0);
+      const float x1 = std::min(all.x + all.w + 1, ax1), y1 = std::min(all.y + all.h + 1, ay1);
+      if (x1 > x0 && y1 > y0 && covers_.HideAfter(c, {x0, y0, x1 - x0, y1 - y0})) continue;
+    }
     if (cmd.kind == DrawCommand::Kind::Text) {
-      // Glyphs may reach a little past their box.
-      const float margin = cmd.fontPixels;
-      if (clip && (cmd.y + cmd.h + margin < static_cast<float>(clip->y) ||
-                   cmd.y - margin > static_cast<float>(clip->y + clip->h)))
-        continue;
       Flush();
       DrawText(cmd);
       continue;
     }
-    if (clip && cmd.count > 0) {
-      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-      for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
-        const DrawVertex& v = list.vertices[i];
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
-      }
-      if (x1 < static_cast<float>(clip->x) || x0 > static_cast<float>(clip->x + clip->w) ||
-          y1 < static_cast<float>(clip->y) || y0 > static_cast<float>(clip->y + clip->h))
-        continue;
-    }
-    SDL_Texture* t = nullptr;
+    const Picture* picture = nullptr;
     if (!cmd.texture.empty()) {
-      t = Texture(cmd.texture);
-      if (!t) continue;
+      picture = &Load(cmd.texture);
+      if (!picture->texture) continue;
     }
+    SDL_Texture* t = picture ? picture->texture : nullptr;
     if (t != batchTexture_) {
       Flush();
       batchTexture_ = t;
     }
-    for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
-      const DrawVertex& v = list.vertices[i];
-      batch_.push_back(SDL_Vertex{{v.x, v.y},
-                                  {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
-                                  {v.u, v.v}});
+    const bool copies = picture && picture->pixels && cmd.count % 6 == 0;
+    for (uint32_t i = cmd.first; i < cmd.first + cmd.count; i += copies ? 6 : 1) {
+      UprightQuad q;
+      if (copies) {
+        if (AsUprightQuad(&list.vertices[i], q)) {
+          Flush();
+          if (CopyUpright(*picture, q)) continue;
+        }
+        for (uint32_t k = i; k < i + 6; ++k) Add(list.vertices[k]);
+      } else {
+        Add(list.vertices[i]);
+      }
     }
   }
   Flush();

@@ -5,7 +5,7 @@
 #     programs share) and the programs (app/, tools/);
 #   - inside the game, a folder includes only itself and the folders below
 #     it: shared -> fx -> pieces -> board -> hud -> game;
-#   - only platform/sdl and app/ include SDL.
+#   - only platform/sdl, its tests (tests/platform/sdl) and app/ include SDL.
 # Prints each wrong include as FILE:LINE: what is wrong, and fails if any.
 #   tests/layers/check_layers.sh [ROOT]     check the tree at ROOT (default: this checkout)
 #   tests/layers/check_layers.sh --self-test   show that a wrong include fails
@@ -27,7 +27,7 @@ check() {
       target="${BASH_REMATCH[1]}"
       local first="${target%%/*}"
       if [[ "$target" =~ ^(SDL2/)?SDL[A-Za-z0-9_]*\.h$ ]]; then
-        if [[ "$rel" != platform/sdl/* && "$rel" != app/* ]]; then
+        if [[ "$rel" != platform/sdl/* && "$rel" != tests/platform/sdl/* && "$rel" != app/* ]]; then
           echo "$rel:$number: includes SDL ($target); only platform/sdl and app/ may"
           failures=$((failures + 1))
         fi

@@ -543,3 +543,111 @@ TEST(DrawListChange, ChangesFarApartAreSeparateAreas) {
   for (const ScreenArea& area : small) drawn += area.w * area.h;
   EXPECT_LT(drawn, 0.02f * 1000 * 2000);
 }
+
+namespace {
+
+float Drawn(const std::vector<ScreenArea>& areas) {
+  float drawn = 0;
+  for (const ScreenArea& a : areas) drawn += a.w * a.h;
+  return drawn;
+}
+
+bool Holds(const std::vector<ScreenArea>& areas, float x0, float y0, float x1, float y1) {
+  for (const ScreenArea& a : areas)
+    if (a.x <= x0 && a.y <= y0 && a.x + a.w >= x1 && a.y + a.h >= y1) return true;
+  return false;
+}
+
+}  // namespace
+
+// A command that comes or goes (a glow's second particle, one faded out)
+// shifts the rest of the list; only it is drawn again, not all after it.
+TEST(DrawListChange, ACommandThatComesOrGoesRedrawsOnlyItself) {
+  Scene s;
+  std::vector<SpriteRenderer*> row;
+  for (int i = 0; i < 6; ++i)  // 50..150, 200..300, ..., 800..900, at 950..1050.
+    row.push_back(s.Sprite("p" + std::to_string(i), {-4.0f + 1.5f * static_cast<float>(i), 0, 0}));
+  const DrawList all = s.Build();
+  row[2]->color.a = 0;  // 350..450 goes.
+  const DrawList without = s.Build();
+  ASSERT_EQ(without.commands.size(), all.commands.size() - 1);
+  for (const auto& [after, before] : {std::pair{&without, &all}, std::pair{&all, &without}}) {
+    const std::vector<ScreenArea> areas = after->ChangedAreas(*before, 1000, 2000);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(Holds(areas, 350, 950, 450, 1050));
+    EXPECT_LT(areas[0].x + areas[0].w, 500) << "the sprites after it are the same";
+  }
+  // Two that go and one that changes between them.
+  row[5]->color.a = 0;
+  row[3]->color = {1, 0, 0, 1};
+  const std::vector<ScreenArea> three = s.Build().ChangedAreas(all, 1000, 2000);
+  EXPECT_TRUE(Holds(three, 350, 950, 450, 1050));
+  EXPECT_TRUE(Holds(three, 500, 950, 600, 1050));
+  EXPECT_TRUE(Holds(three, 800, 950, 900, 1050));
+  EXPECT_LE(Drawn(three), 3 * 104 * 104);
+}
+
+// A back end whose upright pictures cut cleanly and that knows where they
+// paint opaque: changes under an opaque picture are not drawn again (in
+// part, only what shows of them), and a picture a change touches is cut.
+TEST(DrawListChange, WhatLaterPicturesPaintOverIsNotDrawnAgain) {
+  Scene s;
+  SpriteRenderer* glow = s.Sprite("glow", {0, 0, 1});    // 450..550 x 950..1050, under the tray.
+  SpriteRenderer* tray = s.Sprite("tray", {1, 0, 0.5f});  // 400..800 x 850..1150, as scaled.
+  SpriteRenderer* piece = s.Sprite("piece", {2, 0, 0});  // 650..750, over the tray.
+  tray->scale = {4, 3};
+  RedrawRules rules;
+  rules.uprightCutsCleanly = true;
+  rules.opaqueCover = [](const std::string& texture, const UprightQuad& q) {
+    return texture == "tray.png" ? ScreenArea{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0} : ScreenArea{};
+  };
+  const DrawList before = s.Build();
+  glow->color.a = 0.5f;
+  EXPECT_TRUE(s.Build().ChangedAreas(before, 1000, 2000, 8, rules).empty());
+  EXPECT_FALSE(s.Build().ChangedAreas(before, 1000, 2000).empty()) << "without the rules it is drawn again";
+
+  // Half under it: only the half that shows.
+  tray->gameObject().SetPosition({2, 0, 0.5f});  // 500..900.
+  const DrawList half = s.Build();
+  glow->color.a = 0.25f;
+  const std::vector<ScreenArea> shown = s.Build().ChangedAreas(half, 1000, 2000, 8, rules);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_LE(shown[0].x, 450);
+  EXPECT_GE(shown[0].x + shown[0].w, 500);
+  EXPECT_LE(shown[0].x + shown[0].w, 502);
+
+  // Over the tray the piece shows; the tray it touches is cut, not taken
+  // in whole.
+  const DrawList still = s.Build();
+  piece->color.a = 0.5f;
+  const std::vector<ScreenArea> over = s.Build().ChangedAreas(still, 1000, 2000, 8, rules);
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_TRUE(Holds(over, 650, 950, 750, 1050));
+  EXPECT_LT(over[0].w * over[0].h, 110 * 110);
+  EXPECT_TRUE(Holds(s.Build().ChangedAreas(still, 1000, 2000), 500, 850, 900, 1150))
+      << "without the rules the tray is taken whole";
+
+  // A turned picture the change touches still is.
+  s.Sprite("badge", {2.7f, 0, -1})->rotation = 30;  // About 702..838.
+  const DrawList turned = s.Build();
+  piece->color.a = 1;
+  const std::vector<ScreenArea> withTurned = s.Build().ChangedAreas(turned, 1000, 2000, 8, rules);
+  ASSERT_EQ(withTurned.size(), 1u);
+  EXPECT_GE(withTurned[0].x + withTurned[0].w, 836);
+}
+
+TEST(DrawListChange, OpaqueCoversLeaveTheRestOfARegion) {
+  OpaqueCovers covers;
+  covers.covers = {{1, {0, 0, 100, 100}}, {3, {100, 0, 100, 50}}};
+  EXPECT_TRUE(covers.HideAfter(0, {10, 10, 50, 50}));
+  EXPECT_FALSE(covers.HideAfter(1, {10, 10, 50, 50})) << "a cover drawn before hides nothing";
+  EXPECT_TRUE(covers.HideAfter(0, {50, 0, 150, 50})) << "two covers together";
+  const std::vector<ScreenArea> left = covers.LeftAfter(0, {50, 0, 150, 100});
+  float area = 0;
+  for (const ScreenArea& a : left) {
+    area += a.w * a.h;
+    EXPECT_GE(a.x, 100);
+    EXPECT_GE(a.y, 50);
+  }
+  EXPECT_FLOAT_EQ(area, 100 * 50);
+}
