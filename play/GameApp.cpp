@@ -56,9 +56,18 @@ Result<> GameApp::Init(GameSetup setup) {
 }
 
 Result<> GameApp::Start(std::unique_ptr<Backend> backend, SaveStore* save) {
+  if (auto opened = Open(std::move(backend)); !opened) return opened;
+  return Begin(save);
+}
+
+Result<> GameApp::Open(std::unique_ptr<Backend> backend) {
   if (!engine_) return Error{"the game was not set up"};
   backend_ = std::move(backend);
-  if (auto opened = backend_->Init(); !opened) return opened;
+  return backend_->Init();
+}
+
+Result<> GameApp::Begin(SaveStore* save) {
+  if (!engine_ || !backend_) return Error{"the game was not set up"};
   if (campaign_) {
     campaign_->UseStore(save);
     campaign_->KeepSettings();

@@ -62,8 +62,12 @@ class GameApp {
   // is left made.
   Result<> Init(GameSetup setup);
   // Opens the back end, keeps a campaign's progress in `save` (none: nowhere)
-  // and loads the first scene.
+  // and loads the first scene: Open, then Begin.
   Result<> Start(std::unique_ptr<Backend> backend, SaveStore* save);
+  // The two halves of Start, for a program that lets its page paint between
+  // them (the browser's window opening is a long step of its own).
+  Result<> Open(std::unique_ptr<Backend> backend);
+  Result<> Begin(SaveStore* save);
   // One frame of the back end; false once the program should end.
   bool Frame() { return backend_ && backend_->Frame(); }
   void Cleanup();

@@ -70,6 +70,9 @@ EM_JS(void, PrintTraceLine, (const char* line), {
 namespace {
 
 constexpr const char* kPackageRoot = "/levels";
+// The longest the start's work keeps the page from answering at a time, in
+// milliseconds, where it can be cut up.
+constexpr double kPreparingSlice = 8;
 constexpr const char* kCampaignFile = "campaign/campaign.json";
 
 struct PageOptions {
@@ -182,6 +185,7 @@ std::string CheckQuery(const std::string& query) {
 // Everything lives as long as the page: the browser calls back into it.
 struct Game {
   std::shared_ptr<const FileSource> files;  // The package.
+  std::vector<std::string> pictures;        // Still to load before the tap.
   std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
   play::GameApp game;
   TraceLines traceLines;
@@ -435,22 +439,45 @@ EMSCRIPTEN_KEEPALIVE void match3_set_visible(int visible) {
 
 // The page calls main as soon as the game has downloaded, and the game is
 // made then, all but its sound and its frames: the campaign registered, the
-// window and its WebGL context opened, the first scene loaded and drawn out
-// of sight (its pictures and text made). Each of these is a step of its own,
-// so that the page paints in between. The player's tap (match3_play) then
-// only opens the sound and starts the frames.
+// window and its WebGL context opened, the first scene loaded, its pictures
+// loaded and the scene drawn out of sight (its text made). Each is a step of
+// its own, the pictures a few at a time, so that the page stays responsive
+// in between. The player's tap (match3_play) then only opens the sound and
+// starts the frames.
 namespace {
 
 Game* g_prepared = nullptr;  // Made, waiting for the tap.
 bool g_withHooks = false;
 
+void Next(void (*step)(void*), Game* game) { emscripten_set_timeout(step, 0, game); }
+
 void DrawAhead(void* data) {
   auto* game = static_cast<Game*>(data);
-  // The scene's pictures, its templates' too: what the first frame makes of
-  // them (the map's level buttons) is drawn with pictures already loaded.
-  game->app->DrawAhead(game->game.library().assets().PicturePaths());
+  game->app->DrawAhead();
   g_prepared = game;
   PagePrepared();
+}
+
+// The scene's pictures, its templates' too: what the first frame makes of
+// them (the map's level buttons) is drawn with pictures already loaded.
+void LoadPictures(void* data) {
+  auto* game = static_cast<Game*>(data);
+  const double until = emscripten_get_now() + kPreparingSlice;
+  while (!game->pictures.empty() && emscripten_get_now() < until) {
+    game->app->Preload(game->pictures.back());
+    game->pictures.pop_back();
+  }
+  Next(game->pictures.empty() ? DrawAhead : LoadPictures, game);
+}
+
+void LoadScene(void* data) {
+  auto* game = static_cast<Game*>(data);
+  if (const Result<> begun = game->game.Begin(game->save.get()); !begun) {
+    ShowError(begun.error());
+    return;
+  }
+  game->pictures = game->game.library().assets().PicturePaths();
+  Next(LoadPictures, game);
 }
 
 void OpenWindow(void* data) {
@@ -465,11 +492,11 @@ void OpenWindow(void* data) {
   options.soundLater = true;
   auto window = std::make_unique<SdlApp>(*game->engine, options);
   game->app = window.get();
-  if (const Result<> started = game->game.Start(std::move(window), game->save.get()); !started) {
-    ShowError(started.error());
+  if (const Result<> opened = game->game.Open(std::move(window)); !opened) {
+    ShowError(opened.error());
     return;
   }
-  emscripten_set_timeout(DrawAhead, 0, game);
+  Next(LoadScene, game);
 }
 
 }  // namespace
@@ -553,6 +580,6 @@ int main(int argc, char** argv) {
     const Campaign* campaign = game->game.campaign();
     PageScene(!campaign || game->engine->scenes().active() != campaign->mapScene() ? 1 : 0);
   });
-  emscripten_set_timeout(OpenWindow, 0, game);
+  Next(OpenWindow, game);
   return 0;
 }

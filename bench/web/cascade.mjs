@@ -105,19 +105,32 @@ async function oneCascade(browser, origin, profile) {
       await finger.cdp.send("Profiler.setSamplingInterval", { interval: 200 });
       await finger.cdp.send("Profiler.start");
     }
+    // The trace's animation frames (the page's frame function runs in
+    // each) carry the main thread's processor time beside their wall time:
+    // a busy machine that takes the core away for a moment stretches only
+    // the wall time, so the two apart tell the game's spikes from the
+    // machine's.
+    const events = [];
+    finger.cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
+    await finger.cdp.send("Tracing.start", { categories: "devtools.timeline", transferMode: "ReportEvents" });
     await timeFrames(page, 1);
     const t0 = await page.evaluate(() => performance.now());
     await swap(finger, bomb, target);
     if (!(await untilStill(finger, 500))) throw new Error("the board did not come to rest after the colour bomb");
     const frames = await timeFrames(page, 0);
     const wall = await page.evaluate(() => performance.now()) - t0;
+    const traced = new Promise((resolve) => finger.cdp.once("Tracing.tracingComplete", resolve));
+    await finger.cdp.send("Tracing.end");
+    await traced;
+    const cpu = events.filter((e) => e.name === "FireAnimationFrame" && e.ph === "X" && e.tdur !== undefined)
+      .map((e) => e.tdur / 1000);
     if (profile) {
       const { profile: p } = await finger.cdp.send("Profiler.stop");
       mkdirSync(dirname(profile), { recursive: true });
       writeFileSync(profile, JSON.stringify(p));
       writeFileSync(profile.replace(/(\.cpuprofile)?$/, ".frames.json"), JSON.stringify(frames));
     }
-    return { frames, wall, colour, count: count(colour) };
+    return { frames, cpu, wall, colour, count: count(colour) };
   } finally {
     await context.close();
   }
@@ -133,19 +146,22 @@ const figures = (frames) => {
 // With `profileTo`, the first cascade's CPU profile goes to that file, its
 // frame times beside it (.frames.json).
 export async function measureCascade(browser, origin, { runs = 3, profileTo = null } = {}) {
-  const all = [];
+  const all = [], cpus = [];
   const each = [];
   for (let run = 0; run < runs; ++run) {
     const r = await oneCascade(browser, origin, run === 0 ? profileTo : null);
     all.push(...r.frames);
-    each.push({ ...figures(r.frames), wall: r.wall, colour: r.colour, pieces: r.count });
+    cpus.push(...r.cpu);
+    each.push({ ...figures(r.frames), cpu: figures(r.cpu), wall: r.wall, colour: r.colour, pieces: r.count });
   }
-  const f = figures(all);
+  const f = figures(all), c = figures(cpus);
   const ms = (v) => v.toFixed(2);
   console.log(`A colour bomb's cascade (level 6, seed ${seed}, 390 x 844, processor slowed 4 times), the game's work per frame: ` +
     `median ${ms(f.median)} ms, p99 ${ms(f.p99)} ms, max ${ms(f.max)} ms over ${f.n} frames of ${runs} cascades (goal: p99 under 8 ms)`);
+  console.log(`  the same frames' processor time in the trace (slowed too; the machine's other work does not stretch it): ` +
+    `median ${ms(c.median)} ms, p99 ${ms(c.p99)} ms, max ${ms(c.max)} ms over ${c.n} frames`);
   for (const e of each)
     console.log(`  bomb swapped with ${e.colour} (${e.pieces} on the board): ${e.n} frames in ${(e.wall / 1000).toFixed(2)} s, ` +
-      `median ${ms(e.median)}, p99 ${ms(e.p99)}, max ${ms(e.max)} ms`);
+      `median ${ms(e.median)}, p99 ${ms(e.p99)}, max ${ms(e.max)} ms; processor time p99 ${ms(e.cpu.p99)}, max ${ms(e.cpu.max)} ms`);
   return f;
 }

@@ -89,9 +89,12 @@ void SdlApp::StartSound() {
   audio_->OpenInBackground();
 }
 
-void SdlApp::DrawAhead(const std::vector<std::string>& pictures) {
+void SdlApp::Preload(const std::string& picture) {
+  if (drawer_) drawer_->Preload(picture);
+}
+
+void SdlApp::DrawAhead() {
   if (!drawer_) return;
-  for (const std::string& path : pictures) drawer_->Preload(path);
   mustDraw_ = true;
   DrawFrame();
   mustDraw_ = true;

@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/core/Backend.h"
 #include "platform/core/DrawList.h"
@@ -76,11 +75,12 @@ class SdlApp : public Backend {
   Result<> Init() override;
   // Opens the sound of a window made with soundLater; once only.
   void StartSound();
-  // Loads `pictures` and draws the scene as it stands, before its first
-  // frame, without showing it: pictures and text are made then, while the
-  // page waits for the player, rather than in the first frame (which draws
-  // all the same). `pictures`: those the scene may show once it runs.
-  void DrawAhead(const std::vector<std::string>& pictures);
+  // Before the first frame, while the page waits for the player: loads a
+  // picture the scene may show once it runs, and draws the scene as it
+  // stands without showing it, so that its pictures and text are made then
+  // rather than in the first frame (which draws all the same).
+  void Preload(const std::string& picture);
+  void DrawAhead();
   // One frame: the pending events, one engine frame, the drawing. False once
   // the window has closed or the game asked to quit.
   bool Frame() override;
