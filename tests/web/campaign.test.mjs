@@ -2,30 +2,18 @@
 // from the map, plays it to its end, and after a reload the map shows the
 // stars and level 2 open, read back from the browser's storage. A damaged or
 // newer save in that storage is set aside or kept, as on the desktop.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { Buffer } from "node:buffer";
 import { join } from "node:path";
-import { Finger, launch, phone, play, ready, serve, shots } from "./finger.mjs";
+import { Finger, phone, play, ready, servePage, shots } from "./finger.mjs";
 import { root } from "./paths.mjs";
 
 const key = "match3.progress";
 // The saves the native tests plant, so the page is held to what the window reads.
 const fixture = (name) => readFileSync(join(root, "tests/game/saves", name), "utf8");
-let server, origin, browser;
-
-before(async () => {
-  if (!ready) return;
-  mkdirSync(shots, { recursive: true });
-  ({ server, origin } = await serve());
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-});
+const site = servePage();
 
 async function openMap(finger) {
   await play(finger.page);
@@ -38,11 +26,11 @@ async function openMap(finger) {
 const problems = (finger) => finger.lines.filter((l) => l.type === "error" || (l.type === "warning" && !/ScriptProcessorNode/.test(l.text)));
 
 test("level 1 is played from the map by touch, and a reload shows its stars and level 2 open", { skip: !ready && "no build/web or no chromium" }, async () => {
-  const context = await phone(browser);
+  const context = await phone(site.browser);
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     let levels = await openMap(finger);
     assert.equal(levels.length, 40);
     assert.deepEqual(levels.slice(0, 2), [{ level: 1, open: true, stars: 0 }, { level: 2, open: false, stars: 0 }]);
@@ -76,11 +64,11 @@ test("level 1 is played from the map by touch, and a reload shows its stars and 
 });
 
 test("a campaign level that cannot be read as it opens says so in one line, with the way back to the campaign", { skip: !ready && "no build/web or no chromium" }, async () => {
-  const context = await phone(browser);
+  const context = await phone(site.browser);
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await openMap(finger);
     // The levels are read as they open; the map does not include their layout.
     await page.evaluate(() => Module.FS.writeFile("/levels/campaign/layout.json", '{"templates": [}'));
@@ -90,18 +78,18 @@ test("a campaign level that cannot be read as it opens says so in one line, with
     assert.match(text, /^campaign\/layout\.json: line 1, column \d+: malformed JSON/);
     await page.screenshot({ path: join(shots, "c7-level-unreadable.png") });
     await page.tap("#campaign");
-    await page.waitForURL(`${origin}/`);
+    await page.waitForURL(`${site.origin}/`);
   } finally {
     await context.close();
   }
 });
 
 test("a damaged save is set aside under a free name, and a newer one is kept as it is", { skip: !ready && "no build/web or no chromium" }, async () => {
-  const context = await phone(browser);
+  const context = await phone(site.browser);
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await openMap(finger);
     const store = (k, v) => page.evaluate(([k, v]) => (v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)), [k, v]);
     const stored = (k) => page.evaluate((k) => localStorage.getItem(k), k);
@@ -148,18 +136,18 @@ function signed(levels) {
 }
 
 test("a tab whose save another tab wrote over writes back the records it lacked", { skip: !ready && "no build/web or no chromium" }, async () => {
-  const context = await phone(browser);
+  const context = await phone(site.browser);
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await page.evaluate(([k, v]) => localStorage.setItem(k, v), [key, fixture("good.json")]);
     await page.reload();
     assert.equal((await openMap(finger))[1].open, true, "the planted save was read");
     // The other tab read the storage before this one saved, and now saves
     // its own level over it: without an answer, level 1 would be lost.
     const other = await context.newPage();
-    await other.goto(`${origin}/manifest.webmanifest`);
+    await other.goto(`${site.origin}/manifest.webmanifest`);
     const theirs = { "campaign/level03.json": { score: 900, stars: 2, won: true } };
     await other.evaluate(([k, v]) => localStorage.setItem(k, v), [key, signed(theirs)]);
     await other.waitForFunction((k) => {
@@ -186,13 +174,13 @@ test("when progress cannot be kept the map says so once, and a damaged save too 
   };
 
   // Storage turned off: the first map says so at once.
-  let context = await phone(browser);
+  let context = await phone(site.browser);
   try {
     await context.addInitScript(() => Object.defineProperty(window, "localStorage", {
       get() { throw new DOMException("The operation is insecure.", "SecurityError"); } }));
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await openMap(finger);
     assert.match((await finger.ask("scene")).notice, /^Progress is not saved:/);
     await page.screenshot({ path: join(shots, "c5-map-storage-off.png") });
@@ -200,11 +188,11 @@ test("when progress cannot be kept the map says so once, and a damaged save too 
     await context.close();
   }
 
-  context = await phone(browser);
+  context = await phone(site.browser);
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await openMap(finger);
     // Damaged, and too large to copy beside itself in the storage's room.
     await page.evaluate((k) => localStorage.setItem(k, "x".repeat(4 << 20)), key);

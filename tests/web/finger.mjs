@@ -1,8 +1,9 @@
 // What the browser tests share: the page served from build/web, a phone's
 // browser, and a finger on its touch screen through the DevTools protocol.
 import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 import { root } from "./paths.mjs";
 
@@ -28,6 +29,24 @@ export async function serve() {
 export function launch() {
   return chromium.launch({ executablePath: chromiumPath,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"] });
+}
+
+// The page served and a browser open for the tests of one file (nothing when
+// there is no build or no chromium): `site.origin` and `site.browser` once
+// the file's tests run, closed after the last.
+export function servePage() {
+  const site = { server: null, origin: null, browser: null };
+  before(async () => {
+    if (!ready) return;
+    mkdirSync(shots, { recursive: true });
+    ({ server: site.server, origin: site.origin } = await serve());
+    site.browser = await launch();
+  });
+  after(async () => {
+    if (site.browser) await site.browser.close();
+    if (site.server) site.server.kill();
+  });
+  return site;
 }
 
 // A phone: 390 x 844 CSS pixels at a device pixel ratio of 3, touch only.

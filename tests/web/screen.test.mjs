@@ -4,25 +4,12 @@
 // the board, cells and controls large enough for a finger. A phone turned in
 // the middle of a cascade refits and plays on. Screenshots go to
 // build/web-test/screen-*.png.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Finger, findSwap, launch, play, ready, serve, shots } from "./finger.mjs";
+import { Finger, findSwap, play, ready, servePage, shots } from "./finger.mjs";
 
-let server, origin, browser;
-
-before(async () => {
-  if (!ready) return;
-  mkdirSync(shots, { recursive: true });
-  ({ server, origin } = await serve());
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-});
+const site = servePage();
 
 // A finger's smallest target, in CSS pixels.
 const kFinger = 44;
@@ -67,11 +54,11 @@ function checkBoard(layout, w, h, cell, what) {
 }
 
 async function open(size, query) {
-  const context = await browser.newContext({ viewport: { width: size.w, height: size.h }, deviceScaleFactor: 3,
+  const context = await site.browser.newContext({ viewport: { width: size.w, height: size.h }, deviceScaleFactor: 3,
     hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const finger = await Finger.on(context, page);
-  await page.goto(`${origin}/?${query}&trace=1`);
+  await page.goto(`${site.origin}/?${query}&trace=1`);
   await play(page);
   await page.waitForFunction(() => window.match3, null, { timeout: 30000 });
   await finger.waitForTrace((e) => e.event === "stage" && e.stage === "opening", "opening");
@@ -151,13 +138,13 @@ test("a phone turned in the middle of a cascade refits the board and plays on", 
 });
 
 test("back opens the pause menu during a level, then the map, and leaves the page from the map", { skip: !ready && "no build/web or no chromium" }, async () => {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+  const context = await site.browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
   try {
     const page = await context.newPage();
     const finger = await Finger.on(context, page);
     await page.goto("about:blank");
-    await page.goto(`${origin}/?seed=1&trace=1`);
+    await page.goto(`${site.origin}/?seed=1&trace=1`);
     await play(page);
     await page.waitForFunction(() => window.match3 && window.match3.scene().levels.length > 0, null, { timeout: 30000 });
     await finger.tap(await finger.ask("whereLevel", 1));
