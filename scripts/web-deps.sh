@@ -36,8 +36,20 @@ apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourcePa
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
           -o "Dir::Cache::archives=$apt_dir/cache/archives" -o "APT::Sandbox::User=root" -q)
 
+# The archive is across the network, which now and then drops a download:
+# each fetch is tried three times, and a last failure shows the log's end.
+try3() {  # log command...
+  local log="$1" try; shift
+  for try in 1 2 3; do
+    "$@" >"$log" 2>&1 && return 0
+    [ "$try" = 3 ] || { echo "web-deps.sh: '$*' failed (try $try of 3), trying again" >&2; sleep $((try * 10)); }
+  done
+  tail -n 5 "$log" | sed 's/^/  | /' >&2
+  return 1
+}
+
 versions=""
-if apt-get "${apt_opts[@]}" update >"$apt_dir/update.log" 2>&1; then
+if try3 "$apt_dir/update.log" apt-get "${apt_opts[@]}" update; then
   for s in "${sources[@]}"; do
     v=$(apt-cache "${apt_opts[@]}" showsrc "$s" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1)
     [ -n "$v" ] || { echo "web-deps.sh: no source package '$s' in $apt_dir/sources.list" >&2; exit 1; }
@@ -65,7 +77,7 @@ start=$SECONDS
 rm -rf "$deps/src" "$deps/work" "$prefix" "$deps/stamp"
 mkdir -p "$deps/src" "$deps/work" "$prefix"
 (cd "$deps/src" && for s in "${sources[@]}"; do
-   apt-get "${apt_opts[@]}" source "$s" >"$deps/work/source-$s.log" 2>&1 ||
+   try3 "$deps/work/source-$s.log" apt-get "${apt_opts[@]}" source "$s" ||
      { echo "web-deps.sh: could not fetch the source of $s, see $deps/work/source-$s.log" >&2; exit 1; }
  done)
 srcdir() { find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
