@@ -73,6 +73,8 @@ constexpr const char* kPackageRoot = "/levels";
 // The longest the start's work keeps the page from answering at a time, in
 // milliseconds, where it can be cut up.
 constexpr double kPreparingSlice = 8;
+// Sounds up to this long (seconds) are decoded before the tap; music is not.
+constexpr float kShortSound = 3;
 constexpr const char* kCampaignFile = "campaign/campaign.json";
 
 struct PageOptions {
@@ -186,6 +188,7 @@ std::string CheckQuery(const std::string& query) {
 struct Game {
   std::shared_ptr<const FileSource> files;  // The package.
   std::vector<std::string> pictures;        // Still to load before the tap.
+  std::vector<std::string> sounds;          // Likewise, the short ones.
   std::unique_ptr<SaveStore> save;  // Outlives the campaign that keeps its progress there.
   play::GameApp game;
   TraceLines traceLines;
@@ -459,7 +462,9 @@ void DrawAhead(void* data) {
 }
 
 // The scene's pictures, its templates' too: what the first frame makes of
-// them (the map's level buttons) is drawn with pictures already loaded.
+// them (the map's level buttons) is drawn with pictures already loaded. Its
+// short sounds too: the first clear of a colour, or a colour bomb's, would
+// otherwise read its sound in the frame that clears.
 void LoadPictures(void* data) {
   auto* game = static_cast<Game*>(data);
   const double until = emscripten_get_now() + kPreparingSlice;
@@ -467,7 +472,11 @@ void LoadPictures(void* data) {
     game->app->Preload(game->pictures.back());
     game->pictures.pop_back();
   }
-  Next(game->pictures.empty() ? DrawAhead : LoadPictures, game);
+  while (game->pictures.empty() && !game->sounds.empty() && emscripten_get_now() < until) {
+    game->app->PreloadSound(game->sounds.back());
+    game->sounds.pop_back();
+  }
+  Next(game->pictures.empty() && game->sounds.empty() ? DrawAhead : LoadPictures, game);
 }
 
 void LoadScene(void* data) {
@@ -477,6 +486,7 @@ void LoadScene(void* data) {
     return;
   }
   game->pictures = game->game.library().assets().PicturePaths();
+  game->sounds = game->game.library().assets().SoundPaths(kShortSound);
   Next(LoadPictures, game);
 }
 

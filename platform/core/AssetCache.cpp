@@ -75,6 +75,13 @@ std::vector<std::string> AssetCache::PicturePaths() const {
   return paths;
 }
 
+std::vector<std::string> AssetCache::SoundPaths(float longest) const {
+  std::vector<std::string> paths;
+  for (const auto& [key, clip] : clips_)
+    if (clip && clip->length <= longest) paths.push_back(clip->path);
+  return paths;
+}
+
 Result<SpriteRef> AssetCache::LoadSprite(std::string_view path) {
   std::string error;
   // The signature and the header chunk, which gives the size.

@@ -33,6 +33,10 @@ class AssetCache {
   // The files of every picture made so far (sprites and materials), as the
   // draw list names them: what a back end may load ahead of drawing.
   std::vector<std::string> PicturePaths() const;
+  // The files of every sound made so far that lasts at most `longest`
+  // seconds: the short ones a back end may decode ahead of their first play
+  // (a chapter's music is decoded as it starts).
+  std::vector<std::string> SoundPaths(float longest) const;
 
  private:
   template <class A, class Make>

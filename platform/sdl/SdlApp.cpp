@@ -84,13 +84,20 @@ Result<> SdlApp::Init() {
 }
 
 void SdlApp::StartSound() {
-  if (audio_ || !drawer_) return;
-  audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
+  if (isSoundStarted_ || !drawer_) return;
+  isSoundStarted_ = true;
+  if (!audio_) audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
   audio_->OpenInBackground();
 }
 
 void SdlApp::Preload(const std::string& picture) {
   if (drawer_) drawer_->Preload(picture);
+}
+
+void SdlApp::PreloadSound(const std::string& path) {
+  if (!drawer_) return;
+  if (!audio_) audio_ = std::make_unique<SdlAudio>(options_.files, engine_.log());
+  audio_->Preload(path);
 }
 
 void SdlApp::DrawAhead() {

@@ -80,6 +80,8 @@ class SdlApp : public Backend {
   // stands without showing it, so that its pictures and text are made then
   // rather than in the first frame (which draws all the same).
   void Preload(const std::string& picture);
+  // Also a sound the scene may play, read and decoded ahead (see SdlAudio::Preload).
+  void PreloadSound(const std::string& path);
   void DrawAhead();
   // One frame: the pending events, one engine frame, the drawing. False once
   // the window has closed or the game asked to quit.
@@ -132,7 +134,8 @@ class SdlApp : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRenderer> drawer_;
-  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<SdlAudio> audio_;  // Made at StartSound, or earlier to preload.
+  bool isSoundStarted_ = false;
   DrawList list_, shown_;  // The frame just built; the one on the screen.
   bool mustDraw_ = true;     // The screen lost its picture (exposed, resized).
   bool isSoftware_ = false;

@@ -166,28 +166,50 @@ Result<std::vector<float>> SdlAudio::Convert(const SDL_AudioSpec& clip, const Ui
                             samples.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
+std::optional<SdlAudio::Wave> SdlAudio::ReadWave(const std::string& path) {
+  const Result<std::string> normal = files_->Resolve(path);
+  const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Sound) : Error{normal.error()};
+  if (!bytes) {
+    log_.Warning("cannot load sound: " + bytes.error());
+    return std::nullopt;
+  }
+  Wave wave{*normal, {}, {}};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wave.spec, &data, &length)) {
+    log_.Warning("cannot load sound " + *normal + ": " + SDL_GetError());
+    return std::nullopt;
+  }
+  wave.bytes.assign(data, data + length);
+  SDL_FreeWAV(data);
+  return wave;
+}
+
+void SdlAudio::Preload(const std::string& path) {
+  if (clips_.count(path) || waves_.count(path)) return;
+  waves_.emplace(path, ReadWave(path));
+}
+
 Samples SdlAudio::Load(const std::string& path, bool loop) {
   // A looping track is resampled as a ring, apart from the same file played once.
   const std::string key = loop ? path + "#loop" : path;
   auto it = clips_.find(key);
   if (it != clips_.end()) return it->second;
-  Samples result;
-  SDL_AudioSpec wav{};
-  Uint8* data = nullptr;
-  Uint32 length = 0;
-  const Result<std::string> normal = files_->Resolve(path);
-  const Result<std::string> bytes = normal ? files_->Read(*normal, FileKind::Sound) : Error{normal.error()};
-  if (!bytes) {
-    log_.Warning("cannot load sound: " + bytes.error());
-  } else if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wav, &data, &length)) {
-    log_.Warning("cannot load sound " + *normal + ": " + SDL_GetError());
+  std::optional<Wave> wave;
+  if (auto ahead = waves_.find(path); ahead != waves_.end()) {
+    wave = std::move(ahead->second);
+    waves_.erase(ahead);
   } else {
-    Result<std::vector<float>> samples = Convert(wav, data, length, loop);
+    wave = ReadWave(path);
+  }
+  Samples result;
+  if (wave) {
+    Result<std::vector<float>> samples =
+        Convert(wave->spec, wave->bytes.data(), static_cast<Uint32>(wave->bytes.size()), loop);
     if (samples)
       result = std::make_shared<const std::vector<float>>(*std::move(samples));
     else
-      log_.Warning("cannot convert sound " + *normal + ": " + samples.error());
-    SDL_FreeWAV(data);
+      log_.Warning("cannot convert sound " + wave->normal + ": " + samples.error());
   }
   clips_.emplace(key, result);
   return result;

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/FileSource.h"
@@ -34,6 +36,11 @@ class SdlAudio : public AudioOutput {
   // Once the background opening has ended: whether a device opened (a
   // warning in the log when none did).
   bool OpenFinished(bool& opened);
+  // Reads and decodes a sound ahead of its first play, which then only
+  // converts it to the device's rate: finding and reading a file in the
+  // browser's file system takes milliseconds that a frame clearing a board
+  // full of pieces does not have. Works before the device opens.
+  void Preload(const std::string& path);
   void Play(const AudioSource& source) override;
   void PlayMusic(const AudioClip* clip, float volume, bool loop, float crossFade) override;
   void SetMusicVolume(float volume) override;
@@ -47,6 +54,14 @@ class SdlAudio : public AudioOutput {
   static void Callback(void* self, Uint8* stream, int bytes);
   void KeepPace(int frames);
   Samples Load(const std::string& path, bool loop = false);
+  // A sound file as decoded, in SDL's format and the file's rate.
+  struct Wave {
+    std::string normal;
+    SDL_AudioSpec spec{};
+    std::vector<Uint8> bytes;
+  };
+  // Null (with a warning in the log) when the file cannot be read or decoded.
+  std::optional<Wave> ReadWave(const std::string& path);
 
   std::shared_ptr<const FileSource> files_;
   Logger& log_;
@@ -63,6 +78,8 @@ class SdlAudio : public AudioOutput {
   int rate_ = 44100;
   Mixer mixer_{44100};
   std::unordered_map<std::string, Samples> clips_;  // Null: failed once, not retried.
+  // Preloaded, waiting for their first play; null: failed, not retried.
+  std::unordered_map<std::string, std::optional<Wave>> waves_;
   // The samples of `bytes` (in SDL's format) as mono at the device's rate.
   Result<std::vector<float>> Convert(const SDL_AudioSpec& clip, const Uint8* bytes, Uint32 length, bool loop);
   // The browser's sound stopped while nothing plays, and since when nothing has.
