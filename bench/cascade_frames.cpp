@@ -10,11 +10,13 @@
 // noise. The browser's frames are longer (a slowed phone draws about 18 a
 // second): --dt sets the step.
 //   cascade_frames [--runs N] [--dt SECONDS] [--each]
-// prints each frame's figures with --each, then the slowest frames and the
+// prints each frame's figures with --each (and a hash of its picture, which
+// a change to the draw list's speed must leave as it is), then the slowest frames and the
 // totals. Under callgrind, --toggle-collect='*CascadeFrame*' counts the
 // cascade's frames alone.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +39,34 @@ using Clock = std::chrono::steady_clock;
 struct FrameCost {
   double engine = 0, draw = 0;  // Microseconds.
   size_t commands = 0, vertices = 0;
+  uint64_t picture = 0;  // A hash of the draw list: a faster build draws the same.
 };
+
+uint64_t Hash(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+uint64_t PictureHash(const DrawList& list) {
+  uint64_t h = 14695981039346656037ull;
+  h = Hash(h, &list.background, sizeof list.background);
+  for (const DrawCommand& c : list.commands) {
+    h = Hash(h, &c.kind, sizeof c.kind);
+    h = Hash(h, c.texture.data(), c.texture.size() + 1);
+    h = Hash(h, c.text.data(), c.text.size() + 1);
+    const float numbers[] = {static_cast<float>(c.first), static_cast<float>(c.count), c.x, c.y, c.w, c.h, c.fontPixels,
+                             c.color.r, c.color.g, c.color.b, c.color.a, c.outlinePixels, c.outlineColor.r,
+                             c.outlineColor.g, c.outlineColor.b, c.outlineColor.a, c.scaleX, c.scaleY,
+                             static_cast<float>(c.align)};
+    h = Hash(h, numbers, sizeof numbers);
+  }
+  for (const DrawVertex& v : list.vertices) {
+    const float numbers[] = {v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
+    h = Hash(h, numbers, sizeof numbers);
+  }
+  return h;
+}
 
 double Micros(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::micro>(b - a).count();
@@ -54,6 +83,7 @@ __attribute__((noinline)) FrameCost CascadeFrame(sim::Session& session, DrawList
   if (!list.SamePicture(shown)) std::swap(list, shown);
   const auto t2 = Clock::now();
   cost.engine = Micros(t0, t1), cost.draw = Micros(t1, t2);
+  cost.picture = PictureHash(shown);
   cost.commands = shown.commands.size(), cost.vertices = shown.vertices.size();
   return cost;
 }
@@ -181,8 +211,8 @@ int main(int argc, char** argv) {
     const FrameCost& c = best[i];
     engine += c.engine, draw += c.draw;
     if (each)
-      std::printf("frame %3zu: engine %7.1f us, draw list %7.1f us (%zu commands, %zu vertices)\n", i, c.engine, c.draw,
-                  c.commands, c.vertices);
+      std::printf("frame %3zu: engine %7.1f us, draw list %7.1f us (%zu commands, %zu vertices; picture %016llx)\n", i,
+                  c.engine, c.draw, c.commands, c.vertices, static_cast<unsigned long long>(c.picture));
   }
   std::vector<size_t> order(best.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
