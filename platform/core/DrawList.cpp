@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/Engine.h"
@@ -17,19 +19,40 @@ const Camera* MainCamera(const Engine& engine) {
   return engine.world().FindObjectOfType<Camera>();
 }
 
-// Walks active objects only, parents before children.
-template <class Visit>
-void VisitActive(GameObject& object, const Visit& visit) {
-  if (!object.activeSelf() || object.isDestroying()) return;
-  visit(object);
-  for (size_t i = 0; i < object.children().size(); ++i) VisitActive(*object.children()[i], visit);
-}
-
 // Where a ray from the centre of a box at `angle` leaves it.
 Vec2 BoxEdge(float hw, float hh, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
   const float k = 1.0f / std::max(std::fabs(c) / hw, std::fabs(s) / hh);
   return {c * k, s * k};
+}
+
+// What a component's class is to the draw list, found once per class: one
+// look per component in place of a cast for each thing it might be (most of
+// them, a piece's logic or a tween, are none).
+enum Role : uint8_t { kCanvas = 1, kSlider = 2, kSprite = 4, kParticles = 8, kWorldText = 16 };
+
+uint8_t RolesOf(const Component* c) {
+  struct Entry {
+    const std::type_info* type = nullptr;
+    uint8_t roles = 0;
+  };
+  constexpr size_t kSize = 128;
+  static thread_local Entry table[kSize];
+  static thread_local size_t count = 0;
+  const std::type_info* key = &typeid(*c);
+  size_t slot = (reinterpret_cast<uintptr_t>(key) >> 4) % kSize;
+  for (size_t probe = 0; probe < kSize && table[slot].type; ++probe, slot = (slot + 1) % kSize)
+    if (table[slot].type == key) return table[slot].roles;
+  const auto roles = static_cast<uint8_t>(
+      (ComponentCast<const Canvas>(c) ? kCanvas : 0) | (ComponentCast<const Slider>(c) ? kSlider : 0) |
+      (ComponentCast<const SpriteRenderer>(c) ? kSprite : 0) | (ComponentCast<const ParticleEmitter>(c) ? kParticles : 0) |
+      (ComponentCast<const WorldText>(c) ? kWorldText : 0));
+  // Keep a quarter of the table free so that a miss ends soon.
+  if (!table[slot].type && count < kSize * 3 / 4) {
+    table[slot] = {key, roles};
+    ++count;
+  }
+  return roles;
 }
 
 struct CoverCut {
@@ -74,6 +97,30 @@ bool AsUprightQuad(const DrawVertex* v, UprightQuad& out) {
   return true;
 }
 
+DrawCommand& DrawList::NextCommand() {
+  if (used_ == commands.size()) {
+    if (spare_.empty()) {
+      commands.emplace_back();
+    } else {
+      commands.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+  }
+  DrawCommand& cmd = commands[used_++];
+  cmd.kind = DrawCommand::Kind::Triangles;
+  cmd.texture.clear();
+  cmd.first = cmd.count = 0;
+  cmd.text.clear();
+  cmd.x = cmd.y = cmd.w = cmd.h = 0;
+  cmd.fontPixels = 0;
+  cmd.align = TextAlign::Center;
+  cmd.color = Color{};
+  cmd.outlinePixels = 0;
+  cmd.outlineColor = Color{};
+  cmd.scaleX = cmd.scaleY = 1;
+  return cmd;
+}
+
 void DrawList::Quad(const std::string* texture, float x, float y, float w, float h, const Color& color, float u0,
                     float v0, float u1, float v1) {
   if (w <= 0 || h <= 0 || color.a <= 0) return;
@@ -81,11 +128,10 @@ void DrawList::Quad(const std::string* texture, float x, float y, float w, float
   const DrawVertex tl{x, y, color, u0, v0}, tr{x + w, y, color, u1, v0}, bl{x, y + h, color, u0, v1},
       br{x + w, y + h, color, u1, v1};
   vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
-  DrawCommand cmd;
+  DrawCommand& cmd = NextCommand();
   if (texture) cmd.texture = *texture;
   cmd.first = first;
   cmd.count = 6;
-  commands.push_back(std::move(cmd));
 }
 
 void DrawList::Framed(const std::string* texture, float cx, float cy, float w, float h, float degrees,
@@ -138,17 +184,16 @@ void DrawList::Framed(const std::string* texture, float cx, float cy, float w, f
       vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
     }
   if (vertices.size() == first) return;
-  DrawCommand cmd;
+  DrawCommand& cmd = NextCommand();
   if (texture) cmd.texture = *texture;
   cmd.first = first;
   cmd.count = static_cast<uint32_t>(vertices.size()) - first;
-  commands.push_back(std::move(cmd));
 }
 
 void DrawList::Label(const std::string& text, float x, float y, float w, float h, float fontPixels, TextAlign align,
                      const Color& color, float outlinePixels, const Color& outlineColor, Vec2 scale) {
   if (text.empty() || color.a <= 0 || scale.x <= 0 || scale.y <= 0) return;
-  DrawCommand cmd;
+  DrawCommand& cmd = NextCommand();
   cmd.kind = DrawCommand::Kind::Text;
   cmd.text = text;
   cmd.x = x, cmd.y = y, cmd.w = w, cmd.h = h;
@@ -158,7 +203,6 @@ void DrawList::Label(const std::string& text, float x, float y, float w, float h
   cmd.outlinePixels = outlinePixels;
   if (outlinePixels > 0) cmd.outlineColor = outlineColor;
   cmd.scaleX = scale.x, cmd.scaleY = scale.y;
-  commands.push_back(std::move(cmd));
 }
 
 // A fan from the centre through the box's edge, so that every part of the
@@ -199,11 +243,10 @@ void DrawList::Radial(const std::string* texture, float x, float y, float w, flo
     vertices.push_back(vertex(a.x, a.y));
     vertices.push_back(vertex(b.x, b.y));
   }
-  DrawCommand cmd;
+  DrawCommand& cmd = NextCommand();
   if (texture) cmd.texture = *texture;
   cmd.first = first;
   cmd.count = static_cast<uint32_t>(vertices.size()) - first;
-  commands.push_back(std::move(cmd));
 }
 
 void DrawList::Particles(const ParticleEmitter& emitter, float cx, float cy, float originX, float originY,
@@ -222,7 +265,7 @@ void DrawList::Particles(const ParticleEmitter& emitter, float cx, float cy, flo
 }
 
 void DrawList::Build(const Engine& engine) {
-  commands.clear();
+  used_ = 0;
   vertices.clear();
   screenHeight_ = static_cast<float>(engine.screenHeight());
   const Camera* camera = MainCamera(engine);
@@ -234,19 +277,22 @@ void DrawList::Build(const Engine& engine) {
     const CoverCut cut = Cover(picture, sw, sh);
     Quad(&picture.path, 0, 0, sw, sh, Color{}, cut.u0, cut.v0, cut.u1, cut.v1);
   }
+  // One walk of the scene finds the world's pictures, the canvases and the
+  // sliders' fills.
+  world_.clear();
+  canvases_.clear();
+  sliderFills_.clear();
+  for (GameObject* root : engine.world().roots()) CollectWorld(*root, false);
   if (camera) BuildWorld(engine);
 
-  std::vector<std::pair<const Canvas*, size_t>> canvases;
-  sliderFills_.clear();
-  for (GameObject* root : engine.world().roots())
-    VisitActive(*root, [&](GameObject& o) {
-      if (auto* c = o.GetComponent<Canvas>(); c && c->enabled) canvases.emplace_back(c, canvases.size());
-      if (auto* s = o.GetComponent<Slider>(); s && s->enabled && s->fillRect)
-        sliderFills_.emplace_back(s->fillRect.get(), s->NormalizedValue());
-    });
-  std::stable_sort(canvases.begin(), canvases.end(),
+  std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
-  for (auto& [canvas, index] : canvases) BuildCanvas(*canvas);
+  for (auto& [canvas, index] : canvases_) BuildCanvas(*canvas);
+  // The slots past this build's end wait for a longer one.
+  while (commands.size() > used_) {
+    spare_.push_back(std::move(commands.back()));
+    commands.pop_back();
+  }
   DropHidden(static_cast<float>(engine.screenWidth()));
 }
 
@@ -277,22 +323,37 @@ void DrawList::DropHidden(float screenWidth) {
 
 void DrawList::CollectWorld(const GameObject& object, bool inCanvas) {
   if (!object.activeSelf() || object.isDestroying()) return;
-  inCanvas = inCanvas || object.GetComponent<Canvas>() != nullptr;
+  // The object's first canvas and first slider, enabled or not, as
+  // GetComponent finds them.
+  const Canvas* canvas = nullptr;
+  const Slider* slider = nullptr;
+  uint8_t any = 0;
   for (auto& c : object.components()) {
-    if (!c->enabled) continue;
-    if (auto* s = ComponentCast<const SpriteRenderer>(c.get()); s && s->sprite)
-      world_.push_back({object.position().z, s->sortingOrder, 0, world_.size(), s});
-    else if (auto* p = ComponentCast<const ParticleEmitter>(c.get()); p && !inCanvas && !p->particles().empty())
-      world_.push_back({object.position().z, 0, 1, world_.size(), p});
-    else if (auto* t = ComponentCast<const WorldText>(c.get()); t && !inCanvas && !t->text.empty())
-      world_.push_back({object.position().z, t->sortingOrder, 2, world_.size(), t});
+    const uint8_t roles = RolesOf(c.get());
+    any |= roles;
+    if (!canvas && (roles & kCanvas)) canvas = ComponentCast<const Canvas>(c.get());
+    if (!slider && (roles & kSlider)) slider = ComponentCast<const Slider>(c.get());
   }
+  if (canvas && canvas->enabled) canvases_.emplace_back(canvas, canvases_.size());
+  if (slider && slider->enabled && slider->fillRect) sliderFills_.emplace_back(slider->fillRect.get(), slider->NormalizedValue());
+  inCanvas = inCanvas || canvas != nullptr;
+  if (any & (kSprite | kParticles | kWorldText))
+    for (auto& c : object.components()) {
+      if (!c->enabled) continue;
+      const uint8_t roles = RolesOf(c.get());
+      if (auto* s = roles & kSprite ? ComponentCast<const SpriteRenderer>(c.get()) : nullptr; s && s->sprite)
+        world_.push_back({object.position().z, s->sortingOrder, 0, world_.size(), s});
+      else if (auto* p = roles & kParticles ? ComponentCast<const ParticleEmitter>(c.get()) : nullptr;
+               p && !inCanvas && !p->particles().empty())
+        world_.push_back({object.position().z, 0, 1, world_.size(), p});
+      else if (auto* t = roles & kWorldText ? ComponentCast<const WorldText>(c.get()) : nullptr;
+               t && !inCanvas && !t->text.empty())
+        world_.push_back({object.position().z, t->sortingOrder, 2, world_.size(), t});
+    }
   for (size_t i = 0; i < object.children().size(); ++i) CollectWorld(*object.children()[i], inCanvas);
 }
 
 void DrawList::BuildWorld(const Engine& engine) {
-  world_.clear();
-  for (GameObject* root : engine.world().roots()) CollectWorld(*root, false);
   std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
     if (a.z != b.z) return a.z > b.z;
     if (a.layer != b.layer) return a.layer < b.layer;
@@ -331,15 +392,18 @@ void DrawList::BuildWorld(const Engine& engine) {
   }
 }
 
-void DrawList::BuildCanvas(const Canvas& canvas) { BuildUiObject(canvas.gameObject(), canvas, true); }
+void DrawList::BuildCanvas(const Canvas& canvas) { BuildUiObject(canvas.gameObject(), canvas, canvas.Scale(), nullptr); }
 
-void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, bool isRoot) {
+void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, float s, const Rect* parentRect) {
   if (!object.activeSelf() || object.isDestroying()) return;
+  const bool isRoot = parentRect == nullptr;
   // A nested canvas draws in its own turn.
   if (!isRoot && object.GetComponent<Canvas>()) return;
-  const float s = canvas.Scale();
   const RectTransform* rt = object.GetComponent<RectTransform>();
-  Rect r = rt ? rt->WorldRect() : canvas.CanvasRect();
+  Rect r = rt ? (isRoot ? rt->WorldRect() : rt->PlacedIn(*parentRect)) : canvas.CanvasRect();
+  // What the children are placed in, as their ParentRect would find it: this
+  // rectangle, the canvas's own at the root, else what this one is placed in.
+  const Rect forChildren = rt ? r : isRoot ? canvas.CanvasRect() : *parentRect;
   for (auto& [fill, value] : sliderFills_)
     if (fill == rt) r.w *= value;
   const float bx = r.x * s, by = screenHeight_ - (r.y + r.h) * s, bw = r.w * s, bh = r.h * s;
@@ -398,7 +462,7 @@ void DrawList::BuildUiObject(const GameObject& object, const Canvas& canvas, boo
       Particles(*p, bx + bw * 0.5f, by + bh * 0.5f, o.x, o.y, pixelsPerUnit_);
     }
   }
-  for (size_t i = 0; i < object.children().size(); ++i) BuildUiObject(*object.children()[i], canvas, false);
+  for (size_t i = 0; i < object.children().size(); ++i) BuildUiObject(*object.children()[i], canvas, s, &forChildren);
 }
 
 namespace {

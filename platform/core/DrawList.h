@@ -141,6 +141,10 @@ class DrawList {
     size_t sequence;
     const Component* item;
   };
+  // The slot of the next command, reset: the one this list held there in
+  // its last build when it has one, so that a picture's path or a label's
+  // text copied into it reuses the string's storage.
+  DrawCommand& NextCommand();
   void Quad(const std::string* texture, float x, float y, float w, float h, const Color& color, float u0 = 0,
             float v0 = 0, float u1 = 1, float v1 = 1);
   // A picture of w x h pixels centred on (cx, cy), turned by `degrees`
@@ -156,10 +160,15 @@ class DrawList {
   void BuildWorld(const Engine& engine);
   void CollectWorld(const GameObject& object, bool inCanvas);
   void BuildCanvas(const Canvas& canvas);
-  void BuildUiObject(const GameObject& object, const Canvas& canvas, bool isRoot);
+  // `s` is the canvas's scale; `parentRect` what the object's rectangle is
+  // placed in (its RectTransform's ParentRect), none for the canvas's root.
+  void BuildUiObject(const GameObject& object, const Canvas& canvas, float s, const Rect* parentRect);
   void DropHidden(float screenWidth);
 
   std::vector<WorldItem> world_;
+  std::vector<std::pair<const Canvas*, size_t>> canvases_;
+  size_t used_ = 0;                  // Commands made so far in this build.
+  std::vector<DrawCommand> spare_;   // Slots past the last build's end.
   std::vector<std::pair<const RectTransform*, float>> sliderFills_;
   float pixelsPerUnit_ = 1;
   float screenHeight_ = 0;

@@ -120,7 +120,7 @@ Rect RectTransform::ParentRect() const {
   return {0, 0, static_cast<float>(engine().screenWidth()), static_cast<float>(engine().screenHeight())};
 }
 
-Rect RectTransform::WorldRect() const {
+Rect RectTransform::PlacedIn(const Rect& p) const {
   // Looked up only in landscape: portrait screens, and every headless run,
   // pay nothing for the other layout.
   const LandscapeRect* other = engine().landscape() ? gameObject().GetComponent<LandscapeRect>() : nullptr;
@@ -129,7 +129,6 @@ Rect RectTransform::WorldRect() const {
   const Vec2& piv = other ? other->pivot : pivot;
   const Vec2& pos = other ? other->anchoredPosition : anchoredPosition;
   const Vec2& size = other ? other->sizeDelta : sizeDelta;
-  const Rect p = ParentRect();
   const float w = p.w * (aMax.x - aMin.x) + size.x;
   const float h = p.h * (aMax.y - aMin.y) + size.y;
   const float refX = p.x + p.w * (aMin.x + (aMax.x - aMin.x) * piv.x);

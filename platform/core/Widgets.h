@@ -137,7 +137,10 @@ class RectTransform : public Component {
   Vec2 sizeDelta{100, 100};
 
   Rect ParentRect() const;
-  Rect WorldRect() const;
+  Rect WorldRect() const { return PlacedIn(ParentRect()); }
+  // Where it stands inside the parent's rectangle `parent` (what ParentRect
+  // answers): for a walk down a tree that knows each parent's already.
+  Rect PlacedIn(const Rect& parent) const;
   // The rectangle in screen pixels, origin top left and y down as the
   // pointer's; empty outside a canvas.
   Rect ScreenRect() const;

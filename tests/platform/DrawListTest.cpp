@@ -651,3 +651,48 @@ TEST(DrawListChange, OpaqueCoversLeaveTheRestOfARegion) {
   }
   EXPECT_FLOAT_EQ(area, 100 * 50);
 }
+
+// A list keeps its commands' storage from build to build: built again over
+// an older picture (a label where a quad now goes, fewer commands, then more
+// again) it equals a list built fresh. A picture placed through a parent
+// without a rectangle of its own stands where its own rectangle says.
+TEST(DrawListChange, ABuildOverAnOlderPictureEqualsAFreshOne) {
+  Scene s;
+  GameObject* canvas = s.engine.world().CreateObject("canvas");
+  canvas->AddComponent<Canvas>()->referenceResolution = {1000, 2000};
+  GameObject* panel = s.Ui("panel", canvas, {100, 200}, {400, 300});
+  GameObject* group = s.engine.world().CreateObject("group", panel);  // No rectangle of its own.
+  GameObject* badge = s.Ui("badge", group, {10, 20}, {50, 60});
+  badge->AddComponent<Image>()->sprite = Picture("badge");
+  auto* label = s.Ui("label", canvas, {0, 0}, {400, 100})->AddComponent<Text>();
+  label->text = "1200";
+  label->outlineWidth = 4;
+  label->outlineColor = {0, 0, 1, 1};
+  label->scale = {2, 2};
+  label->alignment = TextAlign::Right;
+  SpriteRenderer* piece = s.Sprite("piece", {1, 1, 0});
+
+  DrawList kept;
+  auto same = [&](const char* when) {
+    kept.Build(s.engine);
+    const DrawList fresh = s.Build();
+    EXPECT_EQ(kept.commands, fresh.commands) << when;
+    EXPECT_EQ(kept.vertices, fresh.vertices) << when;
+  };
+  same("first");
+  const Rect at = badge->GetComponent<RectTransform>()->ScreenRect();
+  const DrawCommand& drawn = kept.commands[1];
+  EXPECT_FLOAT_EQ(kept.vertices[drawn.first].x, at.x);
+  EXPECT_FLOAT_EQ(kept.vertices[drawn.first].y, at.y);
+  label->gameObject().SetActive(false);
+  s.Sprite("more", {2, 2, 0});
+  same("a quad where the label was");
+  piece->gameObject().SetActive(false);
+  badge->SetActive(false);
+  same("fewer");
+  label->gameObject().SetActive(true);
+  label->text = "9";
+  badge->SetActive(true);
+  piece->gameObject().SetActive(true);
+  same("more again");
+}

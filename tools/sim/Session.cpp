@@ -45,7 +45,7 @@ m3::Result<> Session::Start() {
   setup.level = setup.levelShownAs = level_.relative;
   setup.seed = options_.seed;
   setup.onTerminal = false;
-  setup.headless = true;
+  setup.headless = !options_.drawn;
   setup.keepLog = options_.keepLog;
   // The trace and the session's own listeners hear the game from the start.
   setup.onEngine = [this](Engine& engine) {

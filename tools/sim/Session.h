@@ -40,6 +40,9 @@ struct SessionOptions {
   std::optional<play::BoardText> board;  // Replaces the level's starting layout.
   bool check = false;              // Check the invariants after each resolution.
   bool keepLog = true;
+  // The engine draws as a window's would (effects make their particles): for
+  // a bench that builds the frame's picture. The game plays the same.
+  bool drawn = false;
   // Play the campaign from its map instead of the level (whose library then
   // reads the campaign's files), keeping progress in `save` (if any).
   std::optional<CampaignList> campaign;
