@@ -238,6 +238,11 @@ TTF_Font* SdlRenderer::Font(int pixels, int outline) {
   return f;
 }
 
+// A line with a rim keeps both in one texture, the rim's letters above the
+// plain ones: in the browser each new texture and each upload costs far
+// more than its pixels, and a counting score makes a new line every frame.
+// The two parts are apart by rows as clear as the lines' own background,
+// so a stretched part blends at its edge as it would at a texture's.
 const SdlRenderer::TextEntry* SdlRenderer::Line(const std::string& line, int pixels, int outline) {
   std::string key = std::to_string(pixels);
   key += ' ';
@@ -246,14 +251,38 @@ const SdlRenderer::TextEntry* SdlRenderer::Line(const std::string& line, int pix
   key += line;
   auto it = text_.find(key);
   if (it == text_.end()) {
-    TTF_Font* font = Font(pixels, outline);
-    if (!font) return nullptr;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    TTF_Font* font = Font(pixels);
+    TTF_Font* rimFont = outline > 0 ? Font(pixels, outline) : nullptr;
+    if (!font || (outline > 0 && !rimFont)) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), white);
     if (!surface) return nullptr;
     TextEntry e;
+    e.fill = {0, 0, surface->w, surface->h};
+    if (rimFont) {
+      SDL_Surface* rim = TTF_RenderUTF8_Blended(rimFont, line.c_str(), white);
+      constexpr int kApart = 2;
+      SDL_Surface* both = rim ? SDL_CreateRGBSurfaceWithFormat(0, std::max(rim->w, surface->w), rim->h + kApart + surface->h,
+                                                                 32, surface->format->format)
+                              : nullptr;
+      if (both) {
+        e.rim = {0, 0, rim->w, rim->h};
+        e.fill.y = rim->h + kApart;
+        // What a blended line holds where it has no letter: its colour, clear.
+        SDL_FillRect(both, nullptr, SDL_MapRGBA(both->format, 255, 255, 255, 0));
+        SDL_SetSurfaceBlendMode(rim, SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+        SDL_Rect to = e.rim;
+        SDL_BlitSurface(rim, nullptr, both, &to);
+        to = e.fill;
+        SDL_BlitSurface(surface, nullptr, both, &to);
+      }
+      if (rim) SDL_FreeSurface(rim);
+      SDL_FreeSurface(surface);
+      surface = both;
+      if (!surface) return nullptr;
+    }
     e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    e.w = surface->w;
-    e.h = surface->h;
     SDL_FreeSurface(surface);
     if (!e.texture) return nullptr;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
@@ -281,34 +310,33 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
   // pixels, as crisp as its glyphs were rendered.
   const float midX = cmd.x + cmd.w * 0.5f, midY = cmd.y + cmd.h * 0.5f;
   const bool stretched = cmd.scaleX != 1 || cmd.scaleY != 1;
-  auto place = [&](const TextEntry& e, float x, float y, const Color& color) {
-    SDL_SetTextureColorMod(e.texture, Byte(color.r), Byte(color.g), Byte(color.b));
-    SDL_SetTextureAlphaMod(e.texture, Byte(color.a));
+  auto place = [&](SDL_Texture* texture, const SDL_Rect& part, float x, float y, const Color& color) {
+    SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(texture, Byte(color.a));
     if (!stretched) {
-      const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e.w, e.h};
-      SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+      const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), part.w, part.h};
+      SDL_RenderCopy(renderer_, texture, &part, &dst);
       return;
     }
     const SDL_FRect dst{midX + (x - midX) * cmd.scaleX, midY + (y - midY) * cmd.scaleY,
-                        static_cast<float>(e.w) * cmd.scaleX, static_cast<float>(e.h) * cmd.scaleY};
-    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+                        static_cast<float>(part.w) * cmd.scaleX, static_cast<float>(part.h) * cmd.scaleY};
+    SDL_RenderCopyF(renderer_, texture, &part, &dst);
   };
   float y = cmd.y + (cmd.h - skip * static_cast<float>(lines.size())) * 0.5f;
   for (const std::string& line : lines) {
     if (!line.empty())
-      if (const TextEntry* e = Line(line, pixels)) {
-        const float w = static_cast<float>(e->w);
+      if (const TextEntry* e = Line(line, pixels, outline)) {
+        const float w = static_cast<float>(e->fill.w);
         float x = cmd.x;
         if (cmd.align == TextAlign::Center) x += (cmd.w - w) * 0.5f;
         if (cmd.align == TextAlign::Right) x += cmd.w - w;
         // The rim's letters are larger by the rim on every side.
-        if (outline > 0)
-          if (const TextEntry* rim = Line(line, pixels, outline)) {
-            Color c = cmd.outlineColor;
-            c.a *= cmd.color.a;
-            place(*rim, x - static_cast<float>(outline), y - static_cast<float>(outline), c);
-          }
-        place(*e, x, y, cmd.color);
+        if (e->rim.w > 0) {
+          Color c = cmd.outlineColor;
+          c.a *= cmd.color.a;
+          place(e->texture, e->rim, x - static_cast<float>(outline), y - static_cast<float>(outline), c);
+        }
+        place(e->texture, e->fill, x, y, cmd.color);
       }
     y += skip;
   }

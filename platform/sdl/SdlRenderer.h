@@ -45,7 +45,8 @@ class SdlRenderer {
  private:
   struct TextEntry {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    SDL_Rect fill{0, 0, 0, 0};  // The letters' part of the texture.
+    SDL_Rect rim{0, 0, 0, 0};   // Their rim's, empty without one.
     uint64_t lastUsed = 0;
   };
   struct Picture {

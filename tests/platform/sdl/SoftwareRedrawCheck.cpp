@@ -3,9 +3,13 @@
 // very pixels SDL gives drawing the whole list itself.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 
 #include "platform/core/DrawList.h"
 #include "platform/core/Log.h"
@@ -17,6 +21,8 @@ using namespace m3;
 namespace {
 
 constexpr int kW = 540, kH = 960;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 struct Target {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
@@ -121,4 +127,77 @@ TEST(SoftwareRedraw, KeptStretchesAndChangedAreasDrawWhatSdlDraws) {
     EXPECT_EQ(kept.Differ(sdl), 0) << "seed " << seed << ": the changed areas over the older picture";
   }
   IMG_Quit();
+}
+
+// A line with a rim shares one texture with it; drawn plain and stretched,
+// it gives the pixels of its letters and their rim rendered and drawn as
+// lines of their own.
+TEST(TextLines, ARimmedLineDrawsWhatItsTwoLinesDrawFromTexturesOfTheirOwn) {
+  ASSERT_EQ(TTF_Init(), 0);
+  {
+    constexpr int kPixels = 60, kRim = 4;
+    const std::string font = MATCH3_SOURCE_DIR "/levels/assets/fonts/DejaVuSans-Bold.ttf";
+    TTF_Font* plain = TTF_OpenFont(font.c_str(), kPixels);
+    TTF_Font* rimmed = TTF_OpenFont(font.c_str(), kPixels);
+    ASSERT_TRUE(plain && rimmed);
+    TTF_SetFontOutline(rimmed, kRim);
+    const float skip = static_cast<float>(TTF_FontLineSkip(plain));
+    const Color letters{1, 0.9f, 0.6f, 0.9f}, rim{0.1f, 0.05f, 0.2f, 0.8f};
+    DrawList list;
+    list.background = {0.2f, 0.3f, 0.5f, 1};
+    const float scales[] = {1, 0.6f, 1.3f};
+    for (int i = 0; i < 3; ++i) {
+      DrawCommand cmd;
+      cmd.kind = DrawCommand::Kind::Text;
+      cmd.text = i == 0 ? "1240" : "+60";
+      cmd.x = 30, cmd.y = 40 + 250.0f * static_cast<float>(i), cmd.w = 400, cmd.h = skip + 20;
+      cmd.align = TextAlign::Left;
+      cmd.fontPixels = kPixels;
+      cmd.color = letters;
+      cmd.outlinePixels = kRim;
+      cmd.outlineColor = rim;
+      cmd.scaleX = cmd.scaleY = scales[i];
+      list.commands.push_back(cmd);
+    }
+    Target shared(false), own(false);
+    shared.Draw(list);
+    // The same, each line a texture of its own, placed as the renderer places text.
+    SDL_SetRenderDrawColor(own.renderer, Byte(0.2f), Byte(0.3f), Byte(0.5f), 255);
+    SDL_RenderClear(own.renderer);
+    for (const DrawCommand& cmd : list.commands) {
+      const float x = cmd.x, y = cmd.y + 10, midX = cmd.x + cmd.w * 0.5f, midY = cmd.y + cmd.h * 0.5f;
+      auto draw = [&](TTF_Font* f, float at, Color c) {
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, cmd.text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Texture* t = SDL_CreateTextureFromSurface(own.renderer, line);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(t, Byte(c.a));
+        const float lx = x - at, ly = y - at, w = static_cast<float>(line->w), h = static_cast<float>(line->h);
+        if (cmd.scaleX == 1) {
+          const SDL_Rect to{static_cast<int>(std::lround(lx)), static_cast<int>(std::lround(ly)), line->w, line->h};
+          SDL_RenderCopy(own.renderer, t, nullptr, &to);
+        } else {
+          const SDL_FRect to{midX + (lx - midX) * cmd.scaleX, midY + (ly - midY) * cmd.scaleY, w * cmd.scaleX, h * cmd.scaleY};
+          SDL_RenderCopyF(own.renderer, t, nullptr, &to);
+        }
+        SDL_RenderFlush(own.renderer);
+        SDL_DestroyTexture(t);
+        SDL_FreeSurface(line);
+      };
+      Color c = rim;
+      c.a *= letters.a;
+      draw(rimmed, kRim, c);
+      draw(plain, 0, letters);
+    }
+    SDL_RenderFlush(own.renderer);
+    EXPECT_EQ(shared.Differ(own), 0);
+    Target blank(false);
+    DrawList nothing;
+    nothing.background = list.background;
+    blank.Draw(nothing);
+    EXPECT_GT(shared.Differ(blank), 3000) << "the text is drawn";
+    TTF_CloseFont(plain);
+    TTF_CloseFont(rimmed);
+  }
+  TTF_Quit();
 }
