@@ -81,13 +81,17 @@ PieceList Board::GetAdjacentPieces(int x, int y, int offset) const {
 PieceList Board::GetBombedPieces(const PieceList& gamePieces) const {
   // One level of blasts: a bomb inside another's area is taken, but its own
   // area is not added here.
+  // The collectibles are spared once, from the areas' union: taking them out
+  // of each step's union leaves the same list in the same order, but walked
+  // the whole board once per bomb, and a colour bomb (no area) adds nothing.
   PieceList bombed;
   for (const auto& entry : gamePieces) {
     const auto* bomb = ComponentCast<const Bomb>(entry.get());
     if (!bomb || (!spentBombs_.empty() && IsSpentBomb(bomb)) || IsCagedAt(bomb->xIndex, bomb->yIndex)) continue;
-    bombed = RemoveCollectibles(ListUnion(bombed, BombArea(*bomb)));
+    const PieceList area = BombArea(*bomb);
+    if (!area.empty()) bombed = ListUnion(bombed, area);
   }
-  return bombed;
+  return bombed.empty() ? bombed : RemoveCollectibles(bombed);
 }
 
 PieceList Board::BombArea(const Bomb& bomb) const {

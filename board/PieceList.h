@@ -20,10 +20,17 @@ inline bool IsPresent(const Ref<GamePiece>& entry) { return static_cast<bool>(en
 
 inline bool ListContains(const PieceList& list, const Ref<GamePiece>& entry) {
   // Absent entries all read as null, so comparing what each names is the
-  // identity above, with one liveness test for the entry instead of one a step.
+  // identity above. A present entry is looked for by address first: only an
+  // entry holding that address is asked whether it still lives (a dead one
+  // may hold the address of a piece made since in its place).
   const GamePiece* wanted = entry.get();
+  if (!wanted) {
+    for (const auto& e : list)
+      if (!e.get()) return true;
+    return false;
+  }
   for (const auto& e : list)
-    if (e.get() == wanted) return true;
+    if (e.raw() == wanted && e.get()) return true;
   return false;
 }
 

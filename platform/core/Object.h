@@ -79,7 +79,7 @@ class Ref {
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
   const ObjectId& id() const { return id_; }
-  T* raw() const { return ptr_; }  // Without the liveness test; for remapping only.
+  T* raw() const { return ptr_; }  // Without the liveness test: for remapping, or to compare addresses before it.
   void Reset() { *this = Ref(); }
 
   // Comparisons across types go through the most basic type.
