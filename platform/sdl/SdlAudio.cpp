@@ -176,7 +176,7 @@ std::optional<SdlAudio::Wave> SdlAudio::ReadWave(const std::string& path) {
   Wave wave{*normal, {}, {}};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wave.spec, &data, &length)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, &wave.format, &data, &length)) {
     log_.Warning("cannot load sound " + *normal + ": " + SDL_GetError());
     return std::nullopt;
   }
@@ -205,7 +205,7 @@ Samples SdlAudio::Load(const std::string& path, bool loop) {
   Samples result;
   if (wave) {
     Result<std::vector<float>> samples =
-        Convert(wave->spec, wave->bytes.data(), static_cast<Uint32>(wave->bytes.size()), loop);
+        Convert(wave->format, wave->bytes.data(), static_cast<Uint32>(wave->bytes.size()), loop);
     if (samples)
       result = std::make_shared<const std::vector<float>>(*std::move(samples));
     else

@@ -57,7 +57,7 @@ class SdlAudio : public AudioOutput {
   // A sound file as decoded, in SDL's format and the file's rate.
   struct Wave {
     std::string normal;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     std::vector<Uint8> bytes;
   };
   // Null (with a warning in the log) when the file cannot be read or decoded.
